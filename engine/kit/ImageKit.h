@@ -1,0 +1,130 @@
+#pragma once
+// The image kit: every pixel and codec operation of the program, behind 32-bit handles.
+// A handle names one image in a thread-safe table; 0 means none. Every operation that makes
+// a picture returns a new handle and leaves its inputs alone; the caller owns what it gets
+// and releases it with IKFreeMemory (see FreeImage). All operations may be called from any
+// thread; two threads may work on different handles at once.
+//
+// Images are 24-bit RGB (QImage::Format_RGB888) or, after IKConvertColor, 8-bit indexed.
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+using ImageHandle = std::uint32_t;
+
+// What IKGetImageType reports. width/height are the picture's full size in pixels. A JPEG
+// decoded with DCT scaling (see JpegLoadHint) reports the size of the whole photo, not of the
+// reduced pixels it holds, so geometry is always computed from the photo's true size.
+struct ImageInfo {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;  // 24 or 8
+};
+
+// The EXIF facts the program uses, read from the main image's IFD0 and Exif IFD.
+struct ExifInfo {
+    QString dateTime;      // "YYYY:MM:DD HH:MM:SS" (DateTimeOriginal, else DateTime); empty if none
+    int orientation = 1;   // IFD0 Orientation 1..8 (1 when absent or invalid)
+};
+
+// Optional decode hint: the smallest size (after orientation) the caller will scale the photo
+// to. The kit may then decode with libjpeg's DCT scaling to a size not below it. {0,0} = full.
+struct JpegLoadHint {
+    int minWidth = 0;
+    int minHeight = 0;
+};
+
+// Inclusive crop rectangle, as the resize geometry computes it.
+struct CropRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// Attributes of stamp text. Point sizes become pixels at 96 dpi (points x 96 / 72).
+struct TextInfo {
+    QString fontName;
+    int pointSize = 9;     // whole points; 0 or less draws at 9
+    bool bold = false;
+    bool italic = false;
+    int color = 0;         // packed red + green*256 + blue*65536
+};
+
+class ImageKit {
+public:
+    ImageKit();
+    ~ImageKit();
+    ImageKit(const ImageKit&) = delete;
+    ImageKit& operator=(const ImageKit&) = delete;
+
+    // Decoding. 0 when the file cannot be opened or decoded, or its pixels would take more
+    // than kMaxDecodedBytes. A JPEG is turned upright by its IFD0 Orientation; CMYK and
+    // grayscale JPEGs become RGB. A JPEG whose data ends early gives what was recovered.
+    // The EXIF block read during the decode is kept with the image (IKImageExifInfo).
+    ImageHandle IKJpegFileLoad(const QString& path, JpegLoadHint hint = {});
+    ImageHandle IKBmpFileLoad(const QString& path);
+
+    // A 24-bit w x h canvas filled with (r, g, b); 0 for a size below 1 or a colour outside 0..255.
+    ImageHandle IKCreateImage(int w, int h, int r, int g, int b);
+    // Scaled copy of w x h. interpolate: smooth (averages when reducing, bilinear when
+    // enlarging); otherwise nearest neighbour.
+    ImageHandle IKResize(ImageHandle src, int w, int h, bool interpolate);
+    // Cropped copy of the inclusive rectangle; 0 when it does not lie inside the image.
+    ImageHandle IKCutRectImage(ImageHandle src, const CropRect& rect);
+    // New picture: `over` laid on a copy of `base` with its top-left at (x, y). Pixels of
+    // `over` equal to (r, g, b) are skipped when useKeyColor; the others are blended with
+    // weight opacity/255. 0 for an opacity or colour outside 0..255.
+    ImageHandle IKLayer(ImageHandle base, ImageHandle over, int opacity, bool useKeyColor,
+                        int r, int g, int b, int x, int y);
+    // 8-bit indexed copy with at most 256 colours (libimagequant, dithered).
+    ImageHandle IKConvertColor(ImageHandle src);
+    // Sharpened copy; level 0..255 (strength grows with it). 0 for a level outside 0..255.
+    ImageHandle IKSharp(ImageHandle src, int level);
+
+    bool IKGetImageType(ImageHandle h, ImageInfo& info) const;
+    // EXIF of a JPEG file, reading only its markers (no pixel decode). false when none.
+    bool IKJpegExifInfo(const QString& path, ExifInfo& info) const;
+    // EXIF kept from the decode of h. false when the image had none.
+    bool IKImageExifInfo(ImageHandle h, ExifInfo& info) const;
+
+    // Text measured and drawn with QPainter in the stamp font (pixels).
+    bool IKGetTextExtent(const TextInfo& ti, const QString& text, int& w, int& h) const;
+    bool IKTextOut(ImageHandle h, int x, int y, const TextInfo& ti, const QString& text);
+
+    // Encoders. Each writes a temporary file in the target folder and renames it over the
+    // target, so a failure never leaves a truncated file nor harms an existing one.
+    // downSampCode: 2 = 4:4:4, 1 = 4:2:2, 0 = 4:2:0. tiffCompression: 0 none, 6 LZW.
+    bool IKJpegFileSave(const QString& path, ImageHandle h, bool progressive, int quality, int downSampCode);
+    bool IKBmpFileSave(const QString& path, ImageHandle h);
+    bool IKTiffFileSave(const QString& path, ImageHandle h, int tiffCompression);
+    bool IKGifFileSave(const QString& path, ImageHandle h8);
+    bool IKPngFileSave(const QString& path, ImageHandle h);
+
+    bool IKFreeMemory(ImageHandle h);
+
+    // Number of images alive in this kit (for tests and leak checks).
+    int liveCount() const;
+
+    // Direct access for tests and previews: a copy of the pixels (null image for a bad handle),
+    // and adopting a QImage as a new handle (converted to RGB888 or kept Indexed8).
+    QImage toQImage(ImageHandle h) const;
+    ImageHandle adopt(const QImage& image);
+
+    static constexpr qint64 kMaxDecodedBytes = qint64(1) << 30;  // 1 GiB
+
+private:
+    struct Table;
+    std::unique_ptr<Table> d;
+};
+
+// Releases *h through the kit when it is above 0, and sets it to 0 when the kit confirms.
+inline void FreeImage(ImageKit& kit, ImageHandle& h)
+{
+    if (h > 0 && kit.IKFreeMemory(h))
+        h = 0;
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Mivora. Without a display it converts the
+# sample photos with the default preset through mivora-cli and says where the results are.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh
+BIN="${BUILD_DIR:-build}/bin"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$BIN/mivora" "$@"
+fi
+echo "画面(DISPLAY)がありません。mivora-cli で標準設定のサンプル変換を行います。"
+"$BIN/mivora-cli" "$BIN/標準設定.pro"
+echo "変換結果: $(cd "$BIN" && pwd)/Export"
