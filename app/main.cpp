@@ -1,7 +1,54 @@
+// The desktop program: one main window over the desktop's services.
+#include "engine/kit/TextRenderer.h"
+#include "platform/DesktopShell.h"
+#include "platform/NoRegistry.h"
+#include "ui/DesktopUiServices.h"
+#include "ui/main/frmMain.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+// Developer aid for the documentation: shows each page in turn, saves it as
+// DIR/main-1.png ... main-5.png and quits without the close question.
+void screenshotPages(frmMain& w, const QString& dir)
+{
+    QTimer::singleShot(500, &w, [&w, dir] {
+        auto* tabs = w.findChild<QTabWidget*>(QStringLiteral("tabMain"));
+        QDir().mkpath(dir);
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            w.grab().save(QStringLiteral("%1/main-%2.png").arg(dir).arg(i + 1));
+        }
+        QApplication::exit(0);
+    });
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    installFontSubstitutions();
+
+    DesktopUiServices ui;
+    DesktopShell shell;
+    NoRegistry registry;
+    AppContext ctx;
+    ctx.ui = &ui;
+    ctx.shell = &shell;
+    ctx.registry = &registry;
+
+    frmMain window(ctx);
+    window.show();
+
+    const QStringList args = app.arguments();
+    const int shot = args.indexOf(QStringLiteral("--screenshot-pages"));
+    if (shot > 0 && shot + 1 < args.size())
+        screenshotPages(window, args[shot + 1]);
+    return app.exec();
 }

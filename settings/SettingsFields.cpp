@@ -118,3 +118,13 @@ const SettingsField* findSettingsField(const char* section, const char* key)
     }
     return nullptr;
 }
+
+int unstorableValueErrorCode(const SettingsField& field)
+{
+    return field.errorCode + 1000;
+}
+
+int writeFailedErrorCode(const SettingsField& field)
+{
+    return field.errorCode + 2000;
+}

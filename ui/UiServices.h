@@ -10,7 +10,7 @@
 
 class QWidget;
 
-enum class MsgIcon { Information, Stop, Warning, Question };
+enum class MsgIcon { Information, Stop, Warning, Question, None };
 enum class MsgButtons { Ok, YesNoCancel, YesNo, OkCancel };
 enum class MsgAnswer { Ok, Yes, No, Cancel };
 

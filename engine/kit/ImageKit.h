@@ -5,7 +5,9 @@
 // and releases it with IKFreeMemory (see FreeImage). All operations may be called from any
 // thread; two threads may work on different handles at once.
 //
-// Images are 24-bit RGB (QImage::Format_RGB888) or, after IKConvertColor, 8-bit indexed.
+// Images hold 24-bit RGB in QImage::Format_RGB32 (the byte X is always 0xFF; it is the layout
+// Qt's smooth scaling and libjpeg-turbo work in without conversions) or, after IKConvertColor,
+// 8-bit indexed (Format_Indexed8).
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -69,10 +71,12 @@ public:
     ImageHandle IKJpegFileLoad(const QString& path, JpegLoadHint hint = {});
     ImageHandle IKBmpFileLoad(const QString& path);
 
+    // Every operation refuses sizes whose pixels would take more than kMaxDecodedBytes.
     // A 24-bit w x h canvas filled with (r, g, b); 0 for a size below 1 or a colour outside 0..255.
     ImageHandle IKCreateImage(int w, int h, int r, int g, int b);
     // Scaled copy of w x h. interpolate: smooth (averages when reducing, bilinear when
-    // enlarging); otherwise nearest neighbour.
+    // enlarging); otherwise nearest neighbour. It scales the pixels the image holds, so after a
+    // DCT-scaled decode the result equals (within rounding) a scale of the full photo.
     ImageHandle IKResize(ImageHandle src, int w, int h, bool interpolate);
     // Cropped copy of the inclusive rectangle; 0 when it does not lie inside the image.
     ImageHandle IKCutRectImage(ImageHandle src, const CropRect& rect);

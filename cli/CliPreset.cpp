@@ -1,0 +1,38 @@
+#include "cli/CliPreset.h"
+
+#include "engine/CGetFileList.h"
+#include "settings/basIO.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+bool loadCliPreset(const QString& path, const QString& programFolder, Settings& settings,
+                   QString& error)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        error = QStringLiteral("プリセットファイルが見つかりません: %1").arg(path);
+        return false;
+    }
+    QFile probe(path);
+    if (!info.isFile() || !probe.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("プリセットファイルを読み込めません: %1").arg(path);
+        return false;
+    }
+    probe.close();
+
+    CGetFileList frames;
+    frames.GetFiles(programFolder + QStringLiteral("/Frame/*.bmp"));
+    PresetLoadContext ctx;
+    ctx.programFolder = programFolder;
+    for (int i = 1; i <= frames.Files().Count(); ++i)
+        ctx.frameTitles << frames.Files().Item(i)->FileName;
+
+    int errorCode = 0;
+    if (!LoadPreset(settings, path, errorCode, ctx)) {
+        error = QStringLiteral("プリセットを読み込めませんでした (エラーコード %1): %2")
+                    .arg(errorCode).arg(path);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,162 @@
+#include "cli/CliReporter.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kBarWidth = 30;
+
+// The name shown beside the bar is cut so that the line stays on one terminal row.
+QString shortName(const QString& name)
+{
+    constexpr int kMax = 40;
+    return name.size() <= kMax ? name : QStringLiteral("…") + name.right(kMax - 1);
+}
+
+} // namespace
+
+CliReporter::CliReporter(std::FILE* out, bool terminal, bool quiet)
+    : m_out(out), m_terminal(terminal), m_quiet(quiet)
+{
+}
+
+void CliReporter::print(const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), m_out);
+    std::fflush(m_out);
+}
+
+QString CliReporter::reasonText(FileOutcome outcome, const QString& reason)
+{
+    if (!reason.isEmpty())
+        return reason;
+    switch (outcome) {
+    case FileOutcome::Unreadable:
+        return QStringLiteral("読み込めません");
+    case FileOutcome::NotComposed:
+        return QStringLiteral("画像を作成できません");
+    case FileOutcome::NotWritten:
+        return QStringLiteral("書き込めません");
+    case FileOutcome::RefusedByGuard:
+        return QStringLiteral("同名のﾌｧｲﾙがあります");
+    case FileOutcome::Converted:
+        break;
+    }
+    return QString();
+}
+
+void CliReporter::drawBar()
+{
+    const int filled = m_total > 0 ? m_done * kBarWidth / m_total : 0;
+    const QString bar = QString(filled, u'#') + QString(kBarWidth - filled, u'-');
+    // \r and "erase to end of line" redraw the one status row in place.
+    print(QStringLiteral("\r\x1b[K[%1] %2/%3 %4").arg(bar).arg(m_done).arg(m_total)
+              .arg(shortName(m_current)));
+    m_barShown = true;
+}
+
+void CliReporter::clearBar()
+{
+    if (m_barShown)
+        print(QStringLiteral("\r\x1b[K"));
+    m_barShown = false;
+}
+
+void CliReporter::fileStarted(const BatchProgress& p)
+{
+    m_total = p.total;
+    m_current = p.sourceName;
+    if (!m_quiet && m_terminal)
+        drawBar();
+}
+
+void CliReporter::fileFinished(const BatchFileReport& r)
+{
+    m_done = r.finished;
+    m_total = r.total;
+    if (m_quiet)
+        return;
+    if (m_terminal) {
+        drawBar();
+        return;
+    }
+    const QString head = QStringLiteral("[%1/%2] %3").arg(r.finished).arg(r.total).arg(r.sourceName);
+    switch (r.result.outcome) {
+    case FileOutcome::Converted:
+        print(head + QStringLiteral(" -> %1\n").arg(r.result.outputPath));
+        break;
+    case FileOutcome::RefusedByGuard:
+        print(head + QStringLiteral(": 上書き禁止のため変換しませんでした (%1)\n")
+                         .arg(reasonText(r.result.outcome, r.result.reason)));
+        break;
+    default:
+        print(head + QStringLiteral(": 失敗 (%1)\n").arg(reasonText(r.result.outcome, r.result.reason)));
+        break;
+    }
+}
+
+void CliReporter::noFiles()
+{
+    if (!m_quiet)
+        print(kNoFilesMessage + u'\n');
+}
+
+void CliReporter::summary(const BatchSummary& s, const QString& exportFolder)
+{
+    clearBar();
+    QString text;
+    if (!m_quiet) {
+        if (s.cancelled) {
+            text += QStringLiteral("中断しました: %1 ﾌｧｲﾙ中 %2 ﾌｧｲﾙを処理しました。\n")
+                        .arg(s.total).arg(s.converted + s.refusedByGuard + s.failed.size());
+        }
+        text += QStringLiteral("変換: %1 ﾌｧｲﾙ\n").arg(s.converted);
+        text += QStringLiteral("上書き禁止で変換せず: %1 ﾌｧｲﾙ\n").arg(s.refusedByGuard);
+        text += QStringLiteral("失敗: %1 ﾌｧｲﾙ\n").arg(s.failed.size());
+    }
+    const QString prefix = m_quiet ? QStringLiteral("失敗: ") : QStringLiteral("  ");
+    bool notWritten = false;
+    for (const BatchFailure& f : s.failed) {
+        text += prefix + f.sourceName + QStringLiteral(": ") + reasonText(f.outcome, f.reason) + u'\n';
+        notWritten = notWritten || f.outcome == FileOutcome::NotWritten;
+    }
+    // The usual cause of "not written" for every file is worth naming once.
+    if (notWritten && !QFileInfo(exportFolder).isDir())
+        text += QStringLiteral("出力先ﾌｫﾙﾀﾞがありません: %1\n").arg(exportFolder);
+    if (!m_quiet && s.converted > 0)
+        text += QStringLiteral("出力先: %1\n").arg(exportFolder);
+    print(text);
+}
+
+void CliReporter::dryRun(const QList<PlannedFile>& plan, const QString& exportFolder)
+{
+    // The list is what --dry-run was asked for, so --quiet does not hide it.
+    QString text = QStringLiteral("変換はしません (--dry-run)。出力先: %1\n").arg(exportFolder);
+    int writes = 0;
+    for (const PlannedFile& f : plan) {
+        text += f.sourceName;
+        if (!f.outputPath.isEmpty())
+            text += QStringLiteral(" -> ") + f.outputPath;
+        switch (f.action) {
+        case PlannedAction::Write:
+            ++writes;
+            if (f.replacesExisting)
+                text += QStringLiteral("  (既存のﾌｧｲﾙを置き換えます)");
+            break;
+        case PlannedAction::RefusedByGuard:
+            text += f.other.isEmpty()
+                ? QStringLiteral("  [上書き禁止: 既にあるため変換しません]")
+                : QStringLiteral("  [上書き禁止: 先の %1 が書き出すため変換しません]").arg(f.other);
+            break;
+        case PlannedAction::ReplacedByLater:
+            text += QStringLiteral("  [後の %1 に置き換えられます]").arg(f.other);
+            break;
+        case PlannedAction::UnknownFormat:
+            text += QStringLiteral("  [出力形式が不明なため書き出せません]");
+            break;
+        }
+        text += u'\n';
+    }
+    text += QStringLiteral("%1 ﾌｧｲﾙ中 %2 ﾌｧｲﾙが出力として残ります。\n").arg(plan.size()).arg(writes);
+    print(text);
+}

@@ -1,0 +1,116 @@
+#pragma once
+// One batch conversion, headless: lists the source folder, reads the run settings once and
+// walks every file through a per-file step (ConvertFile unless a test injects another), on a
+// pool of worker threads. run() blocks the calling thread; it never shows anything, so the
+// progress window calls it from a worker and the command line calls it directly.
+#include "engine/ConvertFile.h"
+#include "engine/RunSettings.h"
+#include "engine/SourceFileList.h"
+#include "engine/kit/ImageKit.h"
+#include "settings/Settings.h"
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+// The only message of a run: the source folder holds nothing to convert.
+inline const QString kNoFilesMessage = QStringLiteral("変換対象ﾌｧｲﾙが見つかりませんでした!?");
+
+// The label text of file `index` of `total` ("しばらくお待ちください。3/12...").
+QString BatchProgressText(int index, int total);
+// The bar value (0..100) while file `index` of `total` is processed: index x 100 / total in
+// single precision, so the first of 4 shows 25 and a single file shows 100.
+float BatchProgressValue(int index, int total);
+
+// A file is about to start. `index` counts started files 1..total in the order they start
+// (list order with one worker), `position` is the file's place in the source list (1-based).
+struct BatchProgress {
+    int index = 0;
+    int total = 0;
+    float barValue = 0.0f;
+    int position = 0;
+    QString sourceName;
+};
+
+// A file has ended; `finished` counts ended files 1..total.
+struct BatchFileReport {
+    int position = 0;
+    int finished = 0;
+    int total = 0;
+    QString sourceName;
+    FileResult result;
+};
+
+struct BatchFailure {
+    QString sourceName;
+    FileOutcome outcome = FileOutcome::Unreadable;
+    QString reason;
+};
+
+struct BatchSummary {
+    int total = 0;           // files in the source list
+    int converted = 0;
+    int refusedByGuard = 0;
+    QList<BatchFailure> failed;  // unreadable, not composed or not written, in list order
+    bool cancelled = false;  // a cancel was requested before the run ended; the folder stays shut
+    bool noFiles = false;    // the list was empty (also for a missing or unreadable folder)
+};
+
+// Callbacks run on worker threads, one at a time (never two at once), in the order the events
+// happened. They must not block for long: every worker waits while one runs.
+struct BatchObserver {
+    std::function<void(const BatchProgress&)> fileStarted;
+    std::function<void(const BatchFileReport&)> fileFinished;
+};
+
+using BatchFileStep = std::function<FileResult(const RunSettings&, const QString& sourceName, ImageKit&)>;
+// Asked to show the target folder after a run that ended normally (the window passes the shell
+// launcher with show style 3; the command line passes none).
+using OpenFolderFn = std::function<void(const QString& folder)>;
+
+class BatchRun {
+public:
+    // settings is copied: the run sees the values it was given, whatever happens to the record.
+    // The kit is shared by all workers and must outlive run().
+    BatchRun(const Settings& settings, const QString& programFolder, ImageKit& kit);
+
+    // Workers: 0 = QThread::idealThreadCount(); 1 = the plain loop on the calling thread.
+    void setJobs(int jobs) { m_jobs = jobs; }
+    int jobs() const;
+    void setFileStep(BatchFileStep step) { m_step = std::move(step); }
+    void setObserver(BatchObserver observer) { m_observer = std::move(observer); }
+    void setOpenFolder(OpenFolderFn open) { m_openFolder = std::move(open); }
+
+    // Lists the source folder (*.jpg, then *.jpeg, then *.bmp) and returns the count. run()
+    // calls it when it has not been called; the window calls it first to decide on the
+    // no-files message.
+    int prepare();
+    const SourceFileList& sources() const { return m_sources; }
+
+    // From any thread, at any time: files already started finish, no new file starts.
+    void requestCancel() { m_cancel.store(true); }
+    bool cancelRequested() const { return m_cancel.load(); }
+
+    BatchSummary run();
+
+    // Sources that write the same output path, as lists of positions (1-based) in list order;
+    // the groups are ordered by their first position. One worker handles a whole group, so the
+    // overwrite guard and "the later one wins" act exactly as in one loop.
+    static QList<QList<int>> groupByOutput(const RunSettings& rs, const SourceFileList& sources);
+    // Where a source's output goes; empty when the run's format is unknown.
+    static QString outputPathOf(const RunSettings& rs, const QString& sourceName);
+
+private:
+    Settings m_settings;
+    QString m_programFolder;
+    ImageKit& m_kit;
+    int m_jobs = 0;
+    BatchFileStep m_step;
+    BatchObserver m_observer;
+    OpenFolderFn m_openFolder;
+    SourceFileList m_sources;
+    bool m_prepared = false;
+    std::atomic<bool> m_cancel{false};
+};

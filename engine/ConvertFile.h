@@ -1,0 +1,24 @@
+#pragma once
+// One file of a batch, start to finish: load -> compose -> date stamp -> sharpen -> write.
+// Blocking, no global state: files may run in parallel, each with the same RunSettings and a
+// kit that is safe to share. Every image it makes is released before it returns.
+#include "engine/RunSettings.h"
+#include "engine/kit/ImageKit.h"
+
+#include <QString>
+
+enum class FileOutcome { Converted, RefusedByGuard, Unreadable, NotComposed, NotWritten };
+
+struct FileResult {
+    FileOutcome outcome = FileOutcome::Unreadable;
+    QString outputPath;     // where the output went (or would have gone); empty when not known
+    QString reason;         // short Japanese reason for the user; empty when converted
+};
+
+// sourceName: a file name inside settings.inportFolder.
+FileResult ConvertFile(const RunSettings& settings, const QString& sourceName, ImageKit& kit);
+
+// The smallest size the JPEG decoder may reduce a photo to for these settings: the rectangle
+// the photo must cover on the output. {0,0} (full decode) where it cannot be known in advance
+// (frame-size mode) or where reduction would change the result (nearest-neighbour scaling).
+JpegLoadHint DecodeHintFor(const RunSettings& settings);

@@ -1,0 +1,26 @@
+#pragma once
+// The source list of a batch run: names (without folder) of the files to convert, in the
+// order the directory search gave them. The run owns one; positions count from 1.
+#include <QString>
+#include <QStringList>
+
+class SourceFileList
+{
+public:
+    // Appends every name the search returns for pattern (folder + "/" + wildcard); empties the
+    // list first when clearFirst. Returns how many names were appended; 0 when the search
+    // fails, keeping what the list held.
+    int AppendFileList(bool clearFirst, const QString& pattern);
+
+    int count() const { return int(m_names.size()); }
+    // The name at position 1..count(); empty outside that range.
+    QString at(int position1Based) const;
+    void clear() { m_names.clear(); }
+
+    // The list of one run: the folder's *.jpg, then *.jpeg, then *.bmp files. The folder is
+    // joined with "/" as typed; a trailing separator is harmless.
+    static SourceFileList buildForFolder(const QString& folder);
+
+private:
+    QStringList m_names;
+};

@@ -1,0 +1,136 @@
+#include "engine/basPictureResize.h"
+
+#include "engine/ScopedImage.h"
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+// Halves to even, refusing what no 32-bit integer can hold (NaN included), so a degenerate
+// ratio fails instead of casting garbage.
+bool roundTo32(double v, int& out)
+{
+    if (!std::isfinite(v))
+        return false;
+    const double r = std::nearbyint(v);
+    if (r < double(INT_MIN) || r > double(INT_MAX))
+        return false;
+    out = static_cast<int>(r);
+    return true;
+}
+
+bool areaFits32(int w, int h)
+{
+    return qint64(w) * qint64(h) <= qint64(INT_MAX);
+}
+
+bool isByte(int v)
+{
+    return v >= 0 && v <= 255;
+}
+
+} // namespace
+
+ResizeGeometry computeResizeGeometry(int sw, int sh, int W, int H, bool safeZone, int percent,
+                                     bool keep, bool trim)
+{
+    ResizeGeometry g;
+    if (sw <= 0 || sh <= 0 || W <= 0 || H <= 0 || !areaFits32(W, H))
+        return g;
+
+    // Safe rectangle: the output's aspect ratio with about percent % of its area.
+    const double ratio = double(W) / double(H);
+    const int area = W * H;
+    int safeW = W;
+    int safeH = H;
+    if (safeZone) {
+        if (percent <= 0)
+            return g;
+        if (!roundTo32(std::sqrt(double(percent) * double(area) / 100.0 / ratio), safeH)
+            || !roundTo32(double(safeH) * ratio, safeW))
+            return g;
+    }
+
+    double sx, sy;
+    if (safeZone) {
+        sx = double(safeW) / double(sw);
+        sy = double(safeH) / double(sh);
+    } else {
+        sx = double(W) / double(sw);
+        sy = double(H) / double(sh);
+    }
+    int tW = 0, tH = 0;
+    if (!roundTo32(double(sw) * sx, tW) || !roundTo32(double(sh) * sy, tH))
+        return g;
+    g.targetW = tW;
+    g.targetH = tH;
+
+    if (!keep) {
+        g.scaledW = tW;
+        g.scaledH = tH;
+        g.x = (W - tW) / 2;
+        g.y = (H - tH) / 2;
+    } else {
+        const double s = trim ? (sx > sy ? sx : sy) : (sx < sy ? sx : sy);
+        if (!roundTo32(double(sw) * s, g.scaledW) || !roundTo32(double(sh) * s, g.scaledH))
+            return g;
+        if (trim) {
+            g.crop = true;
+            g.cropRect.left = qMax(0, (g.scaledW - tW) / 2);
+            g.cropRect.top = qMax(0, (g.scaledH - tH) / 2);
+            g.cropRect.right = g.cropRect.left + tW - 1;
+            g.cropRect.bottom = g.cropRect.top + tH - 1;
+            g.x = (W - tW) / 2;
+            g.y = (H - tH) / 2;
+        } else {
+            g.x = (W - g.scaledW) / 2;
+            g.y = (H - g.scaledH) / 2;
+        }
+    }
+
+    // A zero-sized or unaddressable intermediate would only fail later in the kit.
+    if (tW <= 0 || tH <= 0 || g.scaledW <= 0 || g.scaledH <= 0
+        || !areaFits32(g.scaledW, g.scaledH))
+        return g;
+    g.ok = true;
+    return g;
+}
+
+ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, int W, int H, bool safeZone,
+                          int percent, bool interpolate, int red, int green, int blue,
+                          bool keep, bool trim)
+{
+    if (source == 0)
+        return 0;
+    ImageInfo info;
+    if (!kit.IKGetImageType(source, info))
+        return 0;
+    if (!isByte(red) || !isByte(green) || !isByte(blue))
+        return 0;
+    const ResizeGeometry g =
+        computeResizeGeometry(info.width, info.height, W, H, safeZone, percent, keep, trim);
+    if (!g.ok)
+        return 0;
+
+    ScopedImage canvas(kit, kit.IKCreateImage(W, H, red, green, blue));
+    if (!canvas)
+        return 0;
+    ScopedImage scaled(kit, kit.IKResize(source, g.scaledW, g.scaledH, interpolate));
+    if (!scaled)
+        return 0;
+    ScopedImage cropped(kit);
+    if (g.crop) {
+        cropped.reset(kit.IKCutRectImage(scaled.get(), g.cropRect));
+        if (!cropped)
+            return 0;
+    }
+    const ImageHandle picture = g.crop ? cropped.get() : scaled.get();
+    return kit.IKLayer(canvas.get(), picture, 255, false, 0, 0, 0, g.x, g.y);
+}
+
+ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, const ResizeSettings& s)
+{
+    return ResizePicture(kit, source, s.W, s.H, s.safeZone, s.percent, s.interpolate, s.red,
+                         s.green, s.blue, s.keep, s.trim);
+}

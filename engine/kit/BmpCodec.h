@@ -1,0 +1,11 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// Decodes a BMP file with Qt's reader as Format_RGB32. Null when unreadable, or when the
+// header's size would take more than maxBytes at 4 bytes a pixel (checked before reading).
+QImage decodeBmpFile(const QString& path, qint64 maxBytes);
+
+// 24-bit uncompressed bottom-up BMP (BITMAPINFOHEADER) of an RGB32 image. Empty on failure.
+QByteArray encodeBmp24(const QImage& rgb32);

@@ -1,0 +1,27 @@
+#pragma once
+#include "ImageKit.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// A decoded JPEG: upright pixels (Format_RGB32), the full upright size of the photo (larger
+// than the pixels after a DCT-scaled decode) and the EXIF read from the same pass.
+struct DecodedJpeg {
+    QImage pixels;
+    int fullWidth = 0;
+    int fullHeight = 0;
+    bool hasExif = false;
+    ExifInfo exif;
+};
+
+// Decodes with libjpeg; null pixels when the file cannot be read, is not a JPEG, or its full
+// size would take more than maxBytes at 4 bytes a pixel. hint is in the upright frame.
+DecodedJpeg decodeJpegFile(const QString& path, JpegLoadHint hint, qint64 maxBytes);
+
+// Reads only the markers of a JPEG file and parses its first EXIF APP1. false when none.
+bool readJpegFileExif(const QString& path, ExifInfo& info);
+
+// Encodes an RGB32 image. quality is clamped to 0..100; downSampCode 2 = 4:4:4, 1 = 4:2:2,
+// anything else = 4:2:0. Empty on failure.
+QByteArray encodeJpeg(const QImage& rgb32, bool progressive, int quality, int downSampCode);

@@ -1,0 +1,99 @@
+#include "TiffCodec.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// libtiff writes through these callbacks into memory; the file is written atomically later.
+struct MemoryStream {
+    QByteArray data;
+    qint64 pos = 0;
+};
+
+tsize_t memRead(thandle_t, tdata_t, tsize_t) { return 0; }
+
+tsize_t memWrite(thandle_t h, tdata_t buf, tsize_t size)
+{
+    auto* s = static_cast<MemoryStream*>(h);
+    const qint64 end = s->pos + size;
+    if (end > 0x7fffffffLL)
+        return -1;
+    if (end > s->data.size())
+        s->data.resize(qsizetype(end));
+    std::memcpy(s->data.data() + s->pos, buf, size_t(size));
+    s->pos = end;
+    return size;
+}
+
+toff_t memSeek(thandle_t h, toff_t off, int whence)
+{
+    auto* s = static_cast<MemoryStream*>(h);
+    qint64 base = whence == SEEK_CUR ? s->pos : whence == SEEK_END ? s->data.size() : 0;
+    const qint64 target = base + qint64(off);
+    if (target < 0 || target > 0x7fffffffLL)
+        return toff_t(-1);
+    s->pos = target;
+    return toff_t(target);
+}
+
+int memClose(thandle_t) { return 0; }
+toff_t memSize(thandle_t h) { return toff_t(static_cast<MemoryStream*>(h)->data.size()); }
+int memMap(thandle_t, tdata_t*, toff_t*) { return 0; }
+void memUnmap(thandle_t, tdata_t, toff_t) {}
+
+void quietHandler(const char*, const char*, va_list) {}
+
+}  // namespace
+
+QByteArray encodeTiff(const QImage& rgb32, int compression)
+{
+    if (rgb32.isNull() || rgb32.format() != QImage::Format_RGB32)
+        return {};
+    uint16_t scheme;
+    if (compression == 0 || compression == COMPRESSION_NONE)
+        scheme = COMPRESSION_NONE;
+    else if (compression == 6 || compression == COMPRESSION_LZW)
+        scheme = COMPRESSION_LZW;
+    else
+        return {};
+    TIFFSetErrorHandler(quietHandler);  // process-wide, but always the same value
+    TIFFSetWarningHandler(quietHandler);
+
+    MemoryStream stream;
+    TIFF* tif = TIFFClientOpen("memory", "w", &stream, memRead, memWrite, memSeek, memClose, memSize,
+                               memMap, memUnmap);
+    if (!tif)
+        return {};
+    const int w = rgb32.width(), h = rgb32.height();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, scheme);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, 96.0f);
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, 96.0f);
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+
+    std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
+    bool ok = true;
+    for (int y = 0; y < h && ok; ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(rgb32.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            row[3 * x] = uchar(qRed(in[x]));
+            row[3 * x + 1] = uchar(qGreen(in[x]));
+            row[3 * x + 2] = uchar(qBlue(in[x]));
+        }
+        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
+    }
+    ok = TIFFFlush(tif) == 1 && ok;
+    TIFFClose(tif);
+    return ok ? stream.data : QByteArray();
+}

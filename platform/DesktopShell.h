@@ -1,0 +1,14 @@
+#pragma once
+// The freedesktop shell: documents, folders and addresses go to the desktop's default handler
+// (QDesktopServices); programs are started detached with an argument list, never through a
+// shell command string.
+#include "platform/PlatformShell.h"
+
+class DesktopShell : public PlatformShell {
+public:
+    ShellResult execute(const ShellRequest& request) override;
+    bool isRunning(qint64 processId, bool* ok) override;
+
+    // $NAME and ${NAME} replaced by the environment's values (unset names become empty).
+    static QString expandEnvironment(const QString& text);
+};

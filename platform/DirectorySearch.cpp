@@ -1,0 +1,69 @@
+#include "platform/DirectorySearch.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace
+{
+
+bool sameLetter(QChar a, QChar b)
+{
+    return a == b || a.toCaseFolded() == b.toCaseFolded();
+}
+
+} // namespace
+
+bool wildcardMatch(const QString& wildcard, const QString& name)
+{
+    // Greedy match with backtracking to the last "*": linear in practice, no regex escaping
+    // issues with names holding "[", "(" or "+".
+    int w = 0, n = 0;
+    int starW = -1, starN = 0;
+    while (n < name.size()) {
+        if (w < wildcard.size() && wildcard.at(w) == u'*') {
+            starW = w++;
+            starN = n;
+        } else if (w < wildcard.size()
+            && (wildcard.at(w) == u'?' || sameLetter(wildcard.at(w), name.at(n)))) {
+            ++w;
+            ++n;
+        } else if (starW >= 0) {
+            w = starW + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (w < wildcard.size() && wildcard.at(w) == u'*')
+        ++w;
+    return w == wildcard.size();
+}
+
+bool searchFiles(const QString& pattern, QStringList& names)
+{
+    names.clear();
+    const int slash = pattern.lastIndexOf(u'/');
+    const QString wildcard = pattern.mid(slash + 1);
+    QString folder = slash < 0 ? QStringLiteral(".") : pattern.left(slash);
+    folder = slash == 0 ? QStringLiteral("/") : QDir::cleanPath(folder); // folds "//" into one
+
+    const QFileInfo dirInfo(folder);
+    if (!dirInfo.isDir() || !dirInfo.isReadable() || !QDir(folder).isReadable())
+        return false;
+    if (wildcard.isEmpty())
+        return true;
+
+    // Without QDir::Hidden and QDir::System, dot names, broken links, devices, pipes and
+    // sockets stay out; QDir::Files keeps links to files and drops links to folders.
+    QDirIterator it(folder, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (name.startsWith(u'.') || !it.fileInfo().isFile())
+            continue;
+        if (wildcardMatch(wildcard, name))
+            names.append(name);
+    }
+    return true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The private-profile ("INI") store: reads and writes one key of one section of a CP932 text
+// file, with the behaviour existing preset files rely on:
+// - section and key names match without regard to ASCII letter case (double-byte characters
+//   compare exactly); blanks (space, tab) around section names, keys and values are ignored;
+//   a value wrapped in one pair of double quotes reads without them;
+// - lines starting with ";" are comments; lines without "=" are not keys; lines before the
+//   first section belong to no section; an empty section or key name never matches;
+// - the first matching section and, inside it, the first matching key count;
+// - CRLF, LF-only and CR-only files read alike; scans step over double-byte characters, so a
+//   trail byte "\\", "[", "]" or "=" never splits a line.
+// Writes replace an existing key's value in place (the line keeps the file's key spelling and
+// line ending), add a new key after the last key of its section and a new section at the end
+// of the file. Every other byte stays as it was. New lines use the file's own line ending;
+// a new file gets CRLF. The file is replaced through a temporary file in the same folder, so
+// an interrupted write never truncates it.
+// Stateless and reentrant; every call reads the file afresh. Never throws, never crashes on
+// any file content.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace IniStore
+{
+
+// The value's bytes (CP932, trimmed, outer quotes removed), or false when the file, section
+// or key does not exist (a path that is a folder counts as missing).
+bool readValue(const QString& path, const QString& section, const QString& key, QByteArray& value);
+
+// The platform's integer reading of a stored text: leading blanks, an optional sign, decimal
+// digits up to the first other character, wrapping modulo 2^32; 0 when no digit starts it.
+uint32_t parseInteger(const QByteArray& text);
+
+enum class WriteResult {
+    Written,
+    Refused, // value or names cannot be stored (line break, no CP932 form, empty name, ...)
+    Failed, // the file or its folder cannot be read or written
+};
+
+// Writes key=value into the section, creating file, section and key as needed. A refused or
+// failed write leaves the file exactly as it was.
+WriteResult writeValue(const QString& path, const QString& section, const QString& key, const QString& value);
+
+// True when writeValue would accept the value (it holds no line break and every character
+// has a CP932 form).
+bool canStoreValue(const QString& value);
+
+} // namespace IniStore

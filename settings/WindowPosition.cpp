@@ -1,0 +1,74 @@
+#include "settings/WindowPosition.h"
+
+#include "common/Rounding.h"
+#include "platform/ProgramFolder.h"
+#include "settings/CPrivateProfile.h"
+
+#include <cmath>
+
+namespace
+{
+
+QString formatTwips(double twips)
+{
+    // General number format: plain digits for a whole number, a decimal point only when needed.
+    if (twips == std::floor(twips) && std::fabs(twips) < 2147483647.0)
+        return QString::number(static_cast<long long>(twips));
+    return QString::number(twips, 'g', 15);
+}
+
+} // namespace
+
+namespace WindowPosition
+{
+
+QString filePath()
+{
+    return programFolder() + QLatin1Char('/') + programBaseName() + QStringLiteral(".ini");
+}
+
+int centredTwips(int storedTwips, int screenPx, int windowPx, double logicalDpi)
+{
+    if (storedTwips >= 1)
+        return storedTwips;
+    const int t = roundHalfEven((screenPx - windowPx) * twipsPerPixel(logicalDpi)) / 2;
+    return t < 0 ? 0 : t;
+}
+
+double twipsPerPixel(double logicalDpi)
+{
+    return logicalDpi > 0 ? 1440.0 / logicalDpi : 15.0;
+}
+
+QPoint restoredPosition(
+    int storedTopTwips, int storedLeftTwips, QSize screenPx, QSize windowPx, double logicalDpi)
+{
+    const double tpp = twipsPerPixel(logicalDpi);
+    const int top = centredTwips(storedTopTwips, screenPx.height(), windowPx.height(), logicalDpi);
+    const int left = centredTwips(storedLeftTwips, screenPx.width(), windowPx.width(), logicalDpi);
+    // The window system places whole pixels.
+    return QPoint(roundHalfEven(left / tpp), roundHalfEven(top / tpp));
+}
+
+QPoint restore(const QString& section, QSize screenPx, QSize windowPx, double logicalDpi)
+{
+    const CPrivateProfile ini;
+    const QString file = filePath();
+    const int top = ini.GetValueLong(file, section, QStringLiteral("Top"));
+    const int left = ini.GetValueLong(file, section, QStringLiteral("Left"));
+    return restoredPosition(top, left, screenPx, windowPx, logicalDpi);
+}
+
+bool store(const QString& section, QPoint positionPx, double logicalDpi)
+{
+    const CPrivateProfile ini;
+    const QString file = filePath();
+    const double tpp = twipsPerPixel(logicalDpi);
+    const bool top
+        = ini.SetValueString(file, section, QStringLiteral("Top"), formatTwips(positionPx.y() * tpp));
+    const bool left
+        = ini.SetValueString(file, section, QStringLiteral("Left"), formatTwips(positionPx.x() * tpp));
+    return top && left;
+}
+
+} // namespace WindowPosition

@@ -1,0 +1,144 @@
+#include "settings/basIO.h"
+
+#include "common/Rounding.h"
+#include "platform/IniStore.h"
+#include "settings/CPrivateProfile.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+// The text a field is saved as; false when it has none.
+bool encodeField(const SettingsField& f, Settings& s, QString& text)
+{
+    switch (f.kind) {
+    case FieldKind::Folder:
+    case FieldKind::Format:
+    case FieldKind::FontName:
+    case FieldKind::FrameTitle:
+        text = *f.textRef(s);
+        break;
+    case FieldKind::Flag:
+    case FieldKind::Choice:
+    case FieldKind::Integer:
+    case FieldKind::Color:
+        text = QString::number(*f.intRef(s));
+        break;
+    case FieldKind::Bool:
+        text = *f.boolRef(s) ? QStringLiteral("1") : QStringLiteral("0");
+        break;
+    case FieldKind::FontSize: {
+        const double hundredths = *f.doubleRef(s) * 100.0;
+        // Beyond int the conversion would be undefined; such a size has no stored form.
+        if (!std::isfinite(hundredths) || std::fabs(hundredths) > std::numeric_limits<int>::max())
+            return false;
+        text = QString::number(roundHalfEven(hundredths));
+        break;
+    }
+    case FieldKind::Constant:
+        text = QString::fromLatin1(f.constant);
+        break;
+    }
+    return IniStore::canStoreValue(text);
+}
+
+// Applies one stored key to its field; false when the stored value is an error.
+bool applyField(const SettingsField& f, Settings& s, const CPrivateProfile& ini, const QString& path,
+    const PresetLoadContext& ctx)
+{
+    const QString section = QString::fromLatin1(f.section);
+    const QString key = QString::fromLatin1(f.key);
+    switch (f.kind) {
+    case FieldKind::Folder: {
+        QString text = ini.GetValueString(path, section, key);
+        if (text.isEmpty()) // "InportFolder" -> "/Inport"
+            text = ctx.programFolder + QLatin1Char('/') + key.chopped(int(qstrlen("Folder")));
+        *f.textRef(s) = text;
+        return true;
+    }
+    case FieldKind::Flag:
+    case FieldKind::Choice: {
+        const int n = ini.GetValueLong(path, section, key);
+        if (n < f.min || n > f.max)
+            return false;
+        *f.intRef(s) = n;
+        return true;
+    }
+    case FieldKind::Integer:
+        *f.intRef(s) = qBound(f.min, ini.GetValueLong(path, section, key), f.max);
+        return true;
+    case FieldKind::Color:
+        *f.intRef(s) = ini.GetValueLong(path, section, key);
+        return true;
+    case FieldKind::Bool:
+        *f.boolRef(s) = ini.GetValueLong(path, section, key) != 0;
+        return true;
+    case FieldKind::FontSize:
+        *f.doubleRef(s) = ini.GetValueLong(path, section, key) / 100.0;
+        return true;
+    case FieldKind::Format: {
+        // Selecting an offered pattern or keeping the typed text gives the same pattern text.
+        const QString text = ini.GetValueString(path, section, key);
+        *f.textRef(s) = text.isEmpty() ? QString::fromUtf16(kOfferedDatePatterns[0]) : text;
+        return true;
+    }
+    case FieldKind::FontName: {
+        const QString text = ini.GetValueString(path, section, key);
+        if (!text.isEmpty())
+            *f.textRef(s) = text;
+        return true;
+    }
+    case FieldKind::FrameTitle: {
+        const QString text = ini.GetValueString(path, section, key);
+        if (!text.isEmpty() && ctx.frameTitles.contains(text))
+            *f.textRef(s) = text;
+        return true;
+    }
+    case FieldKind::Constant:
+        return true;
+    }
+    return true;
+}
+
+} // namespace
+
+bool SavePreset(const Settings& settings, const QString& path, int& errorCode)
+{
+    Settings s = settings; // the field table hands out mutable references
+    const std::vector<SettingsField>& fields = settingsFields();
+    std::vector<QString> texts(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (!encodeField(fields[i], s, texts[i])) {
+            errorCode = unstorableValueErrorCode(fields[i]);
+            return false;
+        }
+    }
+    const CPrivateProfile ini;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const SettingsField& f = fields[i];
+        if (!ini.SetValueString(path, QString::fromLatin1(f.section), QString::fromLatin1(f.key), texts[i])) {
+            errorCode = writeFailedErrorCode(f);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LoadPreset(Settings& settings, const QString& path, int& errorCode, const PresetLoadContext& ctx)
+{
+    const CPrivateProfile ini;
+    for (const SettingsField& f : settingsFields()) {
+        if (f.kind == FieldKind::Constant)
+            continue; // written on every save, never read
+        if (!applyField(f, settings, ini, path, ctx)) {
+            errorCode = f.errorCode;
+            return false;
+        }
+        if (ctx.applied)
+            ctx.applied(f);
+    }
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Presets: the whole settings record as a ".pro" INI file (CP932), one key per field in the
+// order of settingsFields(). Both operations run synchronously in the caller's thread and
+// never show a message; the caller reports errorCode. Error codes are listed in
+// docs/PRESETS.md and in SettingsFields.h.
+#include "settings/Settings.h"
+#include "settings/SettingsFields.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct PresetLoadContext {
+    QString programFolder; // an empty folder key loads as programFolder + "/Inport" or "/Export"
+    QStringList frameTitles; // the frame list; a stored Frame is selected only when listed here
+    // Called right after each key (all but IsTrans) has been applied to the record, in key
+    // order, also when the key left its field unchanged; the window updates that control here.
+    std::function<void(const SettingsField&)> applied;
+};
+
+// Writes every key into `path`, keeping every other section and line of an existing file.
+// All values are checked before the first write, so a value that cannot be stored (line break,
+// no CP932 form) stops the save with unstorableValueErrorCode() and leaves the file untouched.
+// A write that fails stops with writeFailedErrorCode(); keys written before stay written.
+// Returns true on success; errorCode is set only on failure.
+bool SavePreset(const Settings& settings, const QString& path, int& errorCode);
+
+// Reads `path` into the record key by key. A missing file or key is no error (the field takes
+// its missing value). Integers outside their range are clamped; a flag or choice outside its
+// range stops the load with that key's SettingsField::errorCode: keys before it keep their new
+// values, the rest stay as they were. Returns true when every key was applied. The file is
+// never changed.
+bool LoadPreset(Settings& settings, const QString& path, int& errorCode, const PresetLoadContext& ctx);

@@ -1,0 +1,347 @@
+#include "common/FileTitle.h"
+#include "engine/CGetFileList.h"
+#include "engine/SourceFileList.h"
+#include "platform/DirectorySearch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace
+{
+
+void touch(const QString& path)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    f.write("x");
+}
+
+QStringList namesOf(const SourceFileList& list)
+{
+    QStringList names;
+    for (int i = 1; i <= list.count(); ++i)
+        names << list.at(i);
+    return names;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+class tst_FileLists : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void sourceListOrderAndFilter();
+    void trailingSeparatorIsHarmless();
+    void japaneseFolder();
+    void emptyAndMissingFolders();
+    void appendKeepsAndCounts();
+    void positionsOutOfRange();
+    void searchOfAnExactName();
+    void unreadableFolder();
+    void specialFilesAreNotListed();
+    void wildcard_data();
+    void wildcard();
+
+    void frameListTitles();
+    void getFilesTwiceListsTwice();
+    void getFilesOnMissingFolderKeepsEntries();
+    void collectionBounds();
+    void collectionRemoveAndClear();
+
+    void fileTitle_data();
+    void fileTitle();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_src; // a.jpg b.jpeg c.bmp X.JPG 写真.jpg link.jpg and what must not be listed
+    QString m_frames; // a.b.bmp a.c.bmp z.bmp .h.bmp
+};
+
+void tst_FileLists::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_src = m_dir.filePath(u"src"_qs);
+    m_frames = m_dir.filePath(u"frames"_qs);
+    QVERIFY(QDir().mkpath(m_src));
+    QVERIFY(QDir().mkpath(m_frames));
+    for (const QString& n : { u"a.jpg"_qs, u"b.jpeg"_qs, u"c.bmp"_qs, u"X.JPG"_qs, u"写真.jpg"_qs,
+             u".hidden.jpg"_qs, u"d.jpgx"_qs, u"e.jpg.bak"_qs, u"f.png"_qs })
+        touch(m_src + u'/' + n);
+    QVERIFY(QDir(m_src).mkdir(u"x.jpg"_qs));
+    QVERIFY(QDir(m_src).mkdir(u"y.bmp"_qs));
+    // A link to a file is that file; a link to a folder is a folder.
+    QVERIFY(QFile::link(m_src + u"/a.jpg"_qs, m_src + u"/link.jpg"_qs));
+    QVERIFY(QFile::link(m_src + u"/x.jpg"_qs, m_src + u"/linkdir.jpg"_qs));
+    QVERIFY(QFile::link(m_src + u"/gone.jpg"_qs, m_src + u"/broken.jpg"_qs));
+    for (const QString& n : { u"a.b.bmp"_qs, u"a.c.bmp"_qs, u"z.bmp"_qs, u".h.bmp"_qs })
+        touch(m_frames + u'/' + n);
+}
+
+void tst_FileLists::sourceListOrderAndFilter()
+{
+    const SourceFileList list = SourceFileList::buildForFolder(m_src);
+    const QStringList names = namesOf(list);
+    QCOMPARE(list.count(), 6);
+    // Every *.jpg match (in the file system's order) before *.jpeg, before *.bmp.
+    QCOMPARE(sorted(names.mid(0, 4)), sorted({ u"a.jpg"_qs, u"X.JPG"_qs, u"写真.jpg"_qs, u"link.jpg"_qs }));
+    QCOMPARE(names.at(4), u"b.jpeg"_qs);
+    QCOMPARE(names.at(5), u"c.bmp"_qs);
+}
+
+void tst_FileLists::trailingSeparatorIsHarmless()
+{
+    QCOMPARE(namesOf(SourceFileList::buildForFolder(m_src + u'/')),
+        namesOf(SourceFileList::buildForFolder(m_src)));
+    QStringList names;
+    QVERIFY(searchFiles(m_src + u"//c.bmp"_qs, names));
+    QCOMPARE(names, QStringList { u"c.bmp"_qs });
+    // The root typed as "/" and joined with "/": still the root.
+    QVERIFY(searchFiles(u"//*.no-such-ending"_qs, names));
+    QVERIFY(searchFiles(u"/*.no-such-ending"_qs, names));
+}
+
+void tst_FileLists::japaneseFolder()
+{
+    const QString folder = m_dir.filePath(u"写真フォルダ"_qs);
+    QVERIFY(QDir().mkpath(folder));
+    touch(folder + u"/夏休み.JPG"_qs);
+    touch(folder + u"/ｶﾒﾗ.bmp"_qs);
+    const SourceFileList list = SourceFileList::buildForFolder(folder);
+    QCOMPARE(namesOf(list), (QStringList { u"夏休み.JPG"_qs, u"ｶﾒﾗ.bmp"_qs }));
+}
+
+void tst_FileLists::emptyAndMissingFolders()
+{
+    const QString empty = m_dir.filePath(u"empty"_qs);
+    QVERIFY(QDir().mkpath(empty));
+    QCOMPARE(SourceFileList::buildForFolder(empty).count(), 0);
+    QCOMPARE(SourceFileList::buildForFolder(m_dir.filePath(u"missing"_qs)).count(), 0);
+    QCOMPARE(SourceFileList::buildForFolder(m_src + u"/a.jpg"_qs).count(), 0); // a file, not a folder
+
+    QStringList names { u"stale"_qs };
+    QVERIFY(searchFiles(empty + u"/*.jpg"_qs, names));
+    QVERIFY(names.isEmpty());
+    QVERIFY(!searchFiles(m_dir.filePath(u"missing/*.jpg"_qs), names));
+    QVERIFY(names.isEmpty());
+}
+
+void tst_FileLists::appendKeepsAndCounts()
+{
+    SourceFileList list;
+    QCOMPARE(list.AppendFileList(true, m_src + u"/*.bmp"_qs), 1);
+    QCOMPARE(list.AppendFileList(false, m_src + u"/*.BMP"_qs), 1); // duplicates stay
+    QCOMPARE(list.count(), 2);
+    QCOMPARE(list.AppendFileList(false, m_dir.filePath(u"missing/*.jpg"_qs)), 0);
+    QCOMPARE(list.count(), 2); // a failed search keeps what was there
+    QCOMPARE(list.AppendFileList(true, m_src + u"/*.jpeg"_qs), 1);
+    QCOMPARE(namesOf(list), QStringList { u"b.jpeg"_qs });
+    QCOMPARE(list.AppendFileList(true, m_dir.filePath(u"missing/*.jpg"_qs)), 0);
+    QCOMPARE(list.count(), 0); // cleared first, then the search failed
+}
+
+void tst_FileLists::positionsOutOfRange()
+{
+    const SourceFileList list = SourceFileList::buildForFolder(m_src);
+    QVERIFY(list.at(0).isEmpty());
+    QVERIFY(list.at(-1).isEmpty());
+    QVERIFY(list.at(list.count() + 1).isEmpty());
+    QVERIFY(!list.at(list.count()).isEmpty());
+}
+
+void tst_FileLists::searchOfAnExactName()
+{
+    QStringList names;
+    QVERIFY(searchFiles(m_src + u"/a.jpg"_qs, names));
+    QCOMPARE(names, QStringList { u"a.jpg"_qs });
+    QVERIFY(searchFiles(m_src + u"/A.JPG"_qs, names));
+    QCOMPARE(names, QStringList { u"a.jpg"_qs });
+    QVERIFY(searchFiles(m_src + u"/y.bmp"_qs, names)); // a folder
+    QVERIFY(names.isEmpty());
+    QVERIFY(searchFiles(m_src + u"/.hidden.jpg"_qs, names));
+    QVERIFY(names.isEmpty());
+    QVERIFY(searchFiles(m_src + u"/写真.JPG"_qs, names));
+    QCOMPARE(names, QStringList { u"写真.jpg"_qs });
+}
+
+void tst_FileLists::unreadableFolder()
+{
+#ifdef Q_OS_UNIX
+    if (::geteuid() == 0)
+        QSKIP("the superuser reads every folder");
+    const QString locked = m_dir.filePath(u"locked"_qs);
+    QVERIFY(QDir().mkpath(locked));
+    touch(locked + u"/a.jpg"_qs);
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    QStringList names;
+    const bool found = searchFiles(locked + u"/*.jpg"_qs, names);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(!found);
+    QVERIFY(names.isEmpty());
+#else
+    QSKIP("permission bits are a Unix notion");
+#endif
+}
+
+void tst_FileLists::specialFilesAreNotListed()
+{
+#ifdef Q_OS_UNIX
+    // A pipe named like a photo would block the decoder that opens it.
+    const QString folder = m_dir.filePath(u"pipes"_qs);
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder + u"/p.jpg"_qs).constData(), 0600), 0);
+    touch(folder + u"/q.jpg"_qs);
+    QStringList names;
+    QVERIFY(searchFiles(folder + u"/*.jpg"_qs, names));
+    QCOMPARE(names, QStringList { u"q.jpg"_qs });
+#else
+    QSKIP("named pipes in folders are a Unix notion");
+#endif
+}
+
+void tst_FileLists::wildcard_data()
+{
+    QTest::addColumn<QString>("wildcard");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("match");
+    QTest::newRow("star ext") << u"*.jpg"_qs << u"a.jpg"_qs << true;
+    QTest::newRow("case") << u"*.jpg"_qs << u"A.JPG"_qs << true;
+    QTest::newRow("case, non-ASCII") << u"ü*"_qs << u"Ü.jpg"_qs << true;
+    QTest::newRow("longer ext") << u"*.jpg"_qs << u"a.jpeg"_qs << false;
+    QTest::newRow("ext continues") << u"*.jpg"_qs << u"a.jpgx"_qs << false;
+    QTest::newRow("double ext") << u"*.jpg"_qs << u"a.jpg.bak"_qs << false;
+    QTest::newRow("ends in .jpg twice") << u"*.jpg"_qs << u"a.jpg.jpg"_qs << true;
+    QTest::newRow("question mark") << u"a?c"_qs << u"abc"_qs << true;
+    QTest::newRow("question needs a char") << u"?.jpg"_qs << u".jpg"_qs << false;
+    QTest::newRow("question is one char") << u"?.jpg"_qs << u"ab.jpg"_qs << false;
+    QTest::newRow("brackets literal") << u"[a].jpg"_qs << u"[a].jpg"_qs << true;
+    QTest::newRow("brackets no class") << u"[a].jpg"_qs << u"a.jpg"_qs << false;
+    QTest::newRow("parentheses") << u"WWL_(Polaroid)_ION230.jpg"_qs << u"wwl_(polaroid)_ion230.JPG"_qs
+                                 << true;
+    QTest::newRow("Japanese") << u"*.JPG"_qs << u"写真.jpg"_qs << true;
+    QTest::newRow("backtracking") << u"*a*b*c"_qs << u"xaybzbqc"_qs << true;
+    QTest::newRow("backtracking fails") << u"*a*b*c"_qs << u"xaybzbq"_qs << false;
+    QTest::newRow("star matches empty") << u"*"_qs << QString() << true;
+    QTest::newRow("empty wildcard") << QString() << u"a"_qs << false;
+}
+
+void tst_FileLists::wildcard()
+{
+    QFETCH(QString, wildcard);
+    QFETCH(QString, name);
+    QFETCH(bool, match);
+    QCOMPARE(wildcardMatch(wildcard, name), match);
+}
+
+void tst_FileLists::frameListTitles()
+{
+    CGetFileList list;
+    QCOMPARE(list.GetFiles(m_frames + u"/*.bmp"_qs), 3);
+    QStringList paths, titles;
+    for (const clsFileList& e : list.Files()) {
+        paths << e.FullPath;
+        titles << e.FileName;
+        QCOMPARE(e.FileName, GetFileTitle(e.FullPath));
+    }
+    QCOMPARE(sorted(paths), sorted({ u"a.b.bmp"_qs, u"a.c.bmp"_qs, u"z.bmp"_qs }));
+    QCOMPARE(sorted(titles), sorted({ u"a"_qs, u"a"_qs, u"z"_qs }));
+}
+
+void tst_FileLists::getFilesTwiceListsTwice()
+{
+    CGetFileList list;
+    QCOMPARE(list.GetFiles(m_frames + u"/*.bmp"_qs), 3);
+    QCOMPARE(list.GetFiles(m_frames + u"/*.bmp"_qs), 6);
+    for (int i = 1; i <= 3; ++i)
+        QCOMPARE(list.Files().Item(i + 3)->FullPath, list.Files().Item(i)->FullPath);
+}
+
+void tst_FileLists::getFilesOnMissingFolderKeepsEntries()
+{
+    CGetFileList list;
+    QCOMPARE(list.GetFiles(m_dir.filePath(u"missing/*.bmp"_qs)), 0);
+    QCOMPARE(list.GetFiles(m_frames + u"/*.bmp"_qs), 3);
+    QCOMPARE(list.GetFiles(m_dir.filePath(u"missing/*.bmp"_qs)), 3);
+}
+
+void tst_FileLists::collectionBounds()
+{
+    CGetFileList list;
+    list.GetFiles(m_frames + u"/*.bmp"_qs);
+    colFileList& files = list.Files();
+    QVERIFY(files.Item(0) == nullptr);
+    QVERIFY(files.Item(-1) == nullptr);
+    QVERIFY(files.Item(files.Count() + 1) == nullptr);
+    QVERIFY(files.Item(files.Count()) != nullptr);
+    QVERIFY(!files.Remove(0));
+    QVERIFY(!files.Remove(files.Count() + 1));
+    QCOMPARE(files.Count(), 3);
+
+    clsFileList& added = files.Add();
+    QVERIFY(added.FullPath.isEmpty());
+    QVERIFY(added.FileName.isEmpty());
+    QCOMPARE(files.Count(), 4);
+    QCOMPARE(files.Item(4), &added);
+}
+
+void tst_FileLists::collectionRemoveAndClear()
+{
+    colFileList files;
+    for (const QString& n : { u"one"_qs, u"two"_qs, u"three"_qs })
+        files.Add().FullPath = n;
+    clsFileList* third = files.Item(3);
+    QVERIFY(files.Remove(1));
+    QCOMPARE(files.Count(), 2);
+    QCOMPARE(files.Item(1)->FullPath, u"two"_qs);
+    QCOMPARE(files.Item(2), third); // entries survive the removal of others
+    QStringList order;
+    for (const clsFileList& e : std::as_const(files))
+        order << e.FullPath;
+    QCOMPARE(order, (QStringList { u"two"_qs, u"three"_qs }));
+    files.Clear();
+    QCOMPARE(files.Count(), 0);
+    QVERIFY(files.begin() == files.end());
+}
+
+void tst_FileLists::fileTitle_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("camera name") << u"IMG_0012.JPG"_qs << u"IMG_0012"_qs;
+    QTest::newRow("two dots") << u"my.photo.jpg"_qs << u"my"_qs;
+    QTest::newRow("a.b.bmp") << u"a.b.bmp"_qs << u"a"_qs;
+    QTest::newRow("a.c.bmp") << u"a.c.bmp"_qs << u"a"_qs;
+    QTest::newRow("hidden") << u".hidden"_qs << QString();
+    QTest::newRow("no dot") << u"noext"_qs << u"noext"_qs;
+    QTest::newRow("folder with dot") << u"/a/b.c/d.e.f"_qs << u"d"_qs;
+    QTest::newRow("backslash path") << u"C:\\x.y\\photo.jpg"_qs << u"photo"_qs;
+    QTest::newRow("mixed separators") << u"a/b\\c.jpg"_qs << u"c"_qs;
+    QTest::newRow("trailing separator") << u"dir/"_qs << QString();
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("Japanese") << u"/写真/夏.休み.JPG"_qs << u"夏"_qs;
+}
+
+void tst_FileLists::fileTitle()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(GetFileTitle(path), title);
+}
+
+QTEST_GUILESS_MAIN(tst_FileLists)
+#include "tst_FileLists.moc"

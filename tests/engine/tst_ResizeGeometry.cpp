@@ -1,0 +1,220 @@
+// The resize geometry, without pixels: sizes, crop rectangles and placement.
+#include "engine/basPictureResize.h"
+
+#include <QtTest>
+
+class tst_ResizeGeometry : public QObject {
+    Q_OBJECT
+
+private:
+    enum Mode { Fit, Trim, Stretch };
+    static void addColumns();
+    static void addRow(const char* name, int sw, int sh, int W, int H, int percent, Mode mode,
+                       int scaledW, int scaledH, CropRect crop, int x, int y);
+
+private slots:
+    void geometry_data();
+    void geometry();
+    void safeZoneAt100IsOff_data();
+    void safeZoneAt100IsOff();
+    void failures_data();
+    void failures();
+    void placedPictureStaysOnCanvasOverManySizes();
+};
+
+Q_DECLARE_METATYPE(CropRect)
+
+void tst_ResizeGeometry::addColumns()
+{
+    QTest::addColumn<int>("sw");
+    QTest::addColumn<int>("sh");
+    QTest::addColumn<int>("W");
+    QTest::addColumn<int>("H");
+    QTest::addColumn<int>("percent");  // 0: safe zone off
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("scaledW");
+    QTest::addColumn<int>("scaledH");
+    QTest::addColumn<CropRect>("crop");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+}
+
+void tst_ResizeGeometry::addRow(const char* name, int sw, int sh, int W, int H, int percent,
+                                Mode mode, int scaledW, int scaledH, CropRect crop, int x, int y)
+{
+    QTest::newRow(name) << sw << sh << W << H << percent << int(mode) << scaledW << scaledH
+                        << crop << x << y;
+}
+
+void tst_ResizeGeometry::geometry_data()
+{
+    addColumns();
+    const CropRect none;
+    // The worked examples.
+    addRow("1600x1200 fit", 1600, 1200, 640, 480, 0, Fit, 640, 480, none, 0, 0);
+    addRow("1600x1200 trim", 1600, 1200, 640, 480, 0, Trim, 640, 480, {0, 0, 639, 479}, 0, 0);
+    addRow("1600x1200 stretch", 1600, 1200, 640, 480, 0, Stretch, 640, 480, none, 0, 0);
+    addRow("1600x1200 safe90 fit", 1600, 1200, 640, 480, 90, Fit, 607, 455, none, 16, 12);
+    addRow("1600x1200 safe90 trim", 1600, 1200, 640, 480, 90, Trim, 607, 455, {0, 0, 606, 454}, 16, 12);
+    addRow("3000x2000 fit", 3000, 2000, 640, 480, 0, Fit, 640, 427, none, 0, 26);
+    addRow("3000x2000 trim", 3000, 2000, 640, 480, 0, Trim, 720, 480, {40, 0, 679, 479}, 0, 0);
+    addRow("3000x2000 stretch", 3000, 2000, 640, 480, 0, Stretch, 640, 480, none, 0, 0);
+    addRow("1200x1600 fit", 1200, 1600, 640, 480, 0, Fit, 360, 480, none, 140, 0);
+    addRow("1200x1600 trim", 1200, 1600, 640, 480, 0, Trim, 640, 853, {0, 186, 639, 665}, 0, 0);
+    addRow("2048x1536 safe90 fit", 2048, 1536, 720, 480, 90, Fit, 607, 455, none, 56, 12);
+    addRow("2048x1536 safe90 trim", 2048, 1536, 720, 480, 90, Trim, 682, 512, {0, 28, 681, 482}, 19, 12);
+    addRow("2048x1536 safe90 stretch", 2048, 1536, 720, 480, 90, Stretch, 682, 455, none, 19, 12);
+
+    // Already the output size: 1:1 at the origin in every mode.
+    addRow("1:1 fit", 640, 480, 640, 480, 0, Fit, 640, 480, none, 0, 0);
+    addRow("1:1 trim", 640, 480, 640, 480, 0, Trim, 640, 480, {0, 0, 639, 479}, 0, 0);
+    addRow("1:1 stretch", 640, 480, 640, 480, 0, Stretch, 640, 480, none, 0, 0);
+    // Odd leftovers: the extra row/column goes to the bottom/right.
+    addRow("odd bars right", 1200, 1600, 641, 480, 0, Fit, 360, 480, none, 140, 0);
+    addRow("odd bars bottom", 3000, 2000, 641, 480, 0, Fit, 641, 427, none, 0, 26);
+    addRow("odd crop right", 1000, 500, 301, 301, 0, Trim, 602, 301, {150, 0, 450, 300}, 0, 0);
+    // Enlarging follows the same rules.
+    addRow("enlarge fit", 640, 480, 1600, 1200, 0, Fit, 1600, 1200, none, 0, 0);
+    addRow("enlarge trim", 640, 480, 1600, 1000, 0, Trim, 1600, 1200, {0, 100, 1599, 1099}, 0, 0);
+    addRow("enlarge stretch", 320, 480, 1600, 1200, 0, Stretch, 1600, 1200, none, 0, 0);
+    // The safe zone leaves a border even in trim and stretch (64x48 at 90%: 61x46).
+    addRow("small safe90 stretch", 160, 100, 64, 48, 90, Stretch, 61, 46, none, 1, 1);
+    addRow("safe50 fit", 1600, 1200, 640, 480, 50, Fit, 452, 339, none, 94, 70);
+}
+
+void tst_ResizeGeometry::geometry()
+{
+    QFETCH(int, sw);
+    QFETCH(int, sh);
+    QFETCH(int, W);
+    QFETCH(int, H);
+    QFETCH(int, percent);
+    QFETCH(int, mode);
+    QFETCH(int, scaledW);
+    QFETCH(int, scaledH);
+    QFETCH(CropRect, crop);
+    QFETCH(int, x);
+    QFETCH(int, y);
+
+    const ResizeGeometry g = computeResizeGeometry(sw, sh, W, H, percent > 0, percent,
+                                                   mode != Stretch, mode == Trim);
+    QVERIFY(g.ok);
+    QCOMPARE(g.scaledW, scaledW);
+    QCOMPARE(g.scaledH, scaledH);
+    QCOMPARE(g.crop, mode == Trim);
+    if (mode == Trim) {
+        QCOMPARE(g.cropRect.left, crop.left);
+        QCOMPARE(g.cropRect.top, crop.top);
+        QCOMPARE(g.cropRect.right, crop.right);
+        QCOMPARE(g.cropRect.bottom, crop.bottom);
+    }
+    QCOMPARE(g.x, x);
+    QCOMPARE(g.y, y);
+}
+
+void tst_ResizeGeometry::safeZoneAt100IsOff_data()
+{
+    QTest::addColumn<int>("sw");
+    QTest::addColumn<int>("sh");
+    QTest::addColumn<int>("W");
+    QTest::addColumn<int>("H");
+    QTest::newRow("4:3 into 4:3") << 1600 << 1200 << 640 << 480;
+    QTest::newRow("3:2 into 3:2 odd") << 3000 << 2000 << 719 << 479;
+    QTest::newRow("portrait into 16:9") << 1200 << 1600 << 1920 << 1080;
+    QTest::newRow("into 1x1") << 37 << 91 << 1 << 1;
+    QTest::newRow("into 5000x7") << 640 << 480 << 5000 << 7;
+}
+
+void tst_ResizeGeometry::safeZoneAt100IsOff()
+{
+    QFETCH(int, sw);
+    QFETCH(int, sh);
+    QFETCH(int, W);
+    QFETCH(int, H);
+    for (int mode = 0; mode < 3; ++mode) {
+        const bool keep = mode != Stretch, trim = mode == Trim;
+        const ResizeGeometry off = computeResizeGeometry(sw, sh, W, H, false, 100, keep, trim);
+        const ResizeGeometry at100 = computeResizeGeometry(sw, sh, W, H, true, 100, keep, trim);
+        QCOMPARE(at100.ok, off.ok);
+        QCOMPARE(at100.scaledW, off.scaledW);
+        QCOMPARE(at100.scaledH, off.scaledH);
+        QCOMPARE(at100.cropRect.left, off.cropRect.left);
+        QCOMPARE(at100.cropRect.top, off.cropRect.top);
+        QCOMPARE(at100.x, off.x);
+        QCOMPARE(at100.y, off.y);
+    }
+}
+
+void tst_ResizeGeometry::failures_data()
+{
+    QTest::addColumn<int>("sw");
+    QTest::addColumn<int>("sh");
+    QTest::addColumn<int>("W");
+    QTest::addColumn<int>("H");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("zero source width") << 0 << 100 << 640 << 480 << 0 << int(Fit);
+    QTest::newRow("zero source height") << 100 << 0 << 640 << 480 << 0 << int(Trim);
+    QTest::newRow("negative source") << -5 << 100 << 640 << 480 << 0 << int(Stretch);
+    QTest::newRow("zero output width") << 100 << 100 << 0 << 480 << 0 << int(Fit);
+    QTest::newRow("zero output height") << 100 << 100 << 640 << 0 << 0 << int(Stretch);
+    QTest::newRow("negative output") << 100 << 100 << -640 << -480 << 0 << int(Trim);
+    QTest::newRow("output area overflows") << 100 << 100 << 46341 << 46341 << 0 << int(Fit);
+    QTest::newRow("output area overflows, safe") << 100 << 100 << 65536 << 65536 << 90 << int(Trim);
+    // A sliver fitted into a square scales its narrow side to nothing.
+    QTest::newRow("fit rounds to zero") << 1 << 1000 << 10 << 10 << 0 << int(Fit);
+    // Trim scales the long side of a sliver beyond any 32-bit picture.
+    QTest::newRow("trim area overflows") << 1 << 100000 << 5000 << 5000 << 0 << int(Trim);
+    QTest::newRow("safe zone percent zero") << 100 << 100 << 640 << 480 << -1 << int(Fit);
+}
+
+void tst_ResizeGeometry::failures()
+{
+    QFETCH(int, sw);
+    QFETCH(int, sh);
+    QFETCH(int, W);
+    QFETCH(int, H);
+    QFETCH(int, percent);
+    QFETCH(int, mode);
+    // percent -1 stands for "safe zone on at 0 %".
+    const bool safe = percent != 0;
+    const ResizeGeometry g = computeResizeGeometry(sw, sh, W, H, safe, percent < 0 ? 0 : percent,
+                                                   mode != Stretch, mode == Trim);
+    QVERIFY(!g.ok);
+}
+
+void tst_ResizeGeometry::placedPictureStaysOnCanvasOverManySizes()
+{
+    const int sources[][2] = {{1, 1}, {3, 2}, {640, 480}, {480, 640}, {1000, 999}, {4000, 3000},
+                              {6000, 4000}, {4000, 6000}, {5000, 1}, {7, 5000}};
+    const int outputs[][2] = {{1, 1}, {2, 3}, {640, 480}, {720, 480}, {1920, 1080}, {1080, 1920},
+                              {5000, 5000}, {99, 101}};
+    const int percents[] = {0, 50, 77, 90, 100};
+    for (const auto& s : sources)
+        for (const auto& o : outputs)
+            for (int p : percents)
+                for (int mode = 0; mode < 3; ++mode) {
+                    const ResizeGeometry g = computeResizeGeometry(
+                        s[0], s[1], o[0], o[1], p > 0, p, mode != Stretch, mode == Trim);
+                    if (!g.ok)
+                        continue;  // e.g. a sliver fitted to nothing
+                    const QByteArray where = QStringLiteral("%1x%2 -> %3x%4 %5% mode %6")
+                                                 .arg(s[0]).arg(s[1]).arg(o[0]).arg(o[1])
+                                                 .arg(p).arg(mode).toUtf8();
+                    const int placedW = g.crop ? g.cropRect.right - g.cropRect.left + 1 : g.scaledW;
+                    const int placedH = g.crop ? g.cropRect.bottom - g.cropRect.top + 1 : g.scaledH;
+                    QVERIFY2(g.x >= 0 && g.y >= 0, where);
+                    QVERIFY2(g.x + placedW <= o[0] && g.y + placedH <= o[1], where);
+                    if (mode != Fit) {
+                        // Trim and stretch fill the target rectangle exactly.
+                        QCOMPARE(placedW, g.targetW);
+                        QCOMPARE(placedH, g.targetH);
+                    }
+                    if (g.crop) {
+                        QVERIFY2(g.cropRect.right < g.scaledW && g.cropRect.bottom < g.scaledH, where);
+                    }
+                }
+}
+
+QTEST_APPLESS_MAIN(tst_ResizeGeometry)
+#include "tst_ResizeGeometry.moc"

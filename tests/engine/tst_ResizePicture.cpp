@@ -1,0 +1,289 @@
+// ResizePicture on pixels: a picture of four coloured quadrants shows the size, the crop and the
+// placement; every path leaves the kit's live count where it was.
+#include "engine/basPictureResize.h"
+#include "testutil/ImageTestUtil.h"
+
+#include <QPainter>
+#include <QtTest>
+
+using testutil::kQuadrant;
+using testutil::pixelNear;
+
+class tst_ResizePicture : public QObject {
+    Q_OBJECT
+
+private slots:
+    void workedExamples_data();
+    void workedExamples();
+    void layout_data();
+    void layout();
+    void interpolationSwitch();
+    void indexedSourceGivesRgbCanvas();
+    void failures_data();
+    void failures();
+    void badHandleFails();
+};
+
+void tst_ResizePicture::workedExamples_data()
+{
+    QTest::addColumn<int>("sw");
+    QTest::addColumn<int>("sh");
+    QTest::addColumn<int>("W");
+    QTest::addColumn<int>("H");
+    QTest::addColumn<int>("percent");  // 0: safe zone off
+    QTest::addColumn<int>("mode");     // 0 fit, 1 trim, 2 stretch
+    QTest::addColumn<QRect>("placed");
+    QTest::addColumn<QPointF>("border");  // where the quadrants meet on the output
+
+    const QPointF centre(320, 240);
+    QTest::newRow("1600x1200 fit") << 1600 << 1200 << 640 << 480 << 0 << 0 << QRect(0, 0, 640, 480) << centre;
+    QTest::newRow("1600x1200 trim") << 1600 << 1200 << 640 << 480 << 0 << 1 << QRect(0, 0, 640, 480) << centre;
+    QTest::newRow("1600x1200 stretch") << 1600 << 1200 << 640 << 480 << 0 << 2 << QRect(0, 0, 640, 480) << centre;
+    QTest::newRow("1600x1200 safe90 fit") << 1600 << 1200 << 640 << 480 << 90 << 0 << QRect(16, 12, 607, 455) << QPointF(319.5, 239.5);
+    QTest::newRow("1600x1200 safe90 trim") << 1600 << 1200 << 640 << 480 << 90 << 1 << QRect(16, 12, 607, 455) << QPointF(319.5, 239.5);
+    QTest::newRow("3000x2000 fit") << 3000 << 2000 << 640 << 480 << 0 << 0 << QRect(0, 26, 640, 427) << QPointF(320, 239.5);
+    QTest::newRow("3000x2000 trim") << 3000 << 2000 << 640 << 480 << 0 << 1 << QRect(0, 0, 640, 480) << centre;
+    QTest::newRow("3000x2000 stretch") << 3000 << 2000 << 640 << 480 << 0 << 2 << QRect(0, 0, 640, 480) << centre;
+    QTest::newRow("1200x1600 fit") << 1200 << 1600 << 640 << 480 << 0 << 0 << QRect(140, 0, 360, 480) << centre;
+    QTest::newRow("1200x1600 trim") << 1200 << 1600 << 640 << 480 << 0 << 1 << QRect(0, 0, 640, 480) << QPointF(320, 240.5);
+    QTest::newRow("2048x1536 safe90 fit") << 2048 << 1536 << 720 << 480 << 90 << 0 << QRect(56, 12, 607, 455) << QPointF(359.5, 239.5);
+    QTest::newRow("2048x1536 safe90 trim") << 2048 << 1536 << 720 << 480 << 90 << 1 << QRect(19, 12, 682, 455) << QPointF(360, 240);
+    QTest::newRow("2048x1536 safe90 stretch") << 2048 << 1536 << 720 << 480 << 90 << 2 << QRect(19, 12, 682, 455) << QPointF(360, 239.5);
+}
+
+// The worked examples on real pixels: the placed rectangle, background outside it, and the
+// quadrants meeting where the crop puts their corner.
+void tst_ResizePicture::workedExamples()
+{
+    QFETCH(int, sw);
+    QFETCH(int, sh);
+    QFETCH(int, W);
+    QFETCH(int, H);
+    QFETCH(int, percent);
+    QFETCH(int, mode);
+    QFETCH(QRect, placed);
+    QFETCH(QPointF, border);
+    const QColor background(0, 0, 0);
+
+    QImage photo(sw, sh, QImage::Format_RGB888);
+    {
+        QPainter p(&photo);
+        p.fillRect(0, 0, sw / 2, sh / 2, kQuadrant[0]);
+        p.fillRect(sw / 2, 0, sw - sw / 2, sh / 2, kQuadrant[1]);
+        p.fillRect(0, sh / 2, sw / 2, sh - sh / 2, kQuadrant[2]);
+        p.fillRect(sw / 2, sh / 2, sw - sw / 2, sh - sh / 2, kQuadrant[3]);
+    }
+    ImageKit kit;
+    const ImageHandle source = kit.adopt(photo);
+    const int before = kit.liveCount();
+    ImageHandle result = ResizePicture(kit, source, W, H, percent > 0, percent, true, 0, 0, 0,
+                                       mode != 2, mode == 1);
+    QVERIFY(result);
+    const QImage out = kit.toQImage(result);
+    QCOMPARE(out.size(), QSize(W, H));
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const double cx = x + 0.5, cy = y + 0.5;
+            if (!placed.contains(x, y)) {
+                if (!pixelNear(out, x, y, background))
+                    QFAIL(qPrintable(testutil::describePixel(out, x, y)));
+            } else if (std::abs(cx - border.x()) > 3 && std::abs(cy - border.y()) > 3) {
+                const QColor want = kQuadrant[(cy < border.y() ? 0 : 2) + (cx < border.x() ? 0 : 1)];
+                if (!pixelNear(out, x, y, want, 3))
+                    QFAIL(qPrintable(testutil::describePixel(out, x, y)));
+            }
+        }
+    }
+    // The quadrants meet within a pixel of the expected point.
+    const int bx = int(border.x()), by = int(border.y());
+    QVERIFY(pixelNear(out, bx - 2, by - 2, kQuadrant[0], 3));
+    QVERIFY(pixelNear(out, bx + 1, by + 1, kQuadrant[3], 3));
+    FreeImage(kit, result);
+    QCOMPARE(kit.liveCount(), before);
+}
+
+void tst_ResizePicture::layout_data()
+{
+    QTest::addColumn<int>("sw");
+    QTest::addColumn<int>("sh");
+    QTest::addColumn<int>("W");
+    QTest::addColumn<int>("H");
+    QTest::addColumn<int>("percent");   // 0: safe zone off
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<bool>("trim");
+    QTest::addColumn<bool>("interpolate");
+
+    QTest::newRow("1:1 fit") << 64 << 48 << 64 << 48 << 0 << true << false << false;
+    QTest::newRow("landscape stretch into square") << 80 << 40 << 60 << 60 << 0 << false << false << false;
+    QTest::newRow("portrait fit, side bars") << 30 << 40 << 80 << 60 << 0 << true << false << false;
+    QTest::newRow("portrait fit, smooth") << 300 << 400 << 80 << 60 << 0 << true << false << true;
+    QTest::newRow("landscape trim, sides cut") << 80 << 40 << 40 << 40 << 0 << true << true << false;
+    QTest::newRow("portrait trim, odd overhang") << 60 << 80 << 64 << 48 << 0 << true << true << false;
+    QTest::newRow("safe 90 fit") << 160 << 120 << 64 << 48 << 90 << true << false << false;
+    QTest::newRow("safe 90 trim") << 200 << 100 << 72 << 48 << 90 << true << true << true;
+    QTest::newRow("safe 90 stretch") << 160 << 100 << 64 << 48 << 90 << false << false << false;
+    QTest::newRow("enlarge fit, smooth") << 16 << 12 << 160 << 100 << 0 << true << false << true;
+}
+
+// Every output pixel outside the placed picture is the background colour exactly; inside, a
+// pixel away from the quadrant borders has the colour of the source quadrant it maps to.
+void tst_ResizePicture::layout()
+{
+    QFETCH(int, sw);
+    QFETCH(int, sh);
+    QFETCH(int, W);
+    QFETCH(int, H);
+    QFETCH(int, percent);
+    QFETCH(bool, keep);
+    QFETCH(bool, trim);
+    QFETCH(bool, interpolate);
+    const QColor background(12, 34, 56);
+
+    ImageKit kit;
+    const ImageHandle source = kit.adopt(testutil::quadrantImage(sw, sh));
+    QVERIFY(source);
+    const int before = kit.liveCount();
+    const ImageHandle result = ResizePicture(kit, source, W, H, percent > 0, percent, interpolate,
+                                             background.red(), background.green(),
+                                             background.blue(), keep, trim);
+    QVERIFY(result);
+    QCOMPARE(kit.liveCount(), before + 1);
+    const QImage out = kit.toQImage(result);
+    QCOMPARE(out.size(), QSize(W, H));
+    ImageInfo info;
+    QVERIFY(kit.IKGetImageType(result, info));
+    QCOMPARE(info.bitsPerPixel, 24);
+    QVERIFY(kit.toQImage(source).convertToFormat(QImage::Format_RGB888)
+            == testutil::quadrantImage(sw, sh));  // source untouched
+
+    const ResizeGeometry g = computeResizeGeometry(sw, sh, W, H, percent > 0, percent, keep, trim);
+    QVERIFY(g.ok);
+    const int offX = g.crop ? g.cropRect.left : 0;
+    const int offY = g.crop ? g.cropRect.top : 0;
+    const int placedW = g.crop ? g.cropRect.right - g.cropRect.left + 1 : g.scaledW;
+    const int placedH = g.crop ? g.cropRect.bottom - g.cropRect.top + 1 : g.scaledH;
+    const QRect placed(g.x, g.y, placedW, placedH);
+    // Borders of the quadrants in scaled pixels, and how near a pixel may come to them.
+    const double borderX = g.scaledW / 2.0, borderY = g.scaledH / 2.0;
+    const double margin = interpolate ? 2.0 + double(g.scaledW) / sw : 1.0;
+    const int tolerance = interpolate ? 2 : 0;
+
+    int checkedInside = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            if (!placed.contains(x, y)) {
+                if (!pixelNear(out, x, y, background))
+                    QFAIL(qPrintable(testutil::describePixel(out, x, y)));
+                continue;
+            }
+            const double cx = x - g.x + offX + 0.5, cy = y - g.y + offY + 0.5;
+            if (std::abs(cx - borderX) < margin || std::abs(cy - borderY) < margin)
+                continue;
+            const QColor want = kQuadrant[(cy < borderY ? 0 : 2) + (cx < borderX ? 0 : 1)];
+            if (!pixelNear(out, x, y, want, tolerance))
+                QFAIL(qPrintable(testutil::describePixel(out, x, y)));
+            ++checkedInside;
+        }
+    }
+    QVERIFY(checkedInside > placedW * placedH / 2);
+
+    ImageHandle r = result;
+    FreeImage(kit, r);
+    QCOMPARE(kit.liveCount(), before);
+}
+
+void tst_ResizePicture::interpolationSwitch()
+{
+    // Two pixels, black and white, stretched to 20: smooth shows grey between, nearest does not.
+    QImage pair(2, 1, QImage::Format_RGB888);
+    pair.setPixelColor(0, 0, Qt::black);
+    pair.setPixelColor(1, 0, Qt::white);
+    ImageKit kit;
+    const ImageHandle source = kit.adopt(pair);
+    for (bool interpolate : {false, true}) {
+        ImageHandle result = ResizePicture(kit, source, 20, 1, false, 100, interpolate, 0, 0, 0,
+                                           false, false);
+        QVERIFY(result);
+        const QImage out = kit.toQImage(result);
+        int greys = 0;
+        for (int x = 0; x < 20; ++x) {
+            const int v = out.pixelColor(x, 0).red();
+            if (v > 10 && v < 245)
+                ++greys;
+        }
+        if (interpolate)
+            QVERIFY2(greys >= 4, qPrintable(QString::number(greys)));
+        else
+            QCOMPARE(greys, 0);
+        FreeImage(kit, result);
+    }
+    QCOMPARE(kit.liveCount(), 1);
+}
+
+void tst_ResizePicture::indexedSourceGivesRgbCanvas()
+{
+    QImage indexed(10, 10, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(200, 100, 0)});
+    indexed.fill(0);
+    ImageKit kit;
+    const ImageHandle source = kit.adopt(indexed);
+    ImageInfo info;
+    QVERIFY(kit.IKGetImageType(source, info));
+    QCOMPARE(info.bitsPerPixel, 8);
+    ImageHandle result = ResizePicture(kit, source, 20, 10, false, 100, true, 1, 2, 3, true, false);
+    QVERIFY(result);
+    QVERIFY(kit.IKGetImageType(result, info));
+    QCOMPARE(info.bitsPerPixel, 24);
+    const QImage out = kit.toQImage(result);
+    QVERIFY(pixelNear(out, 0, 5, QColor(1, 2, 3)));
+    QVERIFY(pixelNear(out, 10, 5, QColor(200, 100, 0), 1));
+    FreeImage(kit, result);
+}
+
+void tst_ResizePicture::failures_data()
+{
+    QTest::addColumn<int>("W");
+    QTest::addColumn<int>("H");
+    QTest::addColumn<int>("red");
+    QTest::addColumn<int>("green");
+    QTest::addColumn<int>("blue");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<bool>("trim");
+    QTest::newRow("red below 0") << 64 << 48 << -1 << 0 << 0 << true << true;
+    QTest::newRow("green above 255") << 64 << 48 << 0 << 256 << 0 << true << false;
+    QTest::newRow("blue above 255") << 64 << 48 << 0 << 0 << 1000 << false << false;
+    QTest::newRow("zero width") << 0 << 48 << 0 << 0 << 0 << true << true;
+    QTest::newRow("zero height") << 64 << 0 << 0 << 0 << 0 << false << false;
+    QTest::newRow("area overflow") << 70000 << 70000 << 0 << 0 << 0 << true << false;
+    QTest::newRow("fit to nothing") << 1 << 100 << 0 << 0 << 0 << true << false;
+}
+
+void tst_ResizePicture::failures()
+{
+    QFETCH(int, W);
+    QFETCH(int, H);
+    QFETCH(int, red);
+    QFETCH(int, green);
+    QFETCH(int, blue);
+    QFETCH(bool, keep);
+    QFETCH(bool, trim);
+    ImageKit kit;
+    // A wide sliver, so that "fit to nothing" scales its height below one pixel.
+    const ImageHandle source = kit.adopt(testutil::quadrantImage(400, 2));
+    const int before = kit.liveCount();
+    QCOMPARE(ResizePicture(kit, source, W, H, true, 80, true, red, green, blue, keep, trim), 0u);
+    QCOMPARE(kit.liveCount(), before);
+}
+
+void tst_ResizePicture::badHandleFails()
+{
+    ImageKit kit;
+    const ImageHandle source = kit.adopt(testutil::quadrantImage(8, 8));
+    const int before = kit.liveCount();
+    QCOMPARE(ResizePicture(kit, 0, 8, 8, false, 100, true, 0, 0, 0, true, true), 0u);
+    QCOMPARE(ResizePicture(kit, source + 1000, 8, 8, false, 100, true, 0, 0, 0, true, true), 0u);
+    QCOMPARE(kit.liveCount(), before);
+}
+
+QTEST_MAIN(tst_ResizePicture)
+#include "tst_ResizePicture.moc"

@@ -1,0 +1,488 @@
+// The INI store and CPrivateProfile over it: reading rules, integers, writes that touch only
+// their own line, refused values, and hostile files.
+#include "platform/Cp932.h"
+#include "platform/IniStore.h"
+#include "settings/CPrivateProfile.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+QByteArray cp932(const QString& s)
+{
+    QByteArray b;
+    if (!Cp932::encode(s, b))
+        qFatal("test text has no CP932 form");
+    return b;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_IniStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cp932Conversions();
+    void readString_data();
+    void readString();
+    void lineEndingsReadAlike_data();
+    void lineEndingsReadAlike();
+    void cutAt127Bytes_data();
+    void cutAt127Bytes();
+    void getValueLong_data();
+    void getValueLong();
+    void missingFileReadsDefaultsAndCreatesNothing();
+    void writeReplacesInPlace();
+    void writeNewKeyAfterLastKeyOfSection();
+    void writeNewKeyWhenLastLineHasNoLineEnd();
+    void writeNewSectionAtEnd();
+    void writeKeepsFileLineEnding_data();
+    void writeKeepsFileLineEnding();
+    void writeNewFileIsCrlf();
+    void writeJapaneseValueRoundTrips();
+    void writeRefusesValue_data();
+    void writeRefusesValue();
+    void writeIntoMissingFolderFails();
+    void folderAsFile();
+    void randomBytesNeverCrash();
+    void tenMegabyteLine();
+    void invalidCp932Value();
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+};
+
+void tst_IniStore::cp932Conversions()
+{
+    QByteArray b;
+    QVERIFY(Cp932::encode(QStringLiteral("表ソ～ＭＳ"), b));
+    QCOMPARE(b, QByteArray("\x95\x5C\x83\x5C\x81\x60\x82\x6C\x82\x72"));
+    QCOMPARE(Cp932::decode(b), QStringLiteral("表ソ～ＭＳ"));
+    QVERIFY(!Cp932::encode(QStringLiteral("a😀b"), b));
+    QVERIFY(b.isEmpty());
+    QVERIFY(!Cp932::encode(QString(QChar(0xD800)), b)); // lone surrogate
+    // Invalid and cut-off bytes decode to replacement characters around what is valid.
+    QCOMPARE(Cp932::decode(QByteArray("a\x80"
+                                      "b\xFF"
+                                      "c\x95")),
+        QStringLiteral("a\uFFFDb\uFFFDc\uFFFD"));
+    // Cutting never splits "表" (0x95 0x5C).
+    QCOMPARE(Cp932::cutOnCharBoundary(QByteArray("ab\x95\x5C"), 3), qsizetype(2));
+    QCOMPARE(Cp932::cutOnCharBoundary(QByteArray("ab\x95\x5C"), 4), qsizetype(4));
+}
+
+void tst_IniStore::readString_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("value");
+
+    const QByteArray basic
+        = "[section1]\r\nname1=val1\r\nname2=\"val2\"\r\nname3\r\nname4=a\r\n[section2]\r\n";
+    QTest::newRow("hit") << basic << "section1"
+                         << "name1" << true << "val1";
+    QTest::newRow("quotes removed") << basic << "section1"
+                                    << "name2" << true << "val2";
+    QTest::newRow("key case") << basic << "section1"
+                              << "NaMe1" << true << "val1";
+    QTest::newRow("section case") << basic << "SECTION1"
+                                  << "name4" << true << "a";
+    QTest::newRow("line without = is no key") << basic << "section1"
+                                              << "name3" << false << "";
+    QTest::newRow("key not in section") << basic << "section1"
+                                        << "name9" << false << "";
+    QTest::newRow("empty section") << basic << "section2"
+                                   << "name1" << false << "";
+    QTest::newRow("section missing") << basic << "section9"
+                                     << "name1" << false << "";
+    QTest::newRow("empty section name") << QByteArray("[]\r\nk=v\r\n") << ""
+                                        << "k" << false << "";
+    QTest::newRow("empty key name") << QByteArray("[s]\r\n=v\r\n") << "s"
+                                    << "" << false << "";
+    QTest::newRow("blanks around section name") << QByteArray("[ \tsec \t]\r\nk=v\r\n") << "sec"
+                                                << "k" << true << "v";
+    QTest::newRow("blanks around key and value") << QByteArray("[s]\r\n \t key \t=  va lue \t\r\n") << "s"
+                                                 << "key" << true << "va lue";
+    QTest::newRow("quotes inside blanks") << QByteArray("[s]\r\nk =  \" v \"  \r\n") << "s"
+                                          << "k" << true << " v ";
+    QTest::newRow("one quote kept") << QByteArray("[s]\r\nk=\"v\r\n") << "s"
+                                    << "k" << true << "\"v";
+    QTest::newRow("inner quotes kept") << QByteArray("[s]\r\nk=a\"b\"\r\n") << "s"
+                                       << "k" << true << "a\"b\"";
+    QTest::newRow("lone quote") << QByteArray("[s]\r\nk=\"\r\n") << "s"
+                                << "k" << true << "\"";
+    QTest::newRow("empty value is a key") << QByteArray("[s]\r\nk=\r\nk=x\r\n") << "s"
+                                          << "k" << true << "";
+    QTest::newRow("= inside value") << QByteArray("[s]\r\nk=a=b\r\n") << "s"
+                                    << "k" << true << "a=b";
+    QTest::newRow("comment line") << QByteArray("[s]\r\n;k=v\r\n") << "s"
+                                  << "k" << false << "";
+    QTest::newRow("indented comment") << QByteArray("[s]\r\n  ;k=v\r\nk=w\r\n") << "s"
+                                      << "k" << true << "w";
+    QTest::newRow("before first section") << QByteArray("k=v\r\n[s]\r\nj=1\r\n") << "s"
+                                          << "k" << false << "";
+    QTest::newRow("first section wins") << QByteArray("[s]\r\na=1\r\n[t]\r\n[S]\r\na=2\r\nb=3\r\n") << "s"
+                                        << "b" << false << "";
+    QTest::newRow("first section value") << QByteArray("[s]\r\na=1\r\n[S]\r\na=2\r\n") << "s"
+                                         << "a" << true << "1";
+    QTest::newRow("first key wins") << QByteArray("[s]\r\nA=1\r\na=2\r\n") << "s"
+                                    << "a" << true << "1";
+    QTest::newRow("key in other section") << QByteArray("[s]\r\n[t]\r\nk=v\r\n") << "s"
+                                          << "k" << false << "";
+    QTest::newRow("no line end at file end") << QByteArray("[s]\r\nk=v") << "s"
+                                             << "k" << true << "v";
+    QTest::newRow("text after bracket") << QByteArray("[s] junk\r\nk=v\r\n") << "s"
+                                        << "k" << true << "v";
+    // Double-byte characters whose trail byte is "\\", "[" or "]".
+    QTest::newRow("表 in section, key, value") << cp932(QStringLiteral("[表]\r\n表=表\r\n")) << "表"
+                                               << "表" << true << "表";
+    QTest::newRow("ソ before =") << cp932(QStringLiteral("[s]\r\nソ=ソ\\\r\n")) << "s"
+                                 << "ソ" << true << "ソ\\";
+    QTest::newRow("ゼ ends a section name") << cp932(QStringLiteral("[ゼ]\r\nk=v\r\n")) << "ゼ"
+                                            << "k" << true << "v";
+    QTest::newRow("ー inside key") << cp932(QStringLiteral("[s]\r\nキー=[ー]\r\n")) << "s"
+                                   << "キー" << true << "[ー]";
+    // "[ゾ" has no closing bracket (ゾ is 0x83 0x5D), so k still belongs to [a].
+    QTest::newRow("trail ] is no closing bracket") << cp932(QStringLiteral("[a]\r\n[ゾ\r\nk=v\r\n")) << "a"
+                                                   << "k" << true << "v";
+    // "ア" is 0x83 0x41 and "ヂ" 0x83 0x61: a trail byte is no letter to fold.
+    QTest::newRow("trail bytes do not fold") << cp932(QStringLiteral("[ヂ]\r\nk=v\r\n")) << "ア"
+                                             << "k" << false << "";
+    QTest::newRow("ASCII folds next to kana") << cp932(QStringLiteral("[アb]\r\nk=v\r\n")) << "アB"
+                                              << "K" << true << "v";
+    // A lead byte followed by "=" is no character: the "=" is still seen.
+    QTest::newRow("lead byte before =") << QByteArray("[s]\r\nk=\x81=v\r\n") << "s"
+                                        << "k" << true << "\uFFFD=v";
+}
+
+void tst_IniStore::readString()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(bool, found);
+    QFETCH(QString, value);
+    const QString file = path("read.ini");
+    QVERIFY(writeBytes(file, content));
+    QByteArray raw;
+    QCOMPARE(IniStore::readValue(file, section, key, raw), found);
+    QCOMPARE(CPrivateProfile().GetValueString(file, section, key), value);
+}
+
+void tst_IniStore::lineEndingsReadAlike_data()
+{
+    QTest::addColumn<QByteArray>("eol");
+    QTest::newRow("CRLF") << QByteArray("\r\n");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR") << QByteArray("\r");
+}
+
+void tst_IniStore::lineEndingsReadAlike()
+{
+    QFETCH(QByteArray, eol);
+    const QByteArray text = cp932(QStringLiteral(
+        "[Kihon]\nInportFolder=C:\\Photo\\表\n\n[TimeStamp]\nFontName=ＭＳ ゴシック\nFontSize=900\n"));
+    const QString file = path("eol.ini");
+    QVERIFY(writeBytes(file, QByteArray(text).replace("\n", eol)));
+    const CPrivateProfile ini;
+    QCOMPARE(ini.GetValueString(file, "Kihon", "InportFolder"), QStringLiteral("C:\\Photo\\表"));
+    QCOMPARE(ini.GetValueString(file, "TimeStamp", "FontName"), QStringLiteral("ＭＳ ゴシック"));
+    QCOMPARE(ini.GetValueLong(file, "TimeStamp", "FontSize"), 900);
+    QCOMPARE(ini.GetValueLong(file, "Kihon", "FontSize"), 0);
+}
+
+void tst_IniStore::cutAt127Bytes_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    const QString a126(126, QLatin1Char('a'));
+    QTest::newRow("200 single bytes") << QString(200, QLatin1Char('x')) << QString(127, QLatin1Char('x'));
+    QTest::newRow("127 fit") << QString(127, QLatin1Char('x')) << QString(127, QLatin1Char('x'));
+    QTest::newRow("double byte across the limit") << a126 + QStringLiteral("表b") << a126;
+    QTest::newRow("double byte ends at the limit")
+        << a126.left(125) + QStringLiteral("表b") << a126.left(125) + QStringLiteral("表");
+    QTest::newRow("all double byte") << QString(100, QChar(0x8868)) << QString(63, QChar(0x8868));
+}
+
+void tst_IniStore::cutAt127Bytes()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    const QString file = path("long.ini");
+    QFile::remove(file);
+    const CPrivateProfile ini;
+    QVERIFY(ini.SetValueString(file, "s", "k", stored));
+    QCOMPARE(ini.GetValueString(file, "s", "k"), expected);
+}
+
+void tst_IniStore::getValueLong_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("plain") << QByteArray("123") << 123;
+    QTest::newRow("plus") << QByteArray("+1") << 1;
+    QTest::newRow("minus") << QByteArray("-1") << -1;
+    QTest::newRow("blanks before") << QByteArray("   42") << 42;
+    QTest::newRow("2^32 wraps to 0") << QByteArray("4294967296") << 0;
+    QTest::newRow("2^32+1 wraps to 1") << QByteArray("4294967297") << 1;
+    QTest::newRow("-(2^32+1)") << QByteArray("-4294967297") << -1;
+    QTest::newRow("2^31 as signed") << QByteArray("2147483648") << int(-2147483647 - 1);
+    QTest::newRow("stops at letter") << QByteArray("42A94967297") << 42;
+    QTest::newRow("letter first") << QByteArray("B4294967297") << 0;
+    QTest::newRow("blank inside") << QByteArray("12 34") << 12;
+    QTest::newRow("sign then blank") << QByteArray("- 5") << 0;
+    QTest::newRow("hex is not read") << QByteArray("0x1F") << 0;
+    QTest::newRow("quoted") << QByteArray("\"77\"") << 77;
+    QTest::newRow("decimal point") << QByteArray("1230.5") << 1230;
+    QTest::newRow("empty") << QByteArray("") << 0;
+    QTest::newRow("leading zeros, 5000 digits") << QByteArray(4998, '0') + "42" << 42;
+    // 123456789 repeated 556 times (5,004 digits) modulo 2^32 is 2214878997.
+    QTest::newRow("5004 digits wrap") << QByteArray("123456789").repeated(556) << -2080088299;
+}
+
+void tst_IniStore::getValueLong()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(int, expected);
+    const QString file = path("int.ini");
+    QVERIFY(writeBytes(file, "[s]\r\nk=" + stored + "\r\n"));
+    QCOMPARE(CPrivateProfile().GetValueLong(file, "s", "k"), expected);
+}
+
+void tst_IniStore::missingFileReadsDefaultsAndCreatesNothing()
+{
+    const QString file = path("absent.ini");
+    const CPrivateProfile ini;
+    QCOMPARE(ini.GetValueLong(file, "s", "k"), 0);
+    QCOMPARE(ini.GetValueString(file, "s", "k"), QString());
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(ini.GetValueString(QString(), "s", "k"), QString());
+}
+
+void tst_IniStore::writeReplacesInPlace()
+{
+    const QByteArray before = cp932(QStringLiteral(
+        "; 表のプリセット\r\n\r\n[Kihon]\r\n  inportfolder = C:\\old \r\nExportFolder=C:\\Export\r\n"
+        "\r\n[Other]\r\nIsHokan=1\r\n"));
+    const QString file = path("replace.ini");
+    QVERIFY(writeBytes(file, before));
+    QVERIFY(CPrivateProfile().SetValueString(file, "Kihon", "InportFolder", QStringLiteral("D:\\新")));
+    // The key keeps the file's spelling; every other byte is untouched.
+    QCOMPARE(readBytes(file),
+        QByteArray(before).replace(
+            "  inportfolder = C:\\old ", "inportfolder=" + cp932(QStringLiteral("D:\\新"))));
+    QCOMPARE(CPrivateProfile().GetValueString(file, "kihon", "INPORTFOLDER"), QStringLiteral("D:\\新"));
+}
+
+void tst_IniStore::writeNewKeyAfterLastKeyOfSection()
+{
+    const QByteArray before = "[a]\r\nk1=1\r\nbare line\r\n; note\r\n\r\n[b]\r\nx=1\r\n";
+    const QString file = path("newkey.ini");
+    QVERIFY(writeBytes(file, before));
+    QVERIFY(CPrivateProfile().SetValueString(file, "A", "k2", "2"));
+    QCOMPARE(readBytes(file), QByteArray("[a]\r\nk1=1\r\nk2=2\r\nbare line\r\n; note\r\n\r\n[b]\r\nx=1\r\n"));
+    // A section with no keys gets its first key right after the header.
+    QVERIFY(writeBytes(file, "[a]\r\n\r\n[b]\r\n"));
+    QVERIFY(CPrivateProfile().SetValueString(file, "a", "k", ""));
+    QCOMPARE(readBytes(file), QByteArray("[a]\r\nk=\r\n\r\n[b]\r\n"));
+}
+
+void tst_IniStore::writeNewKeyWhenLastLineHasNoLineEnd()
+{
+    const QString file = path("noeol.ini");
+    QVERIFY(writeBytes(file, "[a]\r\nk1=1"));
+    QVERIFY(CPrivateProfile().SetValueString(file, "a", "k2", "2"));
+    QCOMPARE(readBytes(file), QByteArray("[a]\r\nk1=1\r\nk2=2\r\n"));
+    QVERIFY(writeBytes(file, "[a]"));
+    QVERIFY(CPrivateProfile().SetValueString(file, "b", "k", "3"));
+    QCOMPARE(readBytes(file), QByteArray("[a]\r\n[b]\r\nk=3\r\n"));
+}
+
+void tst_IniStore::writeNewSectionAtEnd()
+{
+    // Bytes before the first section, a NUL among them, stay as they are.
+    const QByteArray before = QByteArray("lead\0in\r\n[a]\r\nk=1\r\n\r\n", 21);
+    const QString file = path("newsection.ini");
+    QVERIFY(writeBytes(file, before));
+    QVERIFY(CPrivateProfile().SetValueString(file, "ｂ表", "key", "v"));
+    QCOMPARE(readBytes(file), before + cp932(QStringLiteral("[ｂ表]\r\nkey=v\r\n")));
+}
+
+void tst_IniStore::writeKeepsFileLineEnding_data()
+{
+    QTest::addColumn<QByteArray>("eol");
+    QTest::newRow("CRLF") << QByteArray("\r\n");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR") << QByteArray("\r");
+}
+
+void tst_IniStore::writeKeepsFileLineEnding()
+{
+    QFETCH(QByteArray, eol);
+    const QString file = path("eolwrite.ini");
+    const QByteArray before = QByteArray("[a]\nk=1\n[b]\nx=1\n").replace("\n", eol);
+    QVERIFY(writeBytes(file, before));
+    const CPrivateProfile ini;
+    QVERIFY(ini.SetValueString(file, "a", "k", "22"));
+    QVERIFY(ini.SetValueString(file, "a", "j", "3"));
+    QVERIFY(ini.SetValueString(file, "c", "y", "4"));
+    QCOMPARE(readBytes(file), QByteArray("[a]\nk=22\nj=3\n[b]\nx=1\n[c]\ny=4\n").replace("\n", eol));
+}
+
+void tst_IniStore::writeNewFileIsCrlf()
+{
+    const QString file = path("fresh.ini");
+    const CPrivateProfile ini;
+    QVERIFY(ini.SetValueString(file, "App1", "key1", "string1"));
+    QVERIFY(ini.SetValueString(file, "App1", "key2", "string2"));
+    QVERIFY(ini.SetValueString(file, "App1", "key3", "string3"));
+    QVERIFY(ini.SetValueString(file, "App2", "key4", "string4"));
+    QVERIFY(ini.SetValueString(file, "App3", "key5", ""));
+    QCOMPARE(readBytes(file),
+        QByteArray("[App1]\r\nkey1=string1\r\nkey2=string2\r\nkey3=string3\r\n"
+                   "[App2]\r\nkey4=string4\r\n[App3]\r\nkey5=\r\n"));
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(m_dir.path()).entryList(QStringList() << "fresh*").size(), 1);
+}
+
+void tst_IniStore::writeJapaneseValueRoundTrips()
+{
+    const QString file = path("japanese.ini");
+    const QString value = QStringLiteral("ＭＳ ゴシック ｶﾅ 表ソゼー～");
+    const CPrivateProfile ini;
+    QVERIFY(ini.SetValueString(file, "TimeStamp", "FontName", value));
+    QCOMPARE(readBytes(file), "[TimeStamp]\r\nFontName=" + cp932(value) + "\r\n");
+    QCOMPARE(ini.GetValueString(file, "TimeStamp", "FontName"), value);
+}
+
+void tst_IniStore::writeRefusesValue_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("LF in value") << "a"
+                                 << "k"
+                                 << "x\ny";
+    QTest::newRow("CR in value") << "a"
+                                 << "k"
+                                 << "x\ry";
+    QTest::newRow("CRLF in value") << "a"
+                                   << "new"
+                                   << "x\r\n[b]";
+    QTest::newRow("emoji") << "a"
+                           << "k" << QStringLiteral("写真😀");
+    QTest::newRow("no CP932 form") << "a"
+                                   << "k" << QStringLiteral("Ω≠é");
+    QTest::newRow("empty key") << "a"
+                               << ""
+                               << "x";
+    QTest::newRow("empty section") << ""
+                                   << "k"
+                                   << "x";
+    QTest::newRow("= in key") << "a"
+                              << "k=j"
+                              << "x";
+    QTest::newRow("] in section") << "a]"
+                                  << "k"
+                                  << "x";
+}
+
+void tst_IniStore::writeRefusesValue()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    const QString file = path("refuse.ini");
+    const QByteArray before = "[a]\r\nk=1\r\n";
+    QVERIFY(writeBytes(file, before));
+    QCOMPARE(CPrivateProfile().SetValueString(file, section, key, value), short(0));
+    QCOMPARE(readBytes(file), before);
+    const QString absent = path("refuse-absent.ini");
+    QCOMPARE(CPrivateProfile().SetValueString(absent, section, key, value), short(0));
+    QVERIFY(!QFile::exists(absent));
+}
+
+void tst_IniStore::writeIntoMissingFolderFails()
+{
+    const QString file = m_dir.filePath("no/such/folder/x.ini");
+    QCOMPARE(CPrivateProfile().SetValueString(file, "a", "k", "1"), short(0));
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(!QDir(m_dir.filePath("no")).exists());
+    QCOMPARE(CPrivateProfile().SetValueString(QString(), "a", "k", "1"), short(0));
+}
+
+void tst_IniStore::folderAsFile()
+{
+    const QString folder = m_dir.filePath("folder.ini");
+    QVERIFY(QDir().mkpath(folder));
+    const CPrivateProfile ini;
+    QCOMPARE(ini.GetValueString(folder, "a", "k"), QString());
+    QCOMPARE(ini.GetValueLong(folder, "a", "k"), 0);
+    QCOMPARE(ini.SetValueString(folder, "a", "k", "1"), short(0));
+    QVERIFY(QFileInfo(folder).isDir());
+}
+
+void tst_IniStore::randomBytesNeverCrash()
+{
+    const QString file = path("random.ini");
+    QRandomGenerator rng(20261213);
+    const CPrivateProfile ini;
+    for (int round = 0; round < 50; ++round) {
+        QByteArray junk(int(rng.bounded(1, 4000)), Qt::Uninitialized);
+        for (char& c : junk) // favour the bytes the parser looks at
+            c = rng.bounded(4) == 0 ? "[]=;\r\n\"\x81\x5C "[rng.bounded(10)] : char(rng.bounded(256));
+        QVERIFY(writeBytes(file, junk));
+        ini.GetValueString(file, "Kihon", "InportFolder");
+        ini.GetValueLong(file, "Type", "Type");
+        QVERIFY(ini.SetValueString(file, "Zz", "Key", "v" + QString::number(round)));
+        QCOMPARE(ini.GetValueString(file, "zz", "key"), "v" + QString::number(round));
+        QVERIFY(readBytes(file).startsWith(junk));
+    }
+}
+
+void tst_IniStore::tenMegabyteLine()
+{
+    const QString file = path("huge.ini");
+    const QByteArray huge(10 * 1024 * 1024, 'x');
+    QVERIFY(writeBytes(file, "[s]\r\nk=" + huge + "\r\n" + huge + "\r\nz=1\r\n"));
+    const CPrivateProfile ini;
+    QCOMPARE(ini.GetValueString(file, "s", "k"), QString(127, QLatin1Char('x')));
+    QCOMPARE(ini.GetValueLong(file, "s", "z"), 1);
+    QCOMPARE(ini.GetValueLong(file, "s", "k"), 0);
+    QVERIFY(ini.SetValueString(file, "s", "z", "2"));
+    QCOMPARE(readBytes(file).size(), 5 + 2 + huge.size() + 2 + huge.size() + 2 + 5);
+    QCOMPARE(ini.GetValueLong(file, "s", "z"), 2);
+}
+
+void tst_IniStore::invalidCp932Value()
+{
+    const QString file = path("invalid.ini");
+    QVERIFY(writeBytes(file, "[s]\r\nk=a\x80\xFF\xA0 b\x81\r\nn=5\r\n"));
+    const QString v = CPrivateProfile().GetValueString(file, "s", "k");
+    QVERIFY(v.startsWith(QLatin1Char('a')));
+    QVERIFY(v.contains(QChar(0xFFFD)));
+    QCOMPARE(CPrivateProfile().GetValueLong(file, "s", "n"), 5);
+}
+
+QTEST_GUILESS_MAIN(tst_IniStore)
+#include "tst_IniStore.moc"

@@ -1,0 +1,79 @@
+#pragma once
+// Answers every modal question without a person, and records what was asked.
+#include "ui/UiServices.h"
+
+#include <QList>
+#include <deque>
+#include <functional>
+
+struct RecordedMessage {
+    QString text;
+    QString title;
+    MsgIcon icon;
+    MsgButtons buttons;
+};
+
+class FakeUiServices : public UiServices {
+public:
+    // Queued answers; when a queue is empty the fake cancels (or answers Ok for an Ok box).
+    std::deque<MsgAnswer> messageAnswers;
+    std::deque<std::optional<QString>> fileAnswers;
+    std::deque<std::optional<QColor>> colorAnswers;
+    std::deque<std::optional<QFont>> fontAnswers;
+    std::deque<QString> inputAnswers;
+
+    QList<RecordedMessage> messages;
+    QList<FileDialogRequest> fileRequests;
+    QList<QColor> colorRequests;
+    QList<QString> inputPrompts;
+    int beeps = 0;
+    // Called while a message box would be open (e.g. to check the window's state then).
+    std::function<void(const RecordedMessage&)> onMessage;
+
+    MsgAnswer messageBox(QWidget*, const QString& text, const QString& title, MsgIcon icon,
+                         MsgButtons buttons, MsgAnswer) override
+    {
+        RecordedMessage m{text, title, icon, buttons};
+        messages.append(m);
+        if (onMessage)
+            onMessage(m);
+        if (!messageAnswers.empty()) {
+            MsgAnswer a = messageAnswers.front();
+            messageAnswers.pop_front();
+            return a;
+        }
+        return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+    }
+    void beep() override { ++beeps; }
+    std::optional<QString> fileDialog(QWidget*, const FileDialogRequest& req) override
+    {
+        fileRequests.append(req);
+        return pop(fileAnswers);
+    }
+    std::optional<QColor> colorDialog(QWidget*, const QColor& initial) override
+    {
+        colorRequests.append(initial);
+        return pop(colorAnswers);
+    }
+    std::optional<QFont> fontDialog(QWidget*, const QFont&) override { return pop(fontAnswers); }
+    QString inputBox(QWidget*, const QString& prompt, const QString&, const QString&) override
+    {
+        inputPrompts.append(prompt);
+        if (inputAnswers.empty())
+            return QString();
+        QString s = inputAnswers.front();
+        inputAnswers.pop_front();
+        return s;
+    }
+
+private:
+    template <typename T>
+    static std::optional<T> pop(std::deque<std::optional<T>>& q)
+    {
+        if (q.empty())
+            return std::nullopt;
+        auto v = q.front();
+        q.pop_front();
+        return v;
+    }
+};

@@ -1,0 +1,204 @@
+#include "ui/main/BackgroundPage.h"
+
+#include "settings/Settings.h"
+#include "settings/SettingsFields.h"
+#include "ui/UiServices.h"
+#include "ui/main/ControlHelpers.h"
+#include "ui/main/SafeZonePreview.h"
+#include "ui/main/SpinField.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+BackgroundPage::BackgroundPage(Settings& settings, const AppContext& ctx, QWidget* parent)
+    : QWidget(parent)
+    , m_s(settings)
+    , m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("pageBackground"));
+
+    QGroupBox* fraBackColor = makeFrame(QStringLiteral("fraBackColor"), QStringLiteral("背景色"));
+    auto* colorLayout = new QVBoxLayout(fraBackColor);
+    const char16_t* choices[] = {u"白", u"黒", u"その他（RGB値を直接指定）"};
+    for (int i = 0; i < 3; ++i) {
+        auto* opt = new QRadioButton(QString::fromUtf16(choices[i]));
+        opt->setObjectName(QStringLiteral("optBackColor_%1").arg(i));
+        m_optBackColor.append(opt);
+        colorLayout->addWidget(opt);
+    }
+    auto* rgbRow = new QHBoxLayout;
+    rgbRow->addSpacing(20);
+    auto* rgbFields = new QVBoxLayout;
+    const char* names[] = {"Red", "Green", "Blue"};
+    for (int i = 0; i < 3; ++i) {
+        auto* num = new SpinField(QStringLiteral("numBackColor_%1").arg(i), QLatin1String(names[i]), 0, 255);
+        m_numBackColor.append(num);
+        rgbFields->addLayout(withCaption(num, 44));
+    }
+    rgbRow->addLayout(rgbFields);
+    auto* pickCol = new QVBoxLayout;
+    m_cmdBackColor = new QPushButton(QStringLiteral("色の選択..."));
+    m_cmdBackColor->setObjectName(QStringLiteral("cmdBackColor"));
+    m_pictBackColor = new QWidget;
+    m_pictBackColor->setObjectName(QStringLiteral("pictBackColor"));
+    m_pictBackColor->setFixedSize(40, 40);
+    auto* swatchRow = new QHBoxLayout;
+    swatchRow->addStretch(1);
+    swatchRow->addWidget(m_pictBackColor);
+    swatchRow->addStretch(1);
+    pickCol->addWidget(m_cmdBackColor);
+    pickCol->addLayout(swatchRow);
+    pickCol->addStretch(1);
+    rgbRow->addLayout(pickCol);
+    rgbRow->addStretch(1);
+    colorLayout->addLayout(rgbRow);
+    colorLayout->addStretch(1);
+
+    m_chkSafeZone = new QCheckBox(QStringLiteral("出力画像をTVのセーフゾーンを考慮した範囲に収める"));
+    m_chkSafeZone->setObjectName(QStringLiteral("chkSafeZone"));
+    m_numSafeZone = new SpinField(QStringLiteral("numSafeZone"), QStringLiteral("セーフゾーンの割合(%)"), 50, 100);
+    auto* zoneLabel = new QLabel(QStringLiteral("セーフゾーンの割合(％)"));
+    zoneLabel->setObjectName(QStringLiteral("lblSafeZone"));
+    zoneLabel->setBuddy(m_numSafeZone);
+    auto* zoneRow = new QHBoxLayout;
+    zoneRow->addSpacing(20);
+    zoneRow->addWidget(zoneLabel);
+    zoneRow->addWidget(m_numSafeZone);
+    zoneRow->addStretch(1);
+    m_numSafeZone->setMinimumWidth(72);
+
+    m_preview = new SafeZonePreview;
+    auto* memo0 = new QLabel(QStringLiteral("［ポイント］"));
+    memo0->setObjectName(QStringLiteral("lblMemo_4"));
+    auto* memo1 = new QLabel(QStringLiteral("セーフゾーンを考慮すると，写真の周りに余白ができます。"));
+    memo1->setObjectName(QStringLiteral("lblMemo_5"));
+    memo1->setWordWrap(true);
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_preview, 0, Qt::AlignHCenter);
+    right->addWidget(memo0);
+    right->addWidget(memo1);
+    right->addStretch(1);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(fraBackColor, 1);
+    left->addWidget(m_chkSafeZone);
+    left->addLayout(zoneRow);
+    auto* page = new QHBoxLayout(this);
+    page->addLayout(left, 3);
+    page->addSpacing(12);
+    page->addLayout(right, 2);
+
+    QWidget* order[] = {m_optBackColor[0], m_optBackColor[1], m_optBackColor[2], m_numBackColor[0],
+                        m_numBackColor[1], m_numBackColor[2], m_cmdBackColor, m_chkSafeZone, m_numSafeZone};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    m_optBackColor[m_s.backImage.BackColor]->setChecked(true);
+    m_numBackColor[0]->setValue(m_s.backImage.Red);
+    m_numBackColor[1]->setValue(m_s.backImage.Green);
+    m_numBackColor[2]->setValue(m_s.backImage.Blue);
+    m_chkSafeZone->setChecked(m_s.backImage.IsSafeZone != 0);
+    m_numSafeZone->setValue(m_s.backImage.SafeZone);
+
+    for (QRadioButton* opt : m_optBackColor) {
+        connect(opt, &QRadioButton::toggled, this, [this](bool on) {
+            if (!on)
+                return;
+            m_s.backImage.BackColor = GetOptionIndex(m_optBackColor);
+            backColorChosen();
+        });
+    }
+    int* components[] = {&m_s.backImage.Red, &m_s.backImage.Green, &m_s.backImage.Blue};
+    for (int i = 0; i < 3; ++i)
+        connect(m_numBackColor[i], &QSpinBox::valueChanged, this, [c = components[i]](int v) { *c = v; });
+    connect(m_cmdBackColor, &QPushButton::clicked, this, &BackgroundPage::chooseColor);
+    connect(m_chkSafeZone, &QCheckBox::stateChanged, this, [this] {
+        m_s.backImage.IsSafeZone = m_chkSafeZone->isChecked() ? 1 : 0;
+        m_numSafeZone->setEnabled(m_chkSafeZone->isChecked());
+    });
+    connect(m_numSafeZone, &QSpinBox::valueChanged, this, [this](int v) {
+        m_s.backImage.SafeZone = v;
+        showSafeZone();
+    });
+    connect(m_numSafeZone, &SpinField::focusLost, this, &BackgroundPage::showSafeZone);
+    m_numSafeZone->setLeaveCheck([this] { return checkSafeZoneRange(); });
+}
+
+bool BackgroundPage::applyField(const SettingsField& f)
+{
+    if (isField(f, "BackImage", "BackColor"))
+        m_optBackColor.value(m_s.backImage.BackColor, m_optBackColor[0])->setChecked(true);
+    else if (isField(f, "BackImage", "Red"))
+        m_numBackColor[0]->setValue(m_s.backImage.Red);
+    else if (isField(f, "BackImage", "Green"))
+        m_numBackColor[1]->setValue(m_s.backImage.Green);
+    else if (isField(f, "BackImage", "Blue"))
+        m_numBackColor[2]->setValue(m_s.backImage.Blue);
+    else if (isField(f, "BackImage", "IsSafeZone"))
+        m_chkSafeZone->setChecked(m_s.backImage.IsSafeZone != 0);
+    else if (isField(f, "BackImage", "SafeZone"))
+        m_numSafeZone->setValue(m_s.backImage.SafeZone);
+    else
+        return false;
+    return true;
+}
+
+void BackgroundPage::backColorChosen()
+{
+    const int index = GetOptionIndex(m_optBackColor);
+    const bool custom = index == 2;
+    for (SpinField* num : m_numBackColor)
+        num->setEnabled(custom);
+    m_cmdBackColor->setEnabled(custom);
+    if (custom)
+        showBackColor();
+    else
+        paintBackground(m_preview, index == 1 ? QColor(0, 0, 0) : QColor(255, 255, 255));
+}
+
+void BackgroundPage::showBackColor()
+{
+    const QColor c = colorFromPacked(
+        packRgb(m_numBackColor[0]->value(), m_numBackColor[1]->value(), m_numBackColor[2]->value()));
+    paintBackground(m_pictBackColor, c);
+    paintBackground(m_preview, c);
+}
+
+void BackgroundPage::chooseColor()
+{
+    const int packed = packRgb(m_numBackColor[0]->value(), m_numBackColor[1]->value(), m_numBackColor[2]->value());
+    const std::optional<int> chosen = pickColor(m_ctx, m_cmdBackColor, packed);
+    if (!chosen)
+        return;
+    const QColor c = colorFromPacked(*chosen);
+    m_numBackColor[0]->setValue(c.red());
+    m_numBackColor[1]->setValue(c.green());
+    m_numBackColor[2]->setValue(c.blue());
+    paintBackground(m_pictBackColor, c);
+    paintBackground(m_preview, c);
+}
+
+void BackgroundPage::showSafeZone()
+{
+    m_preview->showPercent(m_numSafeZone->value());
+}
+
+bool BackgroundPage::checkSafeZoneRange()
+{
+    bool ok = false;
+    const int typed = m_numSafeZone->cleanText().trimmed().toInt(&ok);
+    if (!ok || (typed >= m_numSafeZone->minimum() && typed <= m_numSafeZone->maximum()))
+        return true;
+    m_ctx.ui->beep();
+    m_ctx.ui->messageBox(this,
+                         QStringLiteral("入力範囲：%1 ～ %2").arg(m_numSafeZone->minimum()).arg(m_numSafeZone->maximum()),
+                         m_numSafeZone->caption(), MsgIcon::Information, MsgButtons::Ok);
+    return false;
+}

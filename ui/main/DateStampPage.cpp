@@ -1,0 +1,245 @@
+#include "ui/main/DateStampPage.h"
+
+#include "common/DateFormat.h"
+#include "common/Rounding.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFields.h"
+#include "ui/UiServices.h"
+#include "ui/main/ControlHelpers.h"
+#include "ui/main/FontSample.h"
+#include "ui/main/SpinField.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Keeps the sample centred when its frame is laid out or resized.
+class CentreOnResize : public QObject {
+public:
+    CentreOnResize(QLabel* label, QObject* parent)
+        : QObject(parent)
+        , m_label(label)
+    {
+    }
+    static void centre(QLabel* label)
+    {
+        const QWidget* frame = label->parentWidget();
+        label->move(roundHalfEven(frame->width() - label->width()) / 2,
+                    roundHalfEven(frame->height() - label->height()) / 2);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            centre(m_label);
+        return false;
+    }
+
+private:
+    QLabel* m_label;
+};
+
+QList<QRadioButton*> makeOptions(const QString& prefix, const QStringList& captions, QGroupBox* frame)
+{
+    QList<QRadioButton*> group;
+    auto* row = new QHBoxLayout(frame);
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* opt = new QRadioButton(captions[i]);
+        opt->setObjectName(prefix + QStringLiteral("_%1").arg(i));
+        group.append(opt);
+        row->addWidget(opt);
+    }
+    return group;
+}
+
+} // namespace
+
+DateStampPage::DateStampPage(Settings& settings, const AppContext& ctx, QWidget* parent)
+    : QWidget(parent)
+    , m_s(settings)
+    , m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("pageDateStamp"));
+
+    m_chkTime = new QCheckBox(QStringLiteral("出力写真に日付や時間を付加する"));
+    m_chkTime->setObjectName(QStringLiteral("chkTime"));
+    auto* lblCaption = new QLabel(QStringLiteral("書式を選択して下さい。"));
+    lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    m_cboTime = new QComboBox;
+    m_cboTime->setObjectName(QStringLiteral("cboTime"));
+    m_cboTime->setEditable(true);
+    m_cboTime->setInsertPolicy(QComboBox::NoInsert);
+    m_cboTime->setMinimumWidth(220);
+    lblCaption->setBuddy(m_cboTime);
+    m_cmdFont = new QPushButton(QStringLiteral("フォントの選択..."));
+    m_cmdFont->setObjectName(QStringLiteral("cmdFont"));
+    m_lblFontInfo = new QLabel(QStringLiteral("ＭＳゴシック，標準，9pt"));
+    m_lblFontInfo->setObjectName(QStringLiteral("lblFontInfo"));
+    m_cmdFontColor = new QPushButton(QStringLiteral("文字色の選択..."));
+    m_cmdFontColor->setObjectName(QStringLiteral("cmdFontColor"));
+    m_fraFontSample = makeFrame(QStringLiteral("fraFontSample"), QStringLiteral("サンプル"));
+    m_fraFontSample->setMinimumSize(300, 90);
+    m_lblFontSample = new QLabel(m_fraFontSample);
+    m_lblFontSample->setObjectName(QStringLiteral("lblFontSample"));
+    m_fraFontSample->installEventFilter(new CentreOnResize(m_lblFontSample, this));
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_chkTime);
+    left->addWidget(lblCaption);
+    left->addWidget(m_cboTime);
+    auto* fontRow = new QHBoxLayout;
+    fontRow->addWidget(m_cmdFont);
+    fontRow->addWidget(m_lblFontInfo, 1);
+    left->addLayout(fontRow);
+    auto* colorRow = new QHBoxLayout;
+    colorRow->addWidget(m_cmdFontColor);
+    colorRow->addStretch(1);
+    left->addLayout(colorRow);
+    left->addWidget(m_fraFontSample, 1);
+
+    m_fraPosH = makeFrame(QStringLiteral("fraPosH"), QStringLiteral("左右方向位置揃え"));
+    m_optPosH = makeOptions(QStringLiteral("optPosH"), {QStringLiteral("左端揃え"), QStringLiteral("中央揃え"),
+                                                        QStringLiteral("右端揃え")}, m_fraPosH);
+    m_fraPosV = makeFrame(QStringLiteral("fraPosV"), QStringLiteral("上下方向位置揃え"));
+    m_optPosV = makeOptions(QStringLiteral("optPosV"), {QStringLiteral("上端揃え"), QStringLiteral("中央揃え"),
+                                                        QStringLiteral("下端揃え")}, m_fraPosV);
+    m_fraMargin = makeFrame(QStringLiteral("fraMargin"), QStringLiteral("画像端からの余白(pixel)"));
+    auto* marginLayout = new QVBoxLayout(m_fraMargin);
+    m_numMarginH = new SpinField(QStringLiteral("numMarginH"), QStringLiteral("左右"), 0, 999);
+    m_numMarginV = new SpinField(QStringLiteral("numMarginV"), QStringLiteral("上下"), 0, 999);
+    marginLayout->addLayout(withCaption(m_numMarginH, 36));
+    marginLayout->addLayout(withCaption(m_numMarginV, 36));
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_fraPosH);
+    right->addWidget(m_fraPosV);
+    right->addWidget(m_fraMargin);
+    right->addStretch(1);
+
+    auto* page = new QHBoxLayout(this);
+    page->addLayout(left, 1);
+    page->addLayout(right, 1);
+
+    QWidget* order[] = {m_chkTime, m_cboTime, m_cmdFont, m_cmdFontColor, m_optPosH[0], m_optPosH[1], m_optPosH[2],
+                        m_optPosV[0], m_optPosV[1], m_optPosV[2], m_numMarginH, m_numMarginV};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    m_chkTime->setChecked(m_s.timeStamp.IsTimeStamp != 0);
+    m_optPosH[m_s.timeStamp.PosH]->setChecked(true);
+    m_optPosV[m_s.timeStamp.PosV]->setChecked(true);
+    m_numMarginH->setValue(m_s.timeStamp.MarginH);
+    m_numMarginV->setValue(m_s.timeStamp.MarginV);
+
+    connect(m_chkTime, &QCheckBox::stateChanged, this, [this] {
+        m_s.timeStamp.IsTimeStamp = m_chkTime->isChecked() ? 1 : 0;
+        updateAvailability();
+    });
+    connect(m_cboTime, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        m_s.timeStamp.Format = text;
+        ShowFontSample();
+    });
+    connect(m_cmdFont, &QPushButton::clicked, this, &DateStampPage::chooseFont);
+    connect(m_cmdFontColor, &QPushButton::clicked, this, &DateStampPage::chooseFontColor);
+    for (QRadioButton* opt : m_optPosH)
+        connect(opt, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                m_s.timeStamp.PosH = GetOptionIndex(m_optPosH);
+        });
+    for (QRadioButton* opt : m_optPosV)
+        connect(opt, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                m_s.timeStamp.PosV = GetOptionIndex(m_optPosV);
+        });
+    connect(m_numMarginH, &QSpinBox::valueChanged, this, [this](int v) { m_s.timeStamp.MarginH = v; });
+    connect(m_numMarginV, &QSpinBox::valueChanged, this, [this](int v) { m_s.timeStamp.MarginV = v; });
+}
+
+void DateStampPage::fillPatterns()
+{
+    for (const char16_t* p : kOfferedDatePatterns)
+        m_cboTime->addItem(QString::fromUtf16(p));
+    m_cboTime->setCurrentIndex(0);
+    m_s.timeStamp.Format = m_cboTime->currentText();
+}
+
+bool DateStampPage::applyField(const SettingsField& f)
+{
+    if (isField(f, "TimeStamp", "IsTimeStamp")) {
+        m_chkTime->setChecked(m_s.timeStamp.IsTimeStamp != 0);
+    } else if (isField(f, "TimeStamp", "Format")) {
+        const QString text = m_s.timeStamp.Format;
+        const int i = FindComboIndex(m_cboTime, text);
+        if (i > 0 && m_cboTime->itemText(i) == text)
+            m_cboTime->setCurrentIndex(i);
+        else
+            m_cboTime->setEditText(text);
+    } else if (isField(f, "TimeStamp", "PosH")) {
+        m_optPosH.value(m_s.timeStamp.PosH, m_optPosH[0])->setChecked(true);
+    } else if (isField(f, "TimeStamp", "PosV")) {
+        m_optPosV.value(m_s.timeStamp.PosV, m_optPosV[0])->setChecked(true);
+    } else if (isField(f, "TimeStamp", "MarginH")) {
+        m_numMarginH->setValue(m_s.timeStamp.MarginH);
+    } else if (isField(f, "TimeStamp", "MarginV")) {
+        m_numMarginV->setValue(m_s.timeStamp.MarginV);
+    } else if (qstrcmp(f.section, "TimeStamp") == 0) {
+        // The font keys and the colour have no control of their own; ShowFontSample shows them.
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void DateStampPage::updateAvailability()
+{
+    const bool on = m_chkTime->isChecked();
+    QWidget* controls[] = {m_cboTime, m_cmdFont, m_cmdFontColor, m_fraPosH, m_optPosH[0], m_optPosH[1],
+                           m_optPosH[2], m_fraPosV, m_optPosV[0], m_optPosV[1], m_optPosV[2], m_fraMargin,
+                           m_numMarginH, m_numMarginV};
+    for (QWidget* w : controls)
+        w->setEnabled(on);
+}
+
+void DateStampPage::ShowFontSample()
+{
+    const QFont font = sampleFont(m_s);
+    const QString name = m_s.timeStamp.FontName.isEmpty() ? font.family() : m_s.timeStamp.FontName;
+    m_lblFontInfo->setText(
+        fontDescription(name, m_s.timeStamp.FontBold, m_s.timeStamp.FontItalic, m_s.timeStamp.FontSize));
+    m_lblFontSample->setFont(font);
+    m_lblFontSample->setText(FormatDate(m_cboTime->currentText(), QDateTime::currentDateTime()));
+    QPalette p = m_lblFontSample->palette();
+    p.setColor(QPalette::WindowText, colorFromPacked(m_s.timeStamp.FontColor));
+    m_lblFontSample->setPalette(p);
+    m_lblFontSample->adjustSize();
+    CentreOnResize::centre(m_lblFontSample);
+}
+
+void DateStampPage::chooseFont()
+{
+    const std::optional<QFont> chosen = m_ctx.ui->fontDialog(this, sampleFont(m_s));
+    if (chosen) {
+        m_s.timeStamp.FontName = chosen->family();
+        m_s.timeStamp.FontBold = chosen->bold();
+        m_s.timeStamp.FontItalic = chosen->italic();
+        if (chosen->pointSizeF() > 0)
+            m_s.timeStamp.FontSize = chosen->pointSizeF();
+    }
+    ShowFontSample();
+}
+
+void DateStampPage::chooseFontColor()
+{
+    const std::optional<int> chosen = pickColor(m_ctx, m_cmdFontColor, m_s.timeStamp.FontColor);
+    if (!chosen)
+        return;
+    m_s.timeStamp.FontColor = *chosen;
+    ShowFontSample();
+}

@@ -1,0 +1,128 @@
+#include "ui/main/PresetCommands.h"
+
+#include "common/FileTitle.h"
+#include "platform/ProgramFolder.h"
+#include "settings/basIO.h"
+#include "ui/UiServices.h"
+#include "ui/dialogs/CFileDialog.h"
+
+#include <QWidget>
+
+namespace {
+const QString kFilter = QStringLiteral("設定ﾃﾞｰﾀ(*.pro)|*.pro");
+const QString kContact = QStringLiteral("お問い合わせの際は，上記ｴﾗｰﾒｯｾｰｼﾞおよびｴﾗｰｺｰﾄﾞをお知らせください。");
+} // namespace
+
+PresetCommands::PresetCommands(Settings& settings, const AppContext& ctx, QWidget* window,
+                               std::function<PresetLoadContext()> loadContext)
+    : m_s(settings)
+    , m_ctx(ctx)
+    , m_window(window)
+    , m_loadContext(std::move(loadContext))
+{
+}
+
+void PresetCommands::showCaption(bool named)
+{
+    const QString product = QString::fromLatin1(kProductName);
+    m_window->setWindowTitle(named ? product + QStringLiteral(" - ") + GetFileTitle(m_path) : product);
+}
+
+bool PresetCommands::loadCurrent()
+{
+    int code = 0;
+    const bool ok = LoadPreset(m_s, m_path, code, m_loadContext());
+    showCaption(ok);
+    return ok;
+}
+
+bool PresetCommands::saveCurrent()
+{
+    int code = 0;
+    if (SavePreset(m_s, m_path, code))
+        return true;
+    reportSaveFailure(code);
+    return false;
+}
+
+void PresetCommands::open()
+{
+    CFileDialog dlg(m_ctx);
+    dlg.setHWndParent(m_window);
+    dlg.setDialogTitle(QStringLiteral("設定値の読込..."));
+    dlg.setDefaultExt(QStringLiteral(".pro"));
+    dlg.setFilter(kFilter);
+    dlg.setFlags(0x1804);
+    dlg.setFilterIndex(1);
+    dlg.setMaxFileSize(255);
+    dlg.setInitialDir(programFolder());
+    dlg.setFileName(QString());
+    if (!dlg.Show(true))
+        return;
+
+    const QString path = dlg.FileName();
+    int code = 0;
+    bool ok = false;
+    if (path.right(3).toUpper() == QLatin1String("PRO"))
+        ok = LoadPreset(m_s, path, code, m_loadContext());
+    if (ok) {
+        m_path = path;
+        showCaption(true);
+        if (afterOpen)
+            afterOpen();
+        return;
+    }
+    showCaption(false);
+    m_ctx.ui->messageBox(m_window, openFailedText(code), QStringLiteral("設定ﾃﾞｰﾀ読み込みｴﾗｰ"), MsgIcon::Stop,
+                         MsgButtons::Ok);
+}
+
+void PresetCommands::saveAs()
+{
+    CFileDialog dlg(m_ctx);
+    dlg.setHWndParent(m_window);
+    dlg.setDialogTitle(QStringLiteral("設定値の保存..."));
+    dlg.setDefaultExt(QStringLiteral(".pro"));
+    dlg.setFilter(kFilter);
+    dlg.setFlags(0x1806);
+    dlg.setFilterIndex(1);
+    dlg.setMaxFileSize(255);
+    dlg.setFileName(m_path);
+    if (!dlg.Show(false))
+        return;
+
+    const QString path = dlg.FileName();
+    int code = 0;
+    if (!SavePreset(m_s, path, code)) {
+        reportSaveFailure(code);
+        return;
+    }
+    m_path = path;
+    showCaption(true);
+}
+
+void PresetCommands::reportSaveFailure(int code)
+{
+    m_ctx.ui->messageBox(m_window, saveFailedText(code), QStringLiteral("設定ﾃﾞｰﾀ書き込みｴﾗｰ"), MsgIcon::Stop,
+                         MsgButtons::Ok);
+}
+
+QString PresetCommands::formatErrorNumber(int code)
+{
+    QString digits = QString::number(qAbs(qint64(code)));
+    for (int i = digits.size() - 3; i > 0; i -= 3)
+        digits.insert(i, u',');
+    return (code < 0 ? QStringLiteral("-") : QString()) + digits + u'）';
+}
+
+QString PresetCommands::openFailedText(int code)
+{
+    return QStringLiteral("指定された設定ﾃﾞｰﾀの読み込みができませんでした。（ｴﾗｰｺｰﾄﾞ ： ") + formatErrorNumber(code)
+        + QStringLiteral("\n\n") + kContact;
+}
+
+QString PresetCommands::saveFailedText(int code)
+{
+    return QStringLiteral("設定ﾃﾞｰﾀﾌｧｲﾙを作成することができませんでした。（ｴﾗｰｺｰﾄﾞ ： ") + formatErrorNumber(code)
+        + QStringLiteral("\n\n") + kContact;
+}

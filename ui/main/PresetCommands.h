@@ -1,0 +1,53 @@
+#pragma once
+// Loading and saving presets from the main window: the current preset path, the caption that
+// names it, the open and save-as commands with their messages.
+#include "ui/AppContext.h"
+
+#include <QString>
+#include <functional>
+
+struct Settings;
+struct PresetLoadContext;
+class QWidget;
+
+inline constexpr const char* kProductName = "Mivora";
+
+class PresetCommands {
+public:
+    // window: owner of the dialogs and carrier of the caption; loadContext builds what a load
+    // needs (program folder, frame titles, the window's per-key update).
+    PresetCommands(Settings& settings, const AppContext& ctx, QWidget* window,
+                   std::function<PresetLoadContext()> loadContext);
+
+    QString currentPath() const { return m_path; }
+    void setCurrentPath(const QString& path) { m_path = path; }
+
+    // Caption "Mivora", or "Mivora - " + the current preset's title.
+    void showCaption(bool named);
+
+    // Loads the current preset without a message (start-up); the caption follows the result.
+    bool loadCurrent();
+    // Saves into the current preset; on failure shows the save-failed message.
+    bool saveCurrent();
+
+    // cmdOpen and cmdSaveAs.
+    void open();
+    void saveAs();
+
+    // Runs after a successful open (the date-stamp page refreshes its sample).
+    std::function<void()> afterOpen;
+
+    // The error number as "##,##0）": 0 -> "0）", 12345 -> "12,345）".
+    static QString formatErrorNumber(int code);
+    static QString openFailedText(int code);
+    static QString saveFailedText(int code);
+
+private:
+    void reportSaveFailure(int code);
+
+    Settings& m_s;
+    AppContext m_ctx;
+    QWidget* m_window;
+    std::function<PresetLoadContext()> m_loadContext;
+    QString m_path;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// Page "出力画像形式": output format, JPEG options, overwrite guard and output size.
+// Edits Settings::type and the size fields of Settings::kihon.
+#include <QList>
+#include <QWidget>
+
+struct Settings;
+struct SettingsField;
+class QCheckBox;
+class QGroupBox;
+class QRadioButton;
+class SpinField;
+
+class SizeFormatPage : public QWidget {
+    Q_OBJECT
+public:
+    SizeFormatPage(Settings& settings, QWidget* parent = nullptr);
+
+    // Shows the record's value of a field of this page in its control (firing its reactions).
+    // False when the field is not on this page.
+    bool applyField(const SettingsField& f);
+
+    // Trimming is offered only while the aspect ratio is kept.
+    void updateTrimmingAvailability();
+    // The JPEG options are offered only for the two JPEG formats.
+    void updateJpegOptionsAvailability();
+
+private:
+    void coupleWidthToHeight();
+    void coupleHeightToWidth();
+
+    Settings& m_s;
+    QList<QRadioButton*> m_optFormat;
+    QGroupBox* m_fraJpeg;
+    SpinField* m_numQuality;
+    QGroupBox* m_fraDownSamp;
+    QList<QRadioButton*> m_optDownSamp;
+    QCheckBox* m_chkIsOverWrite;
+    SpinField* m_numWidth;
+    SpinField* m_numHeight;
+    QCheckBox* m_chkFix43;
+    QCheckBox* m_chkKeep;
+    QCheckBox* m_chkTrimming;
+};

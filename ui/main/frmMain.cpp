@@ -1,0 +1,316 @@
+#include "ui/main/frmMain.h"
+
+#include "platform/ProgramFolder.h"
+#include "settings/SettingsFields.h"
+#include "settings/WindowPosition.h"
+#include "settings/basIO.h"
+#include "ui/UiServices.h"
+#include "ui/dialogs/CShellExecute.h"
+#include "ui/dialogs/frmAbout.h"
+#include "ui/dialogs/frmSelectFolder.h"
+#include "ui/main/BackgroundPage.h"
+#include "ui/main/ControlHelpers.h"
+#include "ui/main/DateStampPage.h"
+#include "ui/main/FramePage.h"
+#include "ui/main/OtherPage.h"
+#include "ui/main/PresetCommands.h"
+#include "ui/main/SizeFormatPage.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* makeButton(const QString& name, const QString& text, QStyle::StandardPixmap icon, QWidget* w)
+{
+    auto* b = new QPushButton(w->style()->standardIcon(icon), text);
+    b->setObjectName(name);
+    return b;
+}
+
+QLabel* makeLabel(const QString& name, const QString& text)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(name);
+    return l;
+}
+
+} // namespace
+
+frmMain::frmMain(const AppContext& ctx, QWidget* parent)
+    : QWidget(parent)
+    , m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QString::fromLatin1(kProductName));
+    paintBackground(this, kWindowColor);
+
+    m_presets = std::make_unique<PresetCommands>(m_settings, m_ctx, this, [this] {
+        PresetLoadContext lc;
+        lc.programFolder = programFolder();
+        for (const clsFileList& entry : m_frameList.Files())
+            lc.frameTitles.append(entry.FileName);
+        lc.applied = [this](const SettingsField& f) { applyField(f); };
+        return lc;
+    });
+    m_chooseFolder = [this](const QString& caption, const QString& title,
+                            const QString& folder) -> std::optional<QString> {
+        frmSelectFolder dlg(m_ctx, this);
+        dlg.setUsrCaption(caption);
+        dlg.setUsrTitle(title);
+        dlg.setUsrFolderName(folder);
+        dlg.exec();
+        if (dlg.usrTag() == QLatin1String("OK"))
+            return dlg.usrFolderName();
+        return std::nullopt;
+    };
+    m_about = [this] {
+        frmAbout about(m_ctx);
+        about.exec();
+    };
+
+    buildUi();
+    startSequence();
+}
+
+frmMain::~frmMain() = default;
+
+QString frmMain::currentPresetPath() const
+{
+    return m_presets->currentPath();
+}
+
+void frmMain::buildUi()
+{
+    // Folder rows.
+    m_txtSrcFolder = new QLineEdit;
+    m_txtSrcFolder->setObjectName(QStringLiteral("txtSrcFolder"));
+    m_txtTgtFolder = new QLineEdit;
+    m_txtTgtFolder->setObjectName(QStringLiteral("txtTgtFolder"));
+    auto* cmdSrcFolder = makeButton(QStringLiteral("cmdSrcFolder"), QStringLiteral("参照..."), QStyle::SP_DirOpenIcon, this);
+    auto* cmdTgtFolder = makeButton(QStringLiteral("cmdTgtFolder"), QStringLiteral("参照..."), QStyle::SP_DirOpenIcon, this);
+    auto* folders = new QGridLayout;
+    auto* srcCaption = makeLabel(QStringLiteral("txtSrcFolder_caption"), QStringLiteral("変換元フォルダ"));
+    auto* tgtCaption = makeLabel(QStringLiteral("txtTgtFolder_caption"), QStringLiteral("保存先フォルダ"));
+    srcCaption->setBuddy(m_txtSrcFolder);
+    tgtCaption->setBuddy(m_txtTgtFolder);
+    folders->addWidget(srcCaption, 0, 0);
+    folders->addWidget(m_txtSrcFolder, 0, 1);
+    folders->addWidget(cmdSrcFolder, 0, 2);
+    folders->addWidget(tgtCaption, 1, 0);
+    folders->addWidget(m_txtTgtFolder, 1, 1);
+    folders->addWidget(cmdTgtFolder, 1, 2);
+    folders->setColumnStretch(1, 1);
+
+    auto* memo = new QHBoxLayout;
+    const char16_t* memos[] = {u"［入力］", u"JPEG(..jpg/.jpeg)", u"BMP(.bmp)", u"Exif(..jpg/.jpeg)"};
+    for (int i = 0; i < 4; ++i)
+        memo->addWidget(makeLabel(QStringLiteral("lblMemo_%1").arg(i), QString::fromUtf16(memos[i])));
+    memo->addStretch(1);
+
+    // The five pages.
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("tabMain"));
+    m_pageSize = new SizeFormatPage(m_settings);
+    m_pageBack = new BackgroundPage(m_settings, m_ctx);
+    m_pageStamp = new DateStampPage(m_settings, m_ctx);
+    m_pageFrame = new FramePage(m_settings, m_ctx);
+    m_pageOther = new OtherPage(m_settings);
+    m_tabs->addTab(m_pageSize, QStringLiteral("出力画像形式"));
+    m_tabs->addTab(m_pageBack, QStringLiteral("背景"));
+    m_tabs->addTab(m_pageStamp, QStringLiteral("タイムスタンプ"));
+    m_tabs->addTab(m_pageFrame, QStringLiteral("フレーム画像"));
+    m_tabs->addTab(m_pageOther, QStringLiteral("その他"));
+    for (int i = 0; i < m_tabs->count(); ++i)
+        paintBackground(m_tabs->widget(i), kWindowColor);
+
+    // Command column.
+    m_cmdExec = makeButton(QStringLiteral("cmdExec"), QStringLiteral("　実行(&G)"), QStyle::SP_MediaPlay, this);
+    auto* cmdExit = makeButton(QStringLiteral("cmdExit"), QStringLiteral("　終了(&E)"), QStyle::SP_DialogCloseButton, this);
+    auto* cmdHelp = makeButton(QStringLiteral("cmdHelp"), QStringLiteral("ﾍﾙﾌﾟ(&H)"), QStyle::SP_DialogHelpButton, this);
+    auto* cmdOpen = makeButton(QStringLiteral("cmdOpen"), QStringLiteral("　設定値の読込(&O)"), QStyle::SP_DialogOpenButton, this);
+    auto* cmdSaveAs = makeButton(QStringLiteral("cmdSaveAs"), QStringLiteral("　設定値の保存(&S)"), QStyle::SP_DialogSaveButton, this);
+    for (QPushButton* big : {m_cmdExec, cmdExit}) {
+        big->setMinimumHeight(56);
+        big->setIconSize(QSize(24, 24));
+    }
+    m_cmdExec->setAutoFillBackground(true);
+    QPalette face = m_cmdExec->palette();
+    face.setColor(QPalette::Button, kFrameColor);
+    m_cmdExec->setPalette(face);
+    m_cmdExec->installEventFilter(this);
+    auto* commands = new QVBoxLayout;
+    commands->addWidget(m_cmdExec);
+    commands->addWidget(cmdExit);
+    commands->addSpacing(8);
+    commands->addWidget(cmdHelp);
+    commands->addStretch(1);
+    commands->addWidget(cmdOpen);
+    commands->addWidget(cmdSaveAs);
+
+    // Foot: program picture and maker label.
+    m_imgAbout = new QLabel;
+    m_imgAbout->setObjectName(QStringLiteral("imgAbout"));
+    m_imgAbout->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(24, 24));
+    m_imgAbout->setCursor(Qt::PointingHandCursor);
+    m_imgAbout->installEventFilter(this);
+    m_lblCopyright = makeLabel(QStringLiteral("lblCopyright"),
+                               QStringLiteral("Mivora — フリーの写真一括変換ソフト (GPL-3.0-or-later)"));
+    m_lblCopyright->setCursor(Qt::PointingHandCursor);
+    m_lblCopyright->installEventFilter(this);
+    auto* foot = new QHBoxLayout;
+    foot->addWidget(m_imgAbout);
+    foot->addWidget(m_lblCopyright);
+    foot->addStretch(1);
+
+    auto* left = new QVBoxLayout;
+    left->addLayout(folders);
+    left->addLayout(memo);
+    left->addWidget(m_tabs, 1);
+    auto* body = new QHBoxLayout;
+    body->addLayout(left, 1);
+    body->addLayout(commands);
+    auto* window = new QVBoxLayout(this);
+    window->addLayout(body, 1);
+    window->addLayout(foot);
+
+    // Tab order: folder rows, the pages, then the command column top to bottom.
+    QWidget* order[] = {m_txtSrcFolder, cmdSrcFolder, m_txtTgtFolder, cmdTgtFolder, m_tabs};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    QWidget* tail[] = {m_cmdExec, cmdExit, cmdHelp, cmdOpen, cmdSaveAs};
+    for (size_t i = 1; i < std::size(tail); ++i)
+        setTabOrder(tail[i - 1], tail[i]);
+
+    connect(m_txtSrcFolder, &QLineEdit::textChanged, this, [this](const QString& t) { m_settings.kihon.InportFolder = t; });
+    connect(m_txtTgtFolder, &QLineEdit::textChanged, this, [this](const QString& t) { m_settings.kihon.ExportFolder = t; });
+    connect(cmdSrcFolder, &QPushButton::clicked, this, [this] {
+        chooseFolder(m_txtSrcFolder, QStringLiteral("変換元ﾌｫﾙﾀﾞ参照..."),
+                     QStringLiteral("変換元となる画像が保存されているﾌｫﾙﾀﾞを指定して下さい。"));
+    });
+    connect(cmdTgtFolder, &QPushButton::clicked, this, [this] {
+        chooseFolder(m_txtTgtFolder, QStringLiteral("保存先ﾌｫﾙﾀﾞ参照..."),
+                     QStringLiteral("Resize後の画像を保存するﾌｫﾙﾀﾞを指定して下さい。"));
+    });
+    connect(m_cmdExec, &QPushButton::clicked, this, [this] {
+        if (m_run)
+            m_run();
+    });
+    connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmMain::openHelp);
+    connect(cmdOpen, &QPushButton::clicked, this, [this] { m_presets->open(); });
+    connect(cmdSaveAs, &QPushButton::clicked, this, [this] { m_presets->saveAs(); });
+    m_presets->afterOpen = [this] { m_pageStamp->ShowFontSample(); };
+}
+
+void frmMain::startSequence()
+{
+    m_presets->setCurrentPath(programFolder() + QStringLiteral("/標準設定.pro"));
+
+    adjustSize();
+    resize(size().expandedTo(QSize(900, 560)));
+    if (const QScreen* s = screen())
+        move(WindowPosition::restore(QStringLiteral("Main"), s->geometry().size(), frameGeometry().size(),
+                                     s->logicalDotsPerInch()));
+
+    m_pageStamp->fillPatterns();
+    m_settings.timeStamp.FontColor = 0;
+
+    const QString frameFolder = programFolder() + QStringLiteral("/Frame");
+    m_frameList.GetFiles(frameFolder + QStringLiteral("/*.bmp"));
+    m_pageFrame->setFrameFiles(&m_frameList.Files(), frameFolder);
+
+    m_presets->loadCurrent();
+
+    m_pageSize->updateTrimmingAvailability();
+    m_pageSize->updateJpegOptionsAvailability();
+    m_pageBack->backColorChosen();
+    m_pageBack->showSafeZone();
+    m_pageStamp->updateAvailability();
+    m_pageStamp->ShowFontSample();
+    m_pageFrame->updateAvailability();
+    m_pageOther->updateSharpAvailability();
+}
+
+void frmMain::applyField(const SettingsField& f)
+{
+    if (isField(f, "Kihon", "InportFolder")) {
+        m_txtSrcFolder->setText(m_settings.kihon.InportFolder);
+        return;
+    }
+    if (isField(f, "Kihon", "ExportFolder")) {
+        m_txtTgtFolder->setText(m_settings.kihon.ExportFolder);
+        return;
+    }
+    m_pageSize->applyField(f) || m_pageBack->applyField(f) || m_pageStamp->applyField(f)
+        || m_pageFrame->applyField(f) || m_pageOther->applyField(f);
+}
+
+void frmMain::chooseFolder(QLineEdit* field, const QString& caption, const QString& title)
+{
+    const std::optional<QString> chosen = m_chooseFolder(caption, title, field->text());
+    if (chosen)
+        field->setText(*chosen);
+}
+
+void frmMain::closeEvent(QCloseEvent* e)
+{
+    const MsgAnswer answer = m_ctx.ui->messageBox(
+        this,
+        QStringLiteral("現在の設定値を上書保存しますか？\n\n設定値ﾌｧｲﾙ名：") + m_presets->currentPath(),
+        QStringLiteral("閉じる..."), MsgIcon::Information, MsgButtons::YesNoCancel, MsgAnswer::Yes);
+    // A failed save keeps the window open so the settings are not lost with it.
+    const bool keepOpen = answer == MsgAnswer::Cancel || (answer == MsgAnswer::Yes && !m_presets->saveCurrent());
+    storePosition();
+    if (keepOpen)
+        e->ignore();
+    else
+        e->accept();
+}
+
+void frmMain::storePosition()
+{
+    const double dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
+    WindowPosition::store(QStringLiteral("Main"), pos(), dpi);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_cmdExec && (e->type() == QEvent::Enter || e->type() == QEvent::Leave)) {
+        const QWidget* fraSize = findChild<QWidget*>(QStringLiteral("fraSize"));
+        QPalette face = m_cmdExec->palette();
+        face.setColor(QPalette::Button, e->type() == QEvent::Enter ? kActiveColor : backgroundOf(fraSize));
+        m_cmdExec->setPalette(face);
+    } else if (e->type() == QEvent::MouseButtonRelease) {
+        if (watched == m_imgAbout) {
+            m_about();
+            return true;
+        }
+        if (watched == m_lblCopyright) {
+            openMakerPage();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void frmMain::openHelp()
+{
+    CShellExecute shell(m_ctx);
+    shell.LaunchDocument(this, programFolder() + QStringLiteral("/Help/Main.htm"), QString(), 5);
+}
+
+void frmMain::openMakerPage()
+{
+    CShellExecute shell(m_ctx);
+    shell.LaunchURL(this, QString::fromLatin1(kMakerUrl), 10);
+}
