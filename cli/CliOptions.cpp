@@ -1,10 +1,11 @@
 #include "cli/CliOptions.h"
 
-namespace {
+namespace
+{
 
 // Accepts both "--name value" and "--name=value".
-bool takeValue(const QStringList& args, int& i, const QString& arg, const QString& name,
-               QString& value, QString& error)
+bool takeValue(
+    const QStringList& args, int& i, const QString& arg, const QString& name, QString& value, QString& error)
 {
     if (arg.startsWith(name + u'=')) {
         value = arg.mid(name.size() + 1);
@@ -104,7 +105,8 @@ QString cliHelpText()
         "  --help, -h     この説明を表示します。\n"
         "\n"
         "表示: 端末では進行状況バー (処理済み数/総数と処理中のﾌｧｲﾙ名)、それ以外では1ﾌｧｲﾙ1行。\n"
-        "最後に、変換した数、上書き禁止で変換しなかった数、失敗した数と、失敗した各ﾌｧｲﾙの名前と理由を表示します。\n"
+        "最後に、変換した数、上書き禁止で変換しなかった数、失敗した数と、失敗した各ﾌｧｲﾙの名前と理由を表示しま"
+        "す。\n"
         "Ctrl+C を押すと、処理中のﾌｧｲﾙを書き終えてから止まります (もう一度押すと即座に終了します)。\n"
         "\n"
         "終了コード:\n"

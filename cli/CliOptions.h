@@ -5,17 +5,17 @@
 
 // Exit statuses, documented in --help and the README.
 enum CliExit {
-    kExitOk = 0,          // no file failed (an empty folder included)
+    kExitOk = 0, // no file failed (an empty folder included)
     kExitFilesFailed = 1, // at least one file could not be converted
-    kExitUsage = 2,       // bad command line, or a preset that cannot be loaded
+    kExitUsage = 2, // bad command line, or a preset that cannot be loaded
     kExitInterrupted = 130, // stopped with Ctrl+C after the files in progress
 };
 
 struct CliOptions {
     QString presetPath;
-    QString inputFolder;   // empty: the preset's InportFolder
-    QString outputFolder;  // empty: the preset's ExportFolder
-    int jobs = 0;          // 0: one worker per core
+    QString inputFolder; // empty: the preset's InportFolder
+    QString outputFolder; // empty: the preset's ExportFolder
+    int jobs = 0; // 0: one worker per core
     bool dryRun = false;
     bool quiet = false;
     bool help = false;

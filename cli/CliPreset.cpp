@@ -6,8 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-bool loadCliPreset(const QString& path, const QString& programFolder, Settings& settings,
-                   QString& error)
+bool loadCliPreset(const QString& path, const QString& programFolder, Settings& settings, QString& error)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -31,7 +30,8 @@ bool loadCliPreset(const QString& path, const QString& programFolder, Settings& 
     int errorCode = 0;
     if (!LoadPreset(settings, path, errorCode, ctx)) {
         error = QStringLiteral("プリセットを読み込めませんでした (エラーコード %1): %2")
-                    .arg(errorCode).arg(path);
+                    .arg(errorCode)
+                    .arg(path);
         return false;
     }
     return true;

@@ -2,7 +2,8 @@
 
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 constexpr int kBarWidth = 30;
 
@@ -16,7 +17,9 @@ QString shortName(const QString& name)
 } // namespace
 
 CliReporter::CliReporter(std::FILE* out, bool terminal, bool quiet)
-    : m_out(out), m_terminal(terminal), m_quiet(quiet)
+    : m_out(out)
+    , m_terminal(terminal)
+    , m_quiet(quiet)
 {
 }
 
@@ -50,8 +53,8 @@ void CliReporter::drawBar()
     const int filled = m_total > 0 ? m_done * kBarWidth / m_total : 0;
     const QString bar = QString(filled, u'#') + QString(kBarWidth - filled, u'-');
     // \r and "erase to end of line" redraw the one status row in place.
-    print(QStringLiteral("\r\x1b[K[%1] %2/%3 %4").arg(bar).arg(m_done).arg(m_total)
-              .arg(shortName(m_current)));
+    print(
+        QStringLiteral("\r\x1b[K[%1] %2/%3 %4").arg(bar).arg(m_done).arg(m_total).arg(shortName(m_current)));
     m_barShown = true;
 }
 
@@ -86,8 +89,9 @@ void CliReporter::fileFinished(const BatchFileReport& r)
         print(head + QStringLiteral(" -> %1\n").arg(r.result.outputPath));
         break;
     case FileOutcome::RefusedByGuard:
-        print(head + QStringLiteral(": 上書き禁止のため変換しませんでした (%1)\n")
-                         .arg(reasonText(r.result.outcome, r.result.reason)));
+        print(head
+            + QStringLiteral(": 上書き禁止のため変換しませんでした (%1)\n")
+                  .arg(reasonText(r.result.outcome, r.result.reason)));
         break;
     default:
         print(head + QStringLiteral(": 失敗 (%1)\n").arg(reasonText(r.result.outcome, r.result.reason)));
@@ -108,7 +112,8 @@ void CliReporter::summary(const BatchSummary& s, const QString& exportFolder)
     if (!m_quiet) {
         if (s.cancelled) {
             text += QStringLiteral("中断しました: %1 ﾌｧｲﾙ中 %2 ﾌｧｲﾙを処理しました。\n")
-                        .arg(s.total).arg(s.converted + s.refusedByGuard + s.failed.size());
+                        .arg(s.total)
+                        .arg(s.converted + s.refusedByGuard + s.failed.size());
         }
         text += QStringLiteral("変換: %1 ﾌｧｲﾙ\n").arg(s.converted);
         text += QStringLiteral("上書き禁止で変換せず: %1 ﾌｧｲﾙ\n").arg(s.refusedByGuard);

@@ -7,10 +7,10 @@
 
 #include <QList>
 #include <QString>
-
 #include <cstdio>
 
-class CliReporter {
+class CliReporter
+{
 public:
     CliReporter(std::FILE* out, bool terminal, bool quiet);
 

@@ -9,17 +9,17 @@
 #include <QString>
 
 enum class PlannedAction {
-    Write,            // written (replacesExisting: over a file that is there now)
-    RefusedByGuard,   // OverWrite is on and the output exists, or an earlier source writes it
-    ReplacedByLater,  // written, then replaced by `other`, a later source of the same title
-    UnknownFormat,    // the preset's output format is none of the known ones
+    Write, // written (replacesExisting: over a file that is there now)
+    RefusedByGuard, // OverWrite is on and the output exists, or an earlier source writes it
+    ReplacedByLater, // written, then replaced by `other`, a later source of the same title
+    UnknownFormat, // the preset's output format is none of the known ones
 };
 
 struct PlannedFile {
     QString sourceName;
     QString outputPath;
     PlannedAction action = PlannedAction::Write;
-    QString other;               // the source that writes first (refused) or last (replaced)
+    QString other; // the source that writes first (refused) or last (replaced)
     bool replacesExisting = false;
 };
 

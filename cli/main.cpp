@@ -8,15 +8,15 @@
 
 #include <QDir>
 #include <QGuiApplication>
-
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
-std::atomic<BatchRun*> g_run{nullptr};
+std::atomic<BatchRun*> g_run { nullptr };
 
 // Ctrl+C lets the files in progress finish (a half-written output is never left anyway); the
 // handler resets itself, so a second Ctrl+C ends the program at once.

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QHash>
 #include <QThread>
-
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -24,7 +23,10 @@ float BatchProgressValue(int index, int total)
 }
 
 BatchRun::BatchRun(const Settings& settings, const QString& programFolder, ImageKit& kit)
-    : m_settings(settings), m_programFolder(programFolder), m_kit(kit), m_step(ConvertFile)
+    : m_settings(settings)
+    , m_programFolder(programFolder)
+    , m_kit(kit)
+    , m_step(ConvertFile)
 {
 }
 
@@ -55,7 +57,7 @@ QList<QList<int>> BatchRun::groupByOutput(const RunSettings& rs, const SourceFil
     for (int pos = 1; pos <= sources.count(); ++pos) {
         const QString path = outputPathOf(rs, sources.at(pos));
         if (path.isEmpty()) {
-            groups.append(QList<int>{pos});
+            groups.append(QList<int> { pos });
             continue;
         }
         // Folding case only ever merges groups, which costs parallelism but never correctness,
@@ -66,7 +68,7 @@ QList<QList<int>> BatchRun::groupByOutput(const RunSettings& rs, const SourceFil
             groups[*it].append(pos);
         } else {
             groupOfKey.insert(key, int(groups.size()));
-            groups.append(QList<int>{pos});
+            groups.append(QList<int> { pos });
         }
     }
     return groups;
@@ -88,12 +90,12 @@ BatchSummary BatchRun::run()
     const RunSettings rs = RunSettings::fromSettings(m_settings, m_programFolder);
     const QList<QList<int>> groups = groupByOutput(rs, m_sources);
 
-    std::mutex lock;  // guards the counters and the results, and serialises the observer
+    std::mutex lock; // guards the counters and the results, and serialises the observer
     int started = 0;
     int finished = 0;
     std::vector<FileResult> results(static_cast<size_t>(total));
     std::vector<char> done(static_cast<size_t>(total), 0);
-    std::atomic<int> nextGroup{0};
+    std::atomic<int> nextGroup { 0 };
 
     // Starts one file unless a cancel came first. The check and the start share the lock, so
     // once requestCancel() has returned and any file in progress reports, nothing new starts.
@@ -105,8 +107,7 @@ BatchSummary BatchRun::run()
                 return false;
             ++started;
             if (m_observer.fileStarted)
-                m_observer.fileStarted(
-                    {started, total, BatchProgressValue(started, total), pos, name});
+                m_observer.fileStarted({ started, total, BatchProgressValue(started, total), pos, name });
         }
         FileResult r = m_step(rs, name, m_kit);
         {
@@ -115,7 +116,7 @@ BatchSummary BatchRun::run()
             results[size_t(pos - 1)] = r;
             done[size_t(pos - 1)] = 1;
             if (m_observer.fileFinished)
-                m_observer.fileFinished({pos, finished, total, name, r});
+                m_observer.fileFinished({ pos, finished, total, name, r });
         }
         return true;
     };
@@ -154,7 +155,7 @@ BatchSummary BatchRun::run()
             ++summary.refusedByGuard;
             break;
         default:
-            summary.failed.append({m_sources.at(pos), r.outcome, r.reason});
+            summary.failed.append({ m_sources.at(pos), r.outcome, r.reason });
             break;
         }
     }

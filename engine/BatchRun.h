@@ -11,7 +11,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <atomic>
 #include <functional>
 
@@ -50,12 +49,12 @@ struct BatchFailure {
 };
 
 struct BatchSummary {
-    int total = 0;           // files in the source list
+    int total = 0; // files in the source list
     int converted = 0;
     int refusedByGuard = 0;
-    QList<BatchFailure> failed;  // unreadable, not composed or not written, in list order
-    bool cancelled = false;  // a cancel was requested before the run ended; the folder stays shut
-    bool noFiles = false;    // the list was empty (also for a missing or unreadable folder)
+    QList<BatchFailure> failed; // unreadable, not composed or not written, in list order
+    bool cancelled = false; // a cancel was requested before the run ended; the folder stays shut
+    bool noFiles = false; // the list was empty (also for a missing or unreadable folder)
 };
 
 // Callbacks run on worker threads, one at a time (never two at once), in the order the events
@@ -70,7 +69,8 @@ using BatchFileStep = std::function<FileResult(const RunSettings&, const QString
 // launcher with show style 3; the command line passes none).
 using OpenFolderFn = std::function<void(const QString& folder)>;
 
-class BatchRun {
+class BatchRun
+{
 public:
     // settings is copied: the run sees the values it was given, whatever happens to the record.
     // The kit is shared by all workers and must outlive run().
@@ -112,5 +112,5 @@ private:
     OpenFolderFn m_openFolder;
     SourceFileList m_sources;
     bool m_prepared = false;
-    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_cancel { false };
 };

@@ -8,7 +8,8 @@
 #include "engine/basPictureGousei2.h"
 #include "engine/basPictureResize.h"
 
-namespace {
+namespace
+{
 
 FileResult failed(FileOutcome outcome, const QString& reason, const QString& path = {})
 {
@@ -28,11 +29,11 @@ JpegLoadHint DecodeHintFor(const RunSettings& s)
     // The geometry's target rectangle does not depend on the photo's size; a decode that covers
     // it in both directions covers every mode's scaled size (trim scales by the larger factor,
     // fit and stretch by no more than it).
-    const ResizeGeometry g = computeResizeGeometry(s.width, s.height, s.width, s.height,
-                                                   s.isSafeZone, s.safeZone, false, false);
+    const ResizeGeometry g
+        = computeResizeGeometry(s.width, s.height, s.width, s.height, s.isSafeZone, s.safeZone, false, false);
     if (!g.ok)
         return {};
-    return {g.targetW, g.targetH};
+    return { g.targetW, g.targetH };
 }
 
 FileResult ConvertFile(const RunSettings& s, const QString& sourceName, ImageKit& kit)
@@ -53,11 +54,11 @@ FileResult ConvertFile(const RunSettings& s, const QString& sourceName, ImageKit
     const ResizeSettings fit = s.resize();
     ScopedImage result(kit);
     if (s.isFrame && s.frameSize)
-        result.reset(ComposeOnFrameSize(kit, source.get(), s.framePath, s.opacity, true, s.keyRed,
-                                        s.keyGreen, s.keyBlue, fit));
+        result.reset(ComposeOnFrameSize(
+            kit, source.get(), s.framePath, s.opacity, true, s.keyRed, s.keyGreen, s.keyBlue, fit));
     else if (s.isFrame)
-        result.reset(ComposeWithFrame(kit, source.get(), s.framePath, s.opacity, true, s.keyRed,
-                                      s.keyGreen, s.keyBlue, fit));
+        result.reset(ComposeWithFrame(
+            kit, source.get(), s.framePath, s.opacity, true, s.keyRed, s.keyGreen, s.keyBlue, fit));
     else
         result.reset(ResizePicture(kit, source.get(), fit));
     if (!result)
@@ -84,8 +85,7 @@ FileResult ConvertFile(const RunSettings& s, const QString& sourceName, ImageKit
         return r;
     }
     case WriteOutcome::RefusedByGuard:
-        return failed(FileOutcome::RefusedByGuard, QStringLiteral("同名のファイルがあります"),
-                      written.path);
+        return failed(FileOutcome::RefusedByGuard, QStringLiteral("同名のファイルがあります"), written.path);
     case WriteOutcome::NotWritten:
         break;
     }

@@ -11,8 +11,8 @@ enum class FileOutcome { Converted, RefusedByGuard, Unreadable, NotComposed, Not
 
 struct FileResult {
     FileOutcome outcome = FileOutcome::Unreadable;
-    QString outputPath;     // where the output went (or would have gone); empty when not known
-    QString reason;         // short Japanese reason for the user; empty when converted
+    QString outputPath; // where the output went (or would have gone); empty when not known
+    QString reason; // short Japanese reason for the user; empty when converted
 };
 
 // sourceName: a file name inside settings.inportFolder.

@@ -4,11 +4,17 @@
 #include "common/FileTitle.h"
 #include "engine/ScopedImage.h"
 
-namespace {
+namespace
+{
 
 const OutputFormat kFormats[] = {
-    {0, "JPEG1", ".jpg"}, {1, "JPEG2", ".jpg"}, {2, "BMP", ".bmp"}, {3, "TIFF1", ".tif"},
-    {4, "TIFF2", ".tif"}, {5, "GIF", ".gif"},   {6, "PNG", ".png"},
+    { 0, "JPEG1", ".jpg" },
+    { 1, "JPEG2", ".jpg" },
+    { 2, "BMP", ".bmp" },
+    { 3, "TIFF1", ".tif" },
+    { 4, "TIFF2", ".tif" },
+    { 5, "GIF", ".gif" },
+    { 6, "PNG", ".png" },
 };
 
 } // namespace
@@ -36,8 +42,7 @@ QString JoinFolderAndName(const QString& folder, const QString& name)
     return folder + QLatin1Char('/') + name;
 }
 
-QString OutputPath(const QString& exportFolder, const QString& sourceName,
-                   const QString& extension)
+QString OutputPath(const QString& exportFolder, const QString& sourceName, const QString& extension)
 {
     return JoinFolderAndName(exportFolder, GetFileTitle(sourceName) + extension);
 }
@@ -49,8 +54,8 @@ bool CanWriteOutput(const QString& path, bool overWrite)
     return true;
 }
 
-WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceName,
-                        const OutputOptions& options)
+WriteResult WriteOutput(
+    ImageKit& kit, ImageHandle image, const QString& sourceName, const OutputOptions& options)
 {
     WriteResult result;
     const OutputFormat* format = outputFormatForKey(options.formatKey);
@@ -74,8 +79,8 @@ WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceN
     switch (format->type) {
     case 0:
     case 1:
-        saved = kit.IKJpegFileSave(result.path, image, format->type == 1, options.jpegQuality,
-                                   options.downSampCode);
+        saved = kit.IKJpegFileSave(
+            result.path, image, format->type == 1, options.jpegQuality, options.downSampCode);
         break;
     case 2:
         saved = kit.IKBmpFileSave(result.path, image);

@@ -4,7 +4,8 @@
 
 #include <QtGlobal>
 
-namespace {
+namespace
+{
 
 int downSampCodeFor(int choice)
 {
@@ -64,8 +65,8 @@ RunSettings RunSettings::fromSettings(const Settings& s, const QString& programF
 
     r.isFrame = s.frame.IsFrame != 0;
     r.frameSize = s.frame.FrameSize != 0;
-    r.framePath = JoinFolderAndName(programFolder, QStringLiteral("Frame/")) + s.frame.Frame
-                  + QStringLiteral(".bmp");
+    r.framePath
+        = JoinFolderAndName(programFolder, QStringLiteral("Frame/")) + s.frame.Frame + QStringLiteral(".bmp");
     r.opacity = roundHalfEven(s.frame.Trans * 255.0 / 100.0);
     r.keyRed = s.frame.Red;
     r.keyGreen = s.frame.Green;

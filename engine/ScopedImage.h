@@ -3,9 +3,14 @@
 // so every early return of a pipeline step leaves the kit's live count where it was.
 #include "engine/kit/ImageKit.h"
 
-class ScopedImage {
+class ScopedImage
+{
 public:
-    explicit ScopedImage(ImageKit& kit, ImageHandle h = 0) : kit_(kit), h_(h) {}
+    explicit ScopedImage(ImageKit& kit, ImageHandle h = 0)
+        : kit_(kit)
+        , h_(h)
+    {
+    }
     ~ScopedImage() { FreeImage(kit_, h_); }
     ScopedImage(const ScopedImage&) = delete;
     ScopedImage& operator=(const ScopedImage&) = delete;

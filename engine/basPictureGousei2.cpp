@@ -2,9 +2,8 @@
 
 #include "engine/ScopedImage.h"
 
-ImageHandle ComposeOnFrameSize(ImageKit& kit, ImageHandle photo, const QString& framePath,
-                               int opacity, bool useKeyColor, int red, int green, int blue,
-                               const ResizeSettings& fit)
+ImageHandle ComposeOnFrameSize(ImageKit& kit, ImageHandle photo, const QString& framePath, int opacity,
+    bool useKeyColor, int red, int green, int blue, const ResizeSettings& fit)
 {
     if (photo == 0)
         return 0;
@@ -20,6 +19,5 @@ ImageHandle ComposeOnFrameSize(ImageKit& kit, ImageHandle photo, const QString& 
     ScopedImage photoPicture(kit, ResizePicture(kit, photo, onFrame));
     if (!photoPicture)
         return 0;
-    return kit.IKLayer(photoPicture.get(), frameImage.get(), opacity, useKeyColor, red, green,
-                       blue, 0, 0);
+    return kit.IKLayer(photoPicture.get(), frameImage.get(), opacity, useKeyColor, red, green, blue, 0, 0);
 }

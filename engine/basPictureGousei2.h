@@ -6,6 +6,5 @@
 #include <QString>
 
 // As ComposeWithFrame, but fit.W and fit.H play no part: the frame's width and height do.
-ImageHandle ComposeOnFrameSize(ImageKit& kit, ImageHandle photo, const QString& framePath,
-                               int opacity, bool useKeyColor, int red, int green, int blue,
-                               const ResizeSettings& fit);
+ImageHandle ComposeOnFrameSize(ImageKit& kit, ImageHandle photo, const QString& framePath, int opacity,
+    bool useKeyColor, int red, int green, int blue, const ResizeSettings& fit);

@@ -5,7 +5,8 @@
 #include <climits>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // Halves to even, refusing what no 32-bit integer can hold (NaN included), so a degenerate
 // ratio fails instead of casting garbage.
@@ -32,8 +33,8 @@ bool isByte(int v)
 
 } // namespace
 
-ResizeGeometry computeResizeGeometry(int sw, int sh, int W, int H, bool safeZone, int percent,
-                                     bool keep, bool trim)
+ResizeGeometry computeResizeGeometry(
+    int sw, int sh, int W, int H, bool safeZone, int percent, bool keep, bool trim)
 {
     ResizeGeometry g;
     if (sw <= 0 || sh <= 0 || W <= 0 || H <= 0 || !areaFits32(W, H))
@@ -90,16 +91,14 @@ ResizeGeometry computeResizeGeometry(int sw, int sh, int W, int H, bool safeZone
     }
 
     // A zero-sized or unaddressable intermediate would only fail later in the kit.
-    if (tW <= 0 || tH <= 0 || g.scaledW <= 0 || g.scaledH <= 0
-        || !areaFits32(g.scaledW, g.scaledH))
+    if (tW <= 0 || tH <= 0 || g.scaledW <= 0 || g.scaledH <= 0 || !areaFits32(g.scaledW, g.scaledH))
         return g;
     g.ok = true;
     return g;
 }
 
-ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, int W, int H, bool safeZone,
-                          int percent, bool interpolate, int red, int green, int blue,
-                          bool keep, bool trim)
+ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, int W, int H, bool safeZone, int percent,
+    bool interpolate, int red, int green, int blue, bool keep, bool trim)
 {
     if (source == 0)
         return 0;
@@ -108,8 +107,8 @@ ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, int W, int H, bool 
         return 0;
     if (!isByte(red) || !isByte(green) || !isByte(blue))
         return 0;
-    const ResizeGeometry g =
-        computeResizeGeometry(info.width, info.height, W, H, safeZone, percent, keep, trim);
+    const ResizeGeometry g
+        = computeResizeGeometry(info.width, info.height, W, H, safeZone, percent, keep, trim);
     if (!g.ok)
         return 0;
 
@@ -131,6 +130,6 @@ ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, int W, int H, bool 
 
 ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, const ResizeSettings& s)
 {
-    return ResizePicture(kit, source, s.W, s.H, s.safeZone, s.percent, s.interpolate, s.red,
-                         s.green, s.blue, s.keep, s.trim);
+    return ResizePicture(
+        kit, source, s.W, s.H, s.safeZone, s.percent, s.interpolate, s.red, s.green, s.blue, s.keep, s.trim);
 }

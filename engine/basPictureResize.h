@@ -6,22 +6,22 @@
 
 // Where the photo goes on the W x H canvas.
 struct ResizeGeometry {
-    bool ok = false;      // false: no picture can be made (zero size, overflow, bad percent)
-    int scaledW = 0;      // size the source is scaled to
+    bool ok = false; // false: no picture can be made (zero size, overflow, bad percent)
+    int scaledW = 0; // size the source is scaled to
     int scaledH = 0;
-    bool crop = false;    // trim mode: the scaled picture is cut to cropRect
-    CropRect cropRect;    // inclusive, inside the scaled picture
-    int x = 0;            // top-left of the scaled (or cropped) picture on the canvas
+    bool crop = false; // trim mode: the scaled picture is cut to cropRect
+    CropRect cropRect; // inclusive, inside the scaled picture
+    int x = 0; // top-left of the scaled (or cropped) picture on the canvas
     int y = 0;
-    int targetW = 0;      // the rectangle the photo must occupy: W x H or the safe rectangle
+    int targetW = 0; // the rectangle the photo must occupy: W x H or the safe rectangle
     int targetH = 0;
 };
 
 // sw x sh: the upright source size; W x H: the output size; percent: safe-zone share of the
 // output area (callers clamp it to 50..100; only used when safeZone). keep: keep the aspect
 // ratio; trim: with keep, fill and cut instead of fit. Double precision, halves to even.
-ResizeGeometry computeResizeGeometry(int sw, int sh, int W, int H, bool safeZone, int percent,
-                                     bool keep, bool trim);
+ResizeGeometry computeResizeGeometry(
+    int sw, int sh, int W, int H, bool safeZone, int percent, bool keep, bool trim);
 
 // The settings a resize needs, as the run reads them once.
 struct ResizeSettings {
@@ -30,7 +30,7 @@ struct ResizeSettings {
     bool safeZone = false;
     int percent = 100;
     bool interpolate = true;
-    int red = 255;          // background colour, 0..255 each
+    int red = 255; // background colour, 0..255 each
     int green = 255;
     int blue = 255;
     bool keep = true;
@@ -40,7 +40,6 @@ struct ResizeSettings {
 // New 24-bit W x H picture of source on a canvas of (red, green, blue); 0 on any failure
 // (bad handle, zero size, colour outside 0..255, overflow, a kit call failing). The source is
 // neither changed nor released; every intermediate image is released on every path.
-ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, int W, int H, bool safeZone,
-                          int percent, bool interpolate, int red, int green, int blue,
-                          bool keep, bool trim);
+ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, int W, int H, bool safeZone, int percent,
+    bool interpolate, int red, int green, int blue, bool keep, bool trim);
 ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, const ResizeSettings& s);

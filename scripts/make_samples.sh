@@ -25,7 +25,7 @@ make IMG_0002.jpg 480x640 23 orange-firebrick "2024:05:03 15:40:05" 1 \
 make IMG_0003.jpg 320x240 37 gold-navy "2023:12:31 23:59:59" 1
 # Stored landscape, shown portrait: the arrow points up once the photo is turned upright.
 make IMG_0004.jpg 640x480 41 lightpink-seagreen "2024:08:15 08:05:00" 6 \
-  -fill white -draw 'polygon 40,240 160,160 160,320' -draw 'rectangle 160,215 440,265'
+  -fill white -draw 'polygon 180,240 270,170 270,310' -draw 'rectangle 270,222 460,258'
 
 for f in "$OUT"/IMG_000?.jpg; do
   printf '%s %s bytes\n' "$f" "$(stat -c %s "$f")"

@@ -29,5 +29,6 @@ bool SavePreset(const Settings& settings, const QString& path, int& errorCode);
 // its missing value). Integers outside their range are clamped; a flag or choice outside its
 // range stops the load with that key's SettingsField::errorCode: keys before it keep their new
 // values, the rest stay as they were. Returns true when every key was applied. The file is
-// never changed.
+// never changed. FontSize loads as the stored number / 100; a size of 0 or less is kept as is
+// (the stamp draws it at 9 points).
 bool LoadPreset(Settings& settings, const QString& path, int& errorCode, const PresetLoadContext& ctx);

@@ -216,7 +216,7 @@ bool ImageKit::IKImageExifInfo(ImageHandle h, ExifInfo& info) const
 
 bool ImageKit::IKGetTextExtent(const TextInfo& ti, const QString& text, int& w, int& h) const
 {
-    if (!QGuiApplication::instance())
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return false;
     measureText(ti, text, w, h);
     return true;
@@ -225,7 +225,7 @@ bool ImageKit::IKGetTextExtent(const TextInfo& ti, const QString& text, int& w, 
 bool ImageKit::IKTextOut(ImageHandle h, int x, int y, const TextInfo& ti, const QString& text)
 {
     const auto e = d->get(h);
-    if (!e || !QGuiApplication::instance())
+    if (!e || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return false;
     // Drawn on a private copy and stored back, so readers of the handle never see half a stamp.
     QImage image = asRgb32(e->pixels).copy();

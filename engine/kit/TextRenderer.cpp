@@ -52,7 +52,7 @@ void measureText(const TextInfo& ti, const QString& text, int& w, int& h)
 
 bool drawText(QImage& image, int x, int y, const TextInfo& ti, const QString& text)
 {
-    if (image.isNull() || !QGuiApplication::instance())
+    if (image.isNull() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return false;
     const QFont font = stampFont(ti);
     QPainter p;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -45,7 +46,10 @@ toff_t memSize(thandle_t h) { return toff_t(static_cast<MemoryStream*>(h)->data.
 int memMap(thandle_t, tdata_t*, toff_t*) { return 0; }
 void memUnmap(thandle_t, tdata_t, toff_t) {}
 
-void quietHandler(const char*, const char*, va_list) {}
+// Per-file handler: returning 1 keeps libtiff from printing through its global handler.
+int quietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct OptionsDel { void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); } };
 
 }  // namespace
 
@@ -60,12 +64,15 @@ QByteArray encodeTiff(const QImage& rgb32, int compression)
         scheme = COMPRESSION_LZW;
     else
         return {};
-    TIFFSetErrorHandler(quietHandler);  // process-wide, but always the same value
-    TIFFSetWarningHandler(quietHandler);
+    std::unique_ptr<TIFFOpenOptions, OptionsDel> options(TIFFOpenOptionsAlloc());
+    if (!options)
+        return {};
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quietHandler, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), quietHandler, nullptr);
 
     MemoryStream stream;
-    TIFF* tif = TIFFClientOpen("memory", "w", &stream, memRead, memWrite, memSeek, memClose, memSize,
-                               memMap, memUnmap);
+    TIFF* tif = TIFFClientOpenExt("memory", "w", &stream, memRead, memWrite, memSeek, memClose, memSize,
+                                  memMap, memUnmap, options.get());
     if (!tif)
         return {};
     const int w = rgb32.width(), h = rgb32.height();

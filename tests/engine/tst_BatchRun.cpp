@@ -1,7 +1,7 @@
 // The batch run on temporary folders: list order, progress, the overwrite guard with one and two
 // workers, cancelling, vanished files, missing folders and the kit's live count.
 #include "engine/BatchRun.h"
-#include "common/FileTitle.h"
+#include "engine/OutputWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +85,9 @@ private slots:
     void listOrderAndProgressReports();
     void startIndicesCountUpWithWorkers();
     void runSettingsReadOnce();
+    void groupsByOutput_data();
+    void groupsByOutput();
+    void sharedOutputsNeverOverlap();
     void sameTitle_data();
     void sameTitle();
     void sameSourceAndTarget_data();
@@ -239,21 +242,117 @@ void tst_BatchRun::runSettingsReadOnce()
     QVERIFY(framePaths.first().startsWith(QLatin1String("/prog/Frame/")));
 }
 
+void tst_BatchRun::groupsByOutput_data()
+{
+    // Names are made in the folder in this order; the groups are given as positions in the
+    // list the run builds (jpg, then jpeg, then bmp) and compared as name lists.
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("groups"); // "a.jpg a.bmp" = one group, list order
+    QTest::newRow("jpg and bmp of one title")
+        << QStringList { "a.jpg", "a.bmp", "b.jpg" } << 0 << QStringList { "a.jpg a.bmp", "b.jpg" };
+    QTest::newRow("titles cut at the first dot")
+        << QStringList { "a.x.jpg", "a.jpeg", "ab.jpg" } << 0 << QStringList { "a.x.jpg a.jpeg", "ab.jpg" };
+    QTest::newRow("letter case folded")
+        << QStringList { "A.jpg", "a.bmp" } << 2 << QStringList { "A.jpg a.bmp" };
+    QTest::newRow("all apart") << QStringList { "c.jpg", "d.jpeg", "e.bmp" } << 6
+                               << QStringList { "c.jpg", "d.jpeg", "e.bmp" };
+}
+
+void tst_BatchRun::groupsByOutput()
+{
+    QFETCH(QStringList, names);
+    QFETCH(int, type);
+    QFETCH(QStringList, groups);
+    QTemporaryDir dir;
+    for (const QString& n : names) {
+        QFile f(dir.filePath(n));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    Settings settings = smallJpegSettings(dir.path(), dir.filePath("out"), false);
+    settings.type.Type = type;
+    const RunSettings rs = RunSettings::fromSettings(settings, dir.path());
+    const SourceFileList list = SourceFileList::buildForFolder(dir.path());
+    QStringList got;
+    int lastFirst = 0;
+    for (const QList<int>& g : BatchRun::groupByOutput(rs, list)) {
+        QVERIFY(g.first() > lastFirst); // groups ordered by their first source
+        lastFirst = g.first();
+        QVERIFY(std::is_sorted(g.begin(), g.end())); // members in list order
+        QStringList members;
+        for (int pos : g)
+            members << list.at(pos);
+        members.sort();
+        got << members.join(' ');
+    }
+    // Within a pattern the file system picks the order, so compare the groups as sets.
+    for (QString& g : groups) {
+        QStringList members = g.split(' ');
+        members.sort();
+        g = members.join(' ');
+    }
+    got.sort();
+    groups.sort();
+    QCOMPARE(got, groups);
+    QCOMPARE(BatchRun::outputPathOf(rs, QStringLiteral("my.photo.JPG")),
+        dir.filePath("out") + "/my" + QString::fromLatin1(outputFormatForType(type)->extension));
+}
+
+void tst_BatchRun::sharedOutputsNeverOverlap()
+{
+    // Many sources meeting in few outputs, on two workers: the steps of one output must never
+    // run at the same time, and must run in list order.
+    QTemporaryDir dir;
+    for (int i = 0; i < 24; ++i) {
+        const char* ext[] = { "jpg", "jpeg", "bmp" };
+        QFile f(dir.filePath(QStringLiteral("t%1.v%2.%3").arg(i % 4).arg(i).arg(ext[i % 3])));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    BatchRun run(smallJpegSettings(dir.path(), dir.filePath("out"), false), dir.path(), m_kit);
+    run.setJobs(2);
+    QCOMPARE(run.prepare(), 24);
+    QHash<QString, int> positionOf;
+    for (int i = 1; i <= 24; ++i)
+        positionOf[run.sources().at(i)] = i;
+    QMutex m;
+    QSet<QString> inFlight;
+    QHash<QString, int> lastPosition;
+    QStringList faults;
+    run.setFileStep([&](const RunSettings&, const QString& name, ImageKit&) {
+        const QString title = GetFileTitle(name);
+        {
+            QMutexLocker l(&m);
+            if (inFlight.contains(title))
+                faults << "overlap " + name;
+            if (lastPosition.value(title) > positionOf[name])
+                faults << "order " + name;
+            inFlight.insert(title);
+            lastPosition[title] = positionOf[name];
+        }
+        QThread::yieldCurrentThread();
+        QMutexLocker l(&m);
+        inFlight.remove(title);
+        return FileResult { FileOutcome::Converted, {}, {} };
+    });
+    const BatchSummary s = run.run();
+    QCOMPARE(s.converted, 24);
+    QCOMPARE(faults, QStringList());
+}
+
 void tst_BatchRun::sameTitle_data()
 {
     // Files are "name=colour"; two sources of one title meet in one output.
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<bool>("overWrite");
     QTest::addColumn<int>("jobs");
-    for (int jobs : {1, 2}) {
-        for (bool guard : {false, true}) {
-            const QByteArray tag = QByteArray(guard ? " guard on" : " guard off") + " jobs " +
-                                   QByteArray::number(jobs);
+    for (int jobs : { 1, 2 }) {
+        for (bool guard : { false, true }) {
+            const QByteArray tag
+                = QByteArray(guard ? " guard on" : " guard off") + " jobs " + QByteArray::number(jobs);
             QTest::newRow("a.jpg a.bmp" + tag)
-                << QStringList{"a.jpg=r", "a.bmp=b", "b.jpg=g", "c.jpg=g", "d.bmp=g"} << guard << jobs;
-            QTest::newRow("a.x.jpg a.y.jpg" + tag)
-                << QStringList{"a.x.jpg=r", "a.y.jpg=b", "b.jpg=g", "c.jpeg=g", "e.bmp=g"} << guard
-                << jobs;
+                << QStringList { "a.jpg=r", "a.bmp=b", "b.jpg=g", "c.jpg=g", "d.bmp=g" } << guard << jobs;
+            QTest::newRow("a.x.jpg a.y.jpg" + tag) << QStringList { "a.x.jpg=r", "a.y.jpg=b", "b.jpg=g",
+                "c.jpeg=g", "e.bmp=g" } << guard << jobs;
         }
     }
 }

@@ -10,7 +10,8 @@
 
 using testutil::pixelNear;
 
-namespace {
+namespace
+{
 
 const QColor kFrameColour(200, 40, 0);
 const QColor kKey(255, 255, 255);
@@ -43,7 +44,8 @@ ResizeSettings plainFit(int W, int H)
 
 } // namespace
 
-class tst_FrameCompose : public QObject {
+class tst_FrameCompose : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -68,6 +70,7 @@ void tst_FrameCompose::initTestCase()
     QVERIFY(frameImage().save(framePath_, "BMP"));
 }
 
+// clang-format off
 void tst_FrameCompose::opacity_data()
 {
     QTest::addColumn<bool>("onFrameSize");
@@ -81,6 +84,7 @@ void tst_FrameCompose::opacity_data()
         QTest::addRow("%s, 255", mode) << onFrameSize << 255 << kFrameColour;
     }
 }
+// clang-format on
 
 void tst_FrameCompose::opacity()
 {
@@ -98,11 +102,13 @@ void tst_FrameCompose::opacity()
     QCOMPARE(kit.liveCount(), before + 1);
     const QImage out = kit.toQImage(result);
     QCOMPARE(out.size(), QSize(40, 30));
-    for (const QPoint& p : {QPoint(0, 0), QPoint(39, 29), QPoint(9, 15), QPoint(30, 15)})
-        QVERIFY2(pixelNear(out, p.x(), p.y(), border, 1), qPrintable(testutil::describePixel(out, p.x(), p.y())));
+    for (const QPoint& p : { QPoint(0, 0), QPoint(39, 29), QPoint(9, 15), QPoint(30, 15) })
+        QVERIFY2(
+            pixelNear(out, p.x(), p.y(), border, 1), qPrintable(testutil::describePixel(out, p.x(), p.y())));
     // The window shows the photo untouched at every opacity.
-    for (const QPoint& p : {QPoint(10, 8), QPoint(29, 21), QPoint(20, 15)})
-        QVERIFY2(pixelNear(out, p.x(), p.y(), kPhoto), qPrintable(testutil::describePixel(out, p.x(), p.y())));
+    for (const QPoint& p : { QPoint(10, 8), QPoint(29, 21), QPoint(20, 15) })
+        QVERIFY2(
+            pixelNear(out, p.x(), p.y(), kPhoto), qPrintable(testutil::describePixel(out, p.x(), p.y())));
     FreeImage(kit, result);
     QCOMPARE(kit.liveCount(), before);
 }
@@ -111,9 +117,9 @@ void tst_FrameCompose::onFrameSizeIgnoresOutputSize()
 {
     ImageKit kit;
     const ImageHandle photo = kit.adopt(testutil::plainImage(300, 200, kPhoto));
-    for (const QSize& output : {QSize(640, 480), QSize(1, 1), QSize(5000, 5000)}) {
-        ImageHandle result = ComposeOnFrameSize(kit, photo, framePath_, 255, true, 255, 255, 255,
-                                                plainFit(output.width(), output.height()));
+    for (const QSize& output : { QSize(640, 480), QSize(1, 1), QSize(5000, 5000) }) {
+        ImageHandle result = ComposeOnFrameSize(
+            kit, photo, framePath_, 255, true, 255, 255, 255, plainFit(output.width(), output.height()));
         QVERIFY(result);
         QCOMPARE(kit.toQImage(result).size(), QSize(40, 30));
         FreeImage(kit, result);
@@ -127,8 +133,8 @@ void tst_FrameCompose::withFrameStretchesKeepingKeyExact()
     // output pixel is either exactly the frame colour or exactly the photo.
     ImageKit kit;
     const ImageHandle photo = kit.adopt(testutil::plainImage(160, 90, kPhoto));
-    ImageHandle result =
-        ComposeWithFrame(kit, photo, framePath_, 255, true, 255, 255, 255, plainFit(107, 61));
+    ImageHandle result
+        = ComposeWithFrame(kit, photo, framePath_, 255, true, 255, 255, 255, plainFit(107, 61));
     QVERIFY(result);
     const QImage out = kit.toQImage(result);
     QCOMPARE(out.size(), QSize(107, 61));
@@ -163,10 +169,9 @@ void tst_FrameCompose::safeZoneShowsBackgroundInsideWindow()
     ResizeSettings fit = plainFit(80, 60);
     fit.safeZone = true;
     fit.percent = 50;
-    for (bool onFrameSize : {false, true}) {
-        ImageHandle result = onFrameSize
-            ? ComposeOnFrameSize(kit, photo, path, 255, true, 255, 255, 255, fit)
-            : ComposeWithFrame(kit, photo, path, 255, true, 255, 255, 255, fit);
+    for (bool onFrameSize : { false, true }) {
+        ImageHandle result = onFrameSize ? ComposeOnFrameSize(kit, photo, path, 255, true, 255, 255, 255, fit)
+                                         : ComposeWithFrame(kit, photo, path, 255, true, 255, 255, 255, fit);
         QVERIFY(result);
         const QImage out = kit.toQImage(result);
         QVERIFY(pixelNear(out, 0, 0, kFrameColour));
@@ -177,6 +182,7 @@ void tst_FrameCompose::safeZoneShowsBackgroundInsideWindow()
     QCOMPARE(kit.liveCount(), 1);
 }
 
+// clang-format off
 void tst_FrameCompose::failures_data()
 {
     QTest::addColumn<bool>("onFrameSize");
@@ -196,6 +202,7 @@ void tst_FrameCompose::failures_data()
     }
     QTest::addRow("with frame: zero output width") << false << "good" << false << 255 << 255 << 0;
 }
+// clang-format on
 
 void tst_FrameCompose::failures()
 {

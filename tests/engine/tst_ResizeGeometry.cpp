@@ -3,14 +3,15 @@
 
 #include <QtTest>
 
-class tst_ResizeGeometry : public QObject {
+class tst_ResizeGeometry : public QObject
+{
     Q_OBJECT
 
 private:
     enum Mode { Fit, Trim, Stretch };
     static void addColumns();
-    static void addRow(const char* name, int sw, int sh, int W, int H, int percent, Mode mode,
-                       int scaledW, int scaledH, CropRect crop, int x, int y);
+    static void addRow(const char* name, int sw, int sh, int W, int H, int percent, Mode mode, int scaledW,
+        int scaledH, CropRect crop, int x, int y);
 
 private slots:
     void geometry_data();
@@ -30,7 +31,7 @@ void tst_ResizeGeometry::addColumns()
     QTest::addColumn<int>("sh");
     QTest::addColumn<int>("W");
     QTest::addColumn<int>("H");
-    QTest::addColumn<int>("percent");  // 0: safe zone off
+    QTest::addColumn<int>("percent"); // 0: safe zone off
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("scaledW");
     QTest::addColumn<int>("scaledH");
@@ -39,13 +40,13 @@ void tst_ResizeGeometry::addColumns()
     QTest::addColumn<int>("y");
 }
 
-void tst_ResizeGeometry::addRow(const char* name, int sw, int sh, int W, int H, int percent,
-                                Mode mode, int scaledW, int scaledH, CropRect crop, int x, int y)
+void tst_ResizeGeometry::addRow(const char* name, int sw, int sh, int W, int H, int percent, Mode mode,
+    int scaledW, int scaledH, CropRect crop, int x, int y)
 {
-    QTest::newRow(name) << sw << sh << W << H << percent << int(mode) << scaledW << scaledH
-                        << crop << x << y;
+    QTest::newRow(name) << sw << sh << W << H << percent << int(mode) << scaledW << scaledH << crop << x << y;
 }
 
+// clang-format off
 void tst_ResizeGeometry::geometry_data()
 {
     addColumns();
@@ -81,6 +82,7 @@ void tst_ResizeGeometry::geometry_data()
     addRow("small safe90 stretch", 160, 100, 64, 48, 90, Stretch, 61, 46, none, 1, 1);
     addRow("safe50 fit", 1600, 1200, 640, 480, 50, Fit, 452, 339, none, 94, 70);
 }
+// clang-format on
 
 void tst_ResizeGeometry::geometry()
 {
@@ -96,8 +98,8 @@ void tst_ResizeGeometry::geometry()
     QFETCH(int, x);
     QFETCH(int, y);
 
-    const ResizeGeometry g = computeResizeGeometry(sw, sh, W, H, percent > 0, percent,
-                                                   mode != Stretch, mode == Trim);
+    const ResizeGeometry g
+        = computeResizeGeometry(sw, sh, W, H, percent > 0, percent, mode != Stretch, mode == Trim);
     QVERIFY(g.ok);
     QCOMPARE(g.scaledW, scaledW);
     QCOMPARE(g.scaledH, scaledH);
@@ -112,6 +114,7 @@ void tst_ResizeGeometry::geometry()
     QCOMPARE(g.y, y);
 }
 
+// clang-format off
 void tst_ResizeGeometry::safeZoneAt100IsOff_data()
 {
     QTest::addColumn<int>("sw");
@@ -124,6 +127,7 @@ void tst_ResizeGeometry::safeZoneAt100IsOff_data()
     QTest::newRow("into 1x1") << 37 << 91 << 1 << 1;
     QTest::newRow("into 5000x7") << 640 << 480 << 5000 << 7;
 }
+// clang-format on
 
 void tst_ResizeGeometry::safeZoneAt100IsOff()
 {
@@ -145,6 +149,7 @@ void tst_ResizeGeometry::safeZoneAt100IsOff()
     }
 }
 
+// clang-format off
 void tst_ResizeGeometry::failures_data()
 {
     QTest::addColumn<int>("sw");
@@ -167,6 +172,7 @@ void tst_ResizeGeometry::failures_data()
     QTest::newRow("trim area overflows") << 1 << 100000 << 5000 << 5000 << 0 << int(Trim);
     QTest::newRow("safe zone percent zero") << 100 << 100 << 640 << 480 << -1 << int(Fit);
 }
+// clang-format on
 
 void tst_ResizeGeometry::failures()
 {
@@ -178,18 +184,18 @@ void tst_ResizeGeometry::failures()
     QFETCH(int, mode);
     // percent -1 stands for "safe zone on at 0 %".
     const bool safe = percent != 0;
-    const ResizeGeometry g = computeResizeGeometry(sw, sh, W, H, safe, percent < 0 ? 0 : percent,
-                                                   mode != Stretch, mode == Trim);
+    const ResizeGeometry g
+        = computeResizeGeometry(sw, sh, W, H, safe, percent < 0 ? 0 : percent, mode != Stretch, mode == Trim);
     QVERIFY(!g.ok);
 }
 
 void tst_ResizeGeometry::placedPictureStaysOnCanvasOverManySizes()
 {
-    const int sources[][2] = {{1, 1}, {3, 2}, {640, 480}, {480, 640}, {1000, 999}, {4000, 3000},
-                              {6000, 4000}, {4000, 6000}, {5000, 1}, {7, 5000}};
-    const int outputs[][2] = {{1, 1}, {2, 3}, {640, 480}, {720, 480}, {1920, 1080}, {1080, 1920},
-                              {5000, 5000}, {99, 101}};
-    const int percents[] = {0, 50, 77, 90, 100};
+    const int sources[][2] = { { 1, 1 }, { 3, 2 }, { 640, 480 }, { 480, 640 }, { 1000, 999 }, { 4000, 3000 },
+        { 6000, 4000 }, { 4000, 6000 }, { 5000, 1 }, { 7, 5000 } };
+    const int outputs[][2] = { { 1, 1 }, { 2, 3 }, { 640, 480 }, { 720, 480 }, { 1920, 1080 }, { 1080, 1920 },
+        { 5000, 5000 }, { 99, 101 } };
+    const int percents[] = { 0, 50, 77, 90, 100 };
     for (const auto& s : sources)
         for (const auto& o : outputs)
             for (int p : percents)
@@ -197,10 +203,15 @@ void tst_ResizeGeometry::placedPictureStaysOnCanvasOverManySizes()
                     const ResizeGeometry g = computeResizeGeometry(
                         s[0], s[1], o[0], o[1], p > 0, p, mode != Stretch, mode == Trim);
                     if (!g.ok)
-                        continue;  // e.g. a sliver fitted to nothing
+                        continue; // e.g. a sliver fitted to nothing
                     const QByteArray where = QStringLiteral("%1x%2 -> %3x%4 %5% mode %6")
-                                                 .arg(s[0]).arg(s[1]).arg(o[0]).arg(o[1])
-                                                 .arg(p).arg(mode).toUtf8();
+                                                 .arg(s[0])
+                                                 .arg(s[1])
+                                                 .arg(o[0])
+                                                 .arg(o[1])
+                                                 .arg(p)
+                                                 .arg(mode)
+                                                 .toUtf8();
                     const int placedW = g.crop ? g.cropRect.right - g.cropRect.left + 1 : g.scaledW;
                     const int placedH = g.crop ? g.cropRect.bottom - g.cropRect.top + 1 : g.scaledH;
                     QVERIFY2(g.x >= 0 && g.y >= 0, where);

@@ -9,7 +9,8 @@
 using testutil::kQuadrant;
 using testutil::pixelNear;
 
-class tst_ResizePicture : public QObject {
+class tst_ResizePicture : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -24,6 +25,7 @@ private slots:
     void badHandleFails();
 };
 
+// clang-format off
 void tst_ResizePicture::workedExamples_data()
 {
     QTest::addColumn<int>("sw");
@@ -50,6 +52,7 @@ void tst_ResizePicture::workedExamples_data()
     QTest::newRow("2048x1536 safe90 trim") << 2048 << 1536 << 720 << 480 << 90 << 1 << QRect(19, 12, 682, 455) << QPointF(360, 240);
     QTest::newRow("2048x1536 safe90 stretch") << 2048 << 1536 << 720 << 480 << 90 << 2 << QRect(19, 12, 682, 455) << QPointF(360, 239.5);
 }
+// clang-format on
 
 // The worked examples on real pixels: the placed rectangle, background outside it, and the
 // quadrants meeting where the crop puts their corner.
@@ -76,8 +79,8 @@ void tst_ResizePicture::workedExamples()
     ImageKit kit;
     const ImageHandle source = kit.adopt(photo);
     const int before = kit.liveCount();
-    ImageHandle result = ResizePicture(kit, source, W, H, percent > 0, percent, true, 0, 0, 0,
-                                       mode != 2, mode == 1);
+    ImageHandle result
+        = ResizePicture(kit, source, W, H, percent > 0, percent, true, 0, 0, 0, mode != 2, mode == 1);
     QVERIFY(result);
     const QImage out = kit.toQImage(result);
     QCOMPARE(out.size(), QSize(W, H));
@@ -102,6 +105,7 @@ void tst_ResizePicture::workedExamples()
     QCOMPARE(kit.liveCount(), before);
 }
 
+// clang-format off
 void tst_ResizePicture::layout_data()
 {
     QTest::addColumn<int>("sw");
@@ -124,6 +128,7 @@ void tst_ResizePicture::layout_data()
     QTest::newRow("safe 90 stretch") << 160 << 100 << 64 << 48 << 90 << false << false << false;
     QTest::newRow("enlarge fit, smooth") << 16 << 12 << 160 << 100 << 0 << true << false << true;
 }
+// clang-format on
 
 // Every output pixel outside the placed picture is the background colour exactly; inside, a
 // pixel away from the quadrant borders has the colour of the source quadrant it maps to.
@@ -144,8 +149,7 @@ void tst_ResizePicture::layout()
     QVERIFY(source);
     const int before = kit.liveCount();
     const ImageHandle result = ResizePicture(kit, source, W, H, percent > 0, percent, interpolate,
-                                             background.red(), background.green(),
-                                             background.blue(), keep, trim);
+        background.red(), background.green(), background.blue(), keep, trim);
     QVERIFY(result);
     QCOMPARE(kit.liveCount(), before + 1);
     const QImage out = kit.toQImage(result);
@@ -154,7 +158,7 @@ void tst_ResizePicture::layout()
     QVERIFY(kit.IKGetImageType(result, info));
     QCOMPARE(info.bitsPerPixel, 24);
     QVERIFY(kit.toQImage(source).convertToFormat(QImage::Format_RGB888)
-            == testutil::quadrantImage(sw, sh));  // source untouched
+        == testutil::quadrantImage(sw, sh)); // source untouched
 
     const ResizeGeometry g = computeResizeGeometry(sw, sh, W, H, percent > 0, percent, keep, trim);
     QVERIFY(g.ok);
@@ -200,9 +204,9 @@ void tst_ResizePicture::interpolationSwitch()
     pair.setPixelColor(1, 0, Qt::white);
     ImageKit kit;
     const ImageHandle source = kit.adopt(pair);
-    for (bool interpolate : {false, true}) {
-        ImageHandle result = ResizePicture(kit, source, 20, 1, false, 100, interpolate, 0, 0, 0,
-                                           false, false);
+    for (bool interpolate : { false, true }) {
+        ImageHandle result
+            = ResizePicture(kit, source, 20, 1, false, 100, interpolate, 0, 0, 0, false, false);
         QVERIFY(result);
         const QImage out = kit.toQImage(result);
         int greys = 0;
@@ -223,7 +227,7 @@ void tst_ResizePicture::interpolationSwitch()
 void tst_ResizePicture::indexedSourceGivesRgbCanvas()
 {
     QImage indexed(10, 10, QImage::Format_Indexed8);
-    indexed.setColorTable({qRgb(200, 100, 0)});
+    indexed.setColorTable({ qRgb(200, 100, 0) });
     indexed.fill(0);
     ImageKit kit;
     const ImageHandle source = kit.adopt(indexed);
@@ -240,6 +244,7 @@ void tst_ResizePicture::indexedSourceGivesRgbCanvas()
     FreeImage(kit, result);
 }
 
+// clang-format off
 void tst_ResizePicture::failures_data()
 {
     QTest::addColumn<int>("W");
@@ -257,6 +262,7 @@ void tst_ResizePicture::failures_data()
     QTest::newRow("area overflow") << 70000 << 70000 << 0 << 0 << 0 << true << false;
     QTest::newRow("fit to nothing") << 1 << 100 << 0 << 0 << 0 << true << false;
 }
+// clang-format on
 
 void tst_ResizePicture::failures()
 {

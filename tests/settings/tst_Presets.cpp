@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 
 namespace
 {
@@ -168,6 +169,7 @@ private slots:
     void saveToMissingFolderFails();
     void saveRefusesUnstorableValue_data();
     void saveRefusesUnstorableValue();
+    void fontSizeWithoutIntegerFormIsRefused();
     void appliedFiresInKeyOrder();
     void hostileFiles();
 
@@ -518,6 +520,27 @@ void tst_Presets::saveRefusesUnstorableValue()
     const QString fresh = path("fresh-refused.pro");
     QVERIFY(!SavePreset(s, fresh, got));
     QVERIFY(!QFile::exists(fresh));
+}
+
+void tst_Presets::fontSizeWithoutIntegerFormIsRefused()
+{
+    const QString file = path("existing-size.pro");
+    QVERIFY(writeBytes(file, example()));
+    for (double size :
+        { 1e300, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity() }) {
+        Settings s = exampleRecord();
+        s.timeStamp.FontSize = size;
+        int code = 0;
+        QVERIFY(!SavePreset(s, file, code));
+        QCOMPARE(code, 2023);
+        QCOMPARE(readBytes(file), example());
+    }
+    // Halves of a hundredth go to even.
+    Settings s = exampleRecord();
+    s.timeStamp.FontSize = 10.125; // 1012.5 hundredths
+    int code = 0;
+    QVERIFY(SavePreset(s, file, code));
+    QVERIFY(readBytes(file).contains("\r\nFontSize=1012\r\n"));
 }
 
 void tst_Presets::appliedFiresInKeyOrder()

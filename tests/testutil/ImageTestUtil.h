@@ -3,10 +3,10 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
-
 #include <cstdlib>
 
-namespace testutil {
+namespace testutil
+{
 
 // True when every channel of the pixel at (x, y) is within tolerance of c.
 inline bool pixelNear(const QImage& image, int x, int y, const QColor& c, int tolerance = 0)
@@ -19,13 +19,12 @@ inline bool pixelNear(const QImage& image, int x, int y, const QColor& c, int to
 inline QString describePixel(const QImage& image, int x, int y)
 {
     const QColor p = image.pixelColor(x, y);
-    return QStringLiteral("(%1,%2) = rgb(%3,%4,%5)")
-        .arg(x).arg(y).arg(p.red()).arg(p.green()).arg(p.blue());
+    return QStringLiteral("(%1,%2) = rgb(%3,%4,%5)").arg(x).arg(y).arg(p.red()).arg(p.green()).arg(p.blue());
 }
 
 // The four quadrant colours of quadrantImage: top-left, top-right, bottom-left, bottom-right.
-inline const QColor kQuadrant[4] = {QColor(220, 30, 30), QColor(30, 200, 40), QColor(40, 50, 210),
-                                    QColor(230, 220, 20)};
+inline const QColor kQuadrant[4]
+    = { QColor(220, 30, 30), QColor(30, 200, 40), QColor(40, 50, 210), QColor(230, 220, 20) };
 
 // A w x h RGB888 picture whose quadrants are the four kQuadrant colours; the left half is
 // w/2 columns wide, the top half h/2 rows high.

@@ -26,6 +26,8 @@ public:
     QList<FileDialogRequest> fileRequests;
     QList<QColor> colorRequests;
     QList<QString> inputPrompts;
+    QList<QString> inputTitles;
+    QList<QString> inputDefaults;
     int beeps = 0;
     // Called while a message box would be open (e.g. to check the window's state then).
     std::function<void(const RecordedMessage&)> onMessage;
@@ -56,9 +58,12 @@ public:
         return pop(colorAnswers);
     }
     std::optional<QFont> fontDialog(QWidget*, const QFont&) override { return pop(fontAnswers); }
-    QString inputBox(QWidget*, const QString& prompt, const QString&, const QString&) override
+    QString inputBox(QWidget*, const QString& prompt, const QString& title,
+                     const QString& defaultText) override
     {
         inputPrompts.append(prompt);
+        inputTitles.append(title);
+        inputDefaults.append(defaultText);
         if (inputAnswers.empty())
             return QString();
         QString s = inputAnswers.front();

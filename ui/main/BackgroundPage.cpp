@@ -117,7 +117,15 @@ BackgroundPage::BackgroundPage(Settings& settings, const AppContext& ctx, QWidge
     }
     int* components[] = {&m_s.backImage.Red, &m_s.backImage.Green, &m_s.backImage.Blue};
     for (int i = 0; i < 3; ++i)
-        connect(m_numBackColor[i], &QSpinBox::valueChanged, this, [c = components[i]](int v) { *c = v; });
+        connect(m_numBackColor[i], &QSpinBox::valueChanged, this, [this, c = components[i]](int v) {
+            *c = v;
+            // Repainting at once keeps swatch and preview true to the fields, also after a
+            // preset whose colour keys come after its BackColor key.
+            if (GetOptionIndex(m_optBackColor) == 2)
+                showBackColor();
+            else
+                paintBackground(m_pictBackColor, customColor());
+        });
     connect(m_cmdBackColor, &QPushButton::clicked, this, &BackgroundPage::chooseColor);
     connect(m_chkSafeZone, &QCheckBox::stateChanged, this, [this] {
         m_s.backImage.IsSafeZone = m_chkSafeZone->isChecked() ? 1 : 0;
@@ -163,10 +171,15 @@ void BackgroundPage::backColorChosen()
         paintBackground(m_preview, index == 1 ? QColor(0, 0, 0) : QColor(255, 255, 255));
 }
 
+QColor BackgroundPage::customColor() const
+{
+    return colorFromPacked(
+        packRgb(m_numBackColor[0]->value(), m_numBackColor[1]->value(), m_numBackColor[2]->value()));
+}
+
 void BackgroundPage::showBackColor()
 {
-    const QColor c = colorFromPacked(
-        packRgb(m_numBackColor[0]->value(), m_numBackColor[1]->value(), m_numBackColor[2]->value()));
+    const QColor c = customColor();
     paintBackground(m_pictBackColor, c);
     paintBackground(m_preview, c);
 }

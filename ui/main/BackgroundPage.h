@@ -30,6 +30,7 @@ public:
 
 private:
     void showBackColor();
+    QColor customColor() const;
     void chooseColor();
     bool checkSafeZoneRange();
 

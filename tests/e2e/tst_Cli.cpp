@@ -1,0 +1,388 @@
+// Runs the built mivora-cli on temporary folders and reads its outputs back with ImageMagick.
+#include "engine/kit/ImageKit.h"
+#include "settings/SettingsFields.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+struct Ran {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Ran runCli(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(MIVORA_BIN_DIR "/mivora-cli"), args);
+    Ran r;
+    if (!p.waitForStarted() || !p.waitForFinished(120000))
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// A complete preset (ASCII, CRLF) for a 32 x 24 JPEG; `changes` replaces values by key.
+QString writePreset(
+    const QString& path, const QString& in, const QString& out, const QHash<QString, QString>& changes = {})
+{
+    const QStringList lines = {
+        "[Kihon]",
+        "InportFolder=" + in,
+        "ExportFolder=" + out,
+        "OverWrite=0",
+        "NewWidth=32",
+        "NewHeight=24",
+        "Fix43=1",
+        "Keep=1",
+        "Trimming=1",
+        "[Type]",
+        "Type=0",
+        "JpegQuality=90",
+        "JpegDownSamp=0",
+        "[BackImage]",
+        "BackColor=0",
+        "Red=255",
+        "Green=255",
+        "Blue=255",
+        "IsSafeZone=0",
+        "SafeZone=80",
+        "[TimeStamp]",
+        "IsTimeStamp=0",
+        "Format=yyyy/mm/dd",
+        "FontName=",
+        "FontBold=0",
+        "FontItalic=0",
+        "FontSize=900",
+        "FontColor=0",
+        "PosH=2",
+        "PosV=2",
+        "MarginH=2",
+        "MarginV=2",
+        "[Frame]",
+        "IsFrame=0",
+        "Frame=",
+        "Trans=100",
+        "IsTrans=1",
+        "Red=255",
+        "Green=255",
+        "Blue=255",
+        "FrameSize=1",
+        "[Other]",
+        "IsHokan=1",
+        "IsSharp=0",
+        "Sharp=10",
+    };
+    QByteArray text;
+    for (const QString& line : lines) {
+        const QString key = line.section('=', 0, 0);
+        const QString l = changes.contains(key) && line.contains('=') ? key + '=' + changes[key] : line;
+        text += l.toLatin1() + "\r\n";
+    }
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(text);
+    return path;
+}
+
+bool makePicture(const QString& path, int w, int h)
+{
+    ImageKit kit;
+    QImage img(w, h, QImage::Format_RGB888);
+    img.fill(QColor(40, 120, 200));
+    const ImageHandle handle = kit.adopt(img);
+    const bool ok = path.endsWith(QLatin1String(".bmp")) ? kit.IKBmpFileSave(path, handle)
+                                                         : kit.IKJpegFileSave(path, handle, false, 90, 2);
+    kit.IKFreeMemory(handle);
+    return ok;
+}
+
+// Width x height as an independent reader sees them.
+QString identifySize(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("identify"), { QStringLiteral("-format"), QStringLiteral("%wx%h"), path });
+    p.waitForFinished(30000);
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+}
+
+QStringList filesIn(const QString& dir)
+{
+    QStringList names = QDir(dir).entryList(QDir::Files);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class tst_Cli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void help();
+    void usageErrors_data();
+    void usageErrors();
+    void presetCannotBeLoaded_data();
+    void presetCannotBeLoaded();
+    void convertsWithPresetFolders();
+    void runsWithoutDisplay();
+    void failedFileGivesOne();
+    void missingOutputFolderNamesReason();
+    void quietPrintsOnlyFailures();
+    void inputAndOutputReplacePresetFolders();
+    void dryRunListsAndWritesNothing();
+    void dryRunShowsGuard();
+    void emptyFolder();
+
+private:
+    QString m_in, m_out, m_preset;
+    QScopedPointer<QTemporaryDir> m_holder;
+};
+
+void tst_Cli::init()
+{
+    m_holder.reset(new QTemporaryDir);
+    QVERIFY(m_holder->isValid());
+    m_in = m_holder->filePath("in");
+    m_out = m_holder->filePath("out");
+    QVERIFY(QDir().mkpath(m_in) && QDir().mkpath(m_out));
+    m_preset = writePreset(m_holder->filePath("test.pro"), m_in, m_out);
+}
+
+void tst_Cli::help()
+{
+    const Ran r = runCli({ "--help" });
+    QCOMPARE(r.code, 0);
+    for (const char* option : { "--input", "--output", "--jobs", "--dry-run", "--quiet", "--help" })
+        QVERIFY2(r.out.contains(QLatin1String(option)), option);
+    QVERIFY(r.out.contains(QStringLiteral("使い方")));
+    QVERIFY(r.out.contains(QStringLiteral("終了コード")));
+}
+
+void tst_Cli::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no preset") << QStringList {};
+    QTest::newRow("unknown option") << QStringList { "--fast", "x.pro" };
+    QTest::newRow("jobs zero") << QStringList { "--jobs", "0", "x.pro" };
+    QTest::newRow("jobs text") << QStringList { "--jobs=many", "x.pro" };
+    QTest::newRow("input without value") << QStringList { "x.pro", "--input" };
+    QTest::newRow("two presets") << QStringList { "a.pro", "b.pro" };
+}
+
+void tst_Cli::usageErrors()
+{
+    QFETCH(QStringList, args);
+    const Ran r = runCli(args);
+    QCOMPARE(r.code, 2);
+    QVERIFY(r.err.contains(QLatin1String("--help")));
+    QVERIFY(r.out.isEmpty());
+}
+
+void tst_Cli::presetCannotBeLoaded_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+    const int typeCode = findSettingsField("Type", "Type")->errorCode;
+    QTest::newRow("missing file") << "missing" << QStringLiteral("見つかりません");
+    QTest::newRow("a folder") << "folder" << QStringLiteral("読み込めません");
+    QTest::newRow("type out of range") << "badType" << QStringLiteral("エラーコード %1").arg(typeCode);
+    QTest::newRow("random bytes") << "random" << QString();
+}
+
+void tst_Cli::presetCannotBeLoaded()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    QVERIFY(makePicture(m_in + "/a.jpg", 64, 48));
+    QString preset = m_holder->filePath("other.pro");
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(preset));
+    if (kind == QLatin1String("badType"))
+        writePreset(preset, m_in, m_out, { { "Type", "9" } });
+    if (kind == QLatin1String("random")) {
+        // Random bytes hold no keys: every field takes its missing value, which for the
+        // flags is 0 and valid; what matters is that it neither crashes nor converts garbage.
+        QFile f(preset);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray junk;
+        quint32 x = 12345;
+        for (int i = 0; i < 4096; ++i) {
+            x = x * 1103515245u + 12345u;
+            junk += char(x >> 24);
+        }
+        f.write(junk);
+    }
+    // The folders are given, so nothing can reach the program folder's own Export.
+    const Ran r = runCli({ "--input", m_in, "--output", m_out, preset });
+    if (kind == QLatin1String("random")) {
+        QVERIFY2(r.code == 0 || r.code == 1 || r.code == 2, qPrintable(r.err));
+        return;
+    }
+    QCOMPARE(r.code, 2);
+    QVERIFY2(r.err.contains(expected), qPrintable(r.err));
+    QVERIFY(filesIn(m_out).isEmpty());
+}
+
+void tst_Cli::convertsWithPresetFolders()
+{
+    QVERIFY(makePicture(m_in + "/a.jpg", 64, 48));
+    QVERIFY(makePicture(m_in + "/b.bmp", 48, 64));
+    QVERIFY(makePicture(m_in + "/c.jpeg", 100, 50));
+    const Ran r = runCli({ "--jobs", "2", m_preset });
+    QCOMPARE(r.code, 0);
+    QCOMPARE(filesIn(m_out), QStringList({ "a.jpg", "b.jpg", "c.jpg" }));
+    QCOMPARE(identifySize(m_out + "/b.jpg"), QStringLiteral("32x24"));
+    // Not a terminal: one plain line per file, then the summary.
+    QCOMPARE(r.out.count(QLatin1String(" -> ")), 3);
+    QVERIFY(!r.out.contains(QChar(0x1b)));
+    QVERIFY(r.out.contains(QStringLiteral("変換: 3 ﾌｧｲﾙ")));
+    QVERIFY(r.out.contains(QStringLiteral("失敗: 0 ﾌｧｲﾙ")));
+}
+
+void tst_Cli::runsWithoutDisplay()
+{
+    // The date stamp draws text; with no display and no platform chosen it must still work.
+    writePreset(
+        m_preset, m_in, m_out, { { "IsTimeStamp", "1" }, { "NewWidth", "320" }, { "NewHeight", "240" } });
+    QVERIFY(QFile::copy(QStringLiteral(MIVORA_FIXTURES "/photos/Canon_40D.jpg"), m_in + "/photo.jpg"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    const Ran r = runCli({ m_preset }, env);
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QCOMPARE(identifySize(m_out + "/photo.jpg"), QStringLiteral("320x240"));
+}
+
+void tst_Cli::failedFileGivesOne()
+{
+    QVERIFY(makePicture(m_in + "/good.jpg", 64, 48));
+    QFile bad(m_in + "/bad.jpg");
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("this is no picture");
+    bad.close();
+    const Ran r = runCli({ m_preset });
+    QCOMPARE(r.code, 1);
+    QCOMPARE(filesIn(m_out), QStringList({ "good.jpg" }));
+    QVERIFY(r.out.contains(QStringLiteral("失敗: 1 ﾌｧｲﾙ")));
+    QVERIFY2(r.out.contains(QStringLiteral("  bad.jpg: 読み込めません")), qPrintable(r.out));
+}
+
+void tst_Cli::missingOutputFolderNamesReason()
+{
+    QVERIFY(makePicture(m_in + "/a.jpg", 64, 48));
+    QVERIFY(makePicture(m_in + "/b.jpg", 64, 48));
+    const QString missing = m_holder->filePath("nowhere");
+    const Ran r = runCli({ "--output", missing, m_preset });
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.out.contains(QStringLiteral("失敗: 2 ﾌｧｲﾙ")));
+    QVERIFY(r.out.contains(QStringLiteral("出力先ﾌｫﾙﾀﾞがありません: ") + missing));
+    QVERIFY(!QFileInfo::exists(missing));
+}
+
+void tst_Cli::quietPrintsOnlyFailures()
+{
+    QVERIFY(makePicture(m_in + "/a.jpg", 64, 48));
+    Ran r = runCli({ "--quiet", m_preset });
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(filesIn(m_out), QStringList({ "a.jpg" }));
+
+    QFile bad(m_in + "/z.bmp");
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("BM broken");
+    bad.close();
+    r = runCli({ "-q", m_preset });
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out.trimmed().split('\n').size(), 1);
+    QVERIFY(r.out.startsWith(QStringLiteral("失敗: z.bmp: ")));
+}
+
+void tst_Cli::inputAndOutputReplacePresetFolders()
+{
+    writePreset(m_preset, "/no/such/in", "/no/such/out");
+    const QString in2 = m_holder->filePath("photos"), out2 = m_holder->filePath("small");
+    QVERIFY(QDir().mkpath(in2) && QDir().mkpath(out2));
+    QVERIFY(makePicture(in2 + "/p.jpg", 64, 48));
+    QVERIFY(makePicture(m_in + "/unused.jpg", 64, 48));
+    // Relative folders are taken from the working folder.
+    QProcess p;
+    p.setWorkingDirectory(m_holder->path());
+    p.start(QStringLiteral(MIVORA_BIN_DIR "/mivora-cli"),
+        { "--input", "photos", "--output=small", "--jobs=1", m_preset });
+    QVERIFY(p.waitForFinished(120000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(filesIn(out2), QStringList({ "p.jpg" }));
+    QVERIFY(filesIn(m_out).isEmpty());
+}
+
+void tst_Cli::dryRunListsAndWritesNothing()
+{
+    QVERIFY(makePicture(m_in + "/a.jpg", 64, 48));
+    QVERIFY(makePicture(m_in + "/a.bmp", 64, 48));
+    QVERIFY(makePicture(m_in + "/b.jpeg", 64, 48));
+    const Ran r = runCli({ "--dry-run", m_preset });
+    QCOMPARE(r.code, 0);
+    QVERIFY(filesIn(m_out).isEmpty());
+    const QString outA = QDir(m_out).filePath("a.jpg");
+    QVERIFY2(r.out.contains(
+                 QStringLiteral("a.jpg -> ") + outA + QStringLiteral("  [後の a.bmp に置き換えられます]")),
+        qPrintable(r.out));
+    QVERIFY(
+        r.out.contains(QStringLiteral("a.bmp -> ") + outA + QStringLiteral("  (既存のﾌｧｲﾙを置き換えます)")));
+    QVERIFY(r.out.contains(QStringLiteral("b.jpeg -> ") + QDir(m_out).filePath("b.jpg") + '\n'));
+}
+
+void tst_Cli::dryRunShowsGuard()
+{
+    writePreset(m_preset, m_in, m_out, { { "OverWrite", "1" } });
+    QVERIFY(makePicture(m_in + "/a.jpg", 64, 48));
+    QVERIFY(makePicture(m_in + "/a.bmp", 64, 48));
+    QVERIFY(makePicture(m_in + "/b.jpg", 64, 48));
+    QVERIFY(makePicture(m_out + "/b.jpg", 8, 8)); // already there
+    const Ran r = runCli({ "--dry-run", "--quiet", m_preset });
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("a.bmp -> ") + QDir(m_out).filePath("a.jpg")
+                 + QStringLiteral("  [上書き禁止: 先の a.jpg が書き出すため変換しません]")),
+        qPrintable(r.out));
+    QVERIFY(r.out.contains(QStringLiteral("b.jpg -> ") + QDir(m_out).filePath("b.jpg")
+        + QStringLiteral("  [上書き禁止: 既にあるため変換しません]")));
+    QCOMPARE(identifySize(m_out + "/b.jpg"), QStringLiteral("8x8"));
+    QCOMPARE(filesIn(m_out), QStringList({ "b.jpg" }));
+
+    // The real run does what the list said.
+    const Ran run = runCli({ m_preset });
+    QCOMPARE(run.code, 0);
+    QVERIFY(run.out.contains(QStringLiteral("上書き禁止で変換せず: 2 ﾌｧｲﾙ")));
+    QCOMPARE(identifySize(m_out + "/b.jpg"), QStringLiteral("8x8"));
+    QCOMPARE(filesIn(m_out), QStringList({ "a.jpg", "b.jpg" }));
+}
+
+void tst_Cli::emptyFolder()
+{
+    QFile other(m_in + "/notes.txt");
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+    const Ran r = runCli({ m_preset });
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("変換対象ﾌｧｲﾙが見つかりませんでした!?\n"));
+    const Ran missing = runCli({ "--input", m_holder->filePath("gone"), m_preset });
+    QCOMPARE(missing.code, 0);
+    QVERIFY(missing.out.contains(QStringLiteral("変換対象ﾌｧｲﾙが見つかりませんでした!?")));
+}
+
+QTEST_GUILESS_MAIN(tst_Cli)
+#include "tst_Cli.moc"

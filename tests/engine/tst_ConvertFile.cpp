@@ -1,0 +1,368 @@
+// One file end to end on real camera photos: each outcome, what lands in the target folder,
+// and the kit's live count back where it started on every path.
+#include "engine/ConvertFile.h"
+#include "testutil/ImageTestUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+Q_DECLARE_METATYPE(FileOutcome)
+
+namespace
+{
+
+const QString kPhotos = QStringLiteral(MIVORA_FIXTURES "/photos");
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class tst_ConvertFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void converted_data();
+    void converted();
+    void unreadable_data();
+    void unreadable();
+    void refusedByGuard();
+    void notWrittenWithoutTargetFolder();
+    void notComposed_data();
+    void notComposed();
+    void stampLandsBottomRightOnJpegOnly();
+    void filesInParallelShareOneKit();
+    void decodeHint_data();
+    void decodeHint();
+
+private:
+    RunSettings settings() const { return RunSettings::fromSettings(record_, programDir_); }
+    void copyPhoto(const QString& name, const QString& as = {});
+
+    QTemporaryDir sandbox_;
+    QString sourceDir_, targetDir_, programDir_;
+    Settings record_;
+};
+
+void tst_ConvertFile::initTestCase()
+{
+    QVERIFY(sandbox_.isValid());
+    QVERIFY2(QFileInfo::exists(kPhotos + "/hopper.jpg"), qPrintable(kPhotos));
+    programDir_ = sandbox_.filePath("program");
+    QVERIFY(QDir().mkpath(programDir_ + "/Frame"));
+    // A 40 x 30 frame with a white (key) window.
+    QImage frame = testutil::plainImage(40, 30, QColor(90, 0, 90));
+    QPainter(&frame).fillRect(8, 6, 24, 18, Qt::white);
+    QVERIFY(frame.save(programDir_ + "/Frame/f.bmp", "BMP"));
+}
+
+void tst_ConvertFile::init()
+{
+    // A fresh source and target folder for every case.
+    static int n = 0;
+    ++n;
+    sourceDir_ = sandbox_.filePath(QStringLiteral("src%1").arg(n));
+    targetDir_ = sandbox_.filePath(QStringLiteral("out%1").arg(n));
+    QVERIFY(QDir().mkpath(sourceDir_));
+    QVERIFY(QDir().mkpath(targetDir_));
+    record_ = Settings();
+    record_.kihon.InportFolder = sourceDir_;
+    record_.kihon.ExportFolder = targetDir_;
+    record_.kihon.NewWidth = 64;
+    record_.kihon.NewHeight = 48;
+    record_.type.Type = 6;
+}
+
+void tst_ConvertFile::copyPhoto(const QString& name, const QString& as)
+{
+    QVERIFY(QFile::copy(kPhotos + "/" + name, sourceDir_ + "/" + (as.isEmpty() ? name : as)));
+}
+
+// clang-format off
+void tst_ConvertFile::converted_data()
+{
+    QTest::addColumn<QString>("photo");    // fixture, or "drawn.BMP" made here
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("option");   // "", "sharp", "stamp", "frame", "frame size", "safe"
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("jpeg to jpeg") << "hopper.jpg" << 0 << "" << "hopper.jpg" << QSize(64, 48);
+    QTest::newRow("exif jpeg to png") << "Canon_40D.jpg" << 6 << "" << "Canon_40D.png" << QSize(64, 48);
+    QTest::newRow(".jpeg to bmp") << "32-lens_data.jpeg" << 2 << "" << "32-lens_data.bmp" << QSize(64, 48);
+    QTest::newRow("bmp to gif") << "drawn.BMP" << 5 << "" << "drawn.gif" << QSize(64, 48);
+    QTest::newRow("rotated to tiff") << "landscape_6.jpg" << 4 << "" << "landscape_6.tif" << QSize();
+    QTest::newRow("progressive, sharpened") << "kodak-dc210.jpg" << 1 << "sharp" << "kodak-dc210.jpg" << QSize(64, 48);
+    QTest::newRow("truncated jpeg") << "truncated_jpeg.jpg" << 6 << "" << "truncated_jpeg.png" << QSize(64, 48);
+    QTest::newRow("cmyk, stamped") << "pil_sample_cmyk.jpg" << 6 << "stamp" << "pil_sample_cmyk.png" << QSize(64, 48);
+    QTest::newRow("with frame") << "Nikon_D70.jpg" << 6 << "frame" << "Nikon_D70.png" << QSize(64, 48);
+    QTest::newRow("on frame size") << "Nikon_D70.jpg" << 6 << "frame size" << "Nikon_D70.png" << QSize(40, 30);
+    QTest::newRow("safe zone, no interpolation") << "kodak-dc210.jpg" << 6 << "safe" << "kodak-dc210.png" << QSize(64, 48);
+}
+// clang-format on
+
+void tst_ConvertFile::converted()
+{
+    QFETCH(QString, photo);
+    QFETCH(int, type);
+    QFETCH(QString, option);
+    QFETCH(QString, output);
+    QFETCH(QSize, size);
+    if (photo == QLatin1String("drawn.BMP"))
+        QVERIFY(testutil::quadrantImage(90, 60).save(sourceDir_ + "/" + photo, "BMP"));
+    else
+        copyPhoto(photo);
+    record_.type.Type = type;
+    record_.other.IsSharp = option == QLatin1String("sharp");
+    record_.timeStamp.IsTimeStamp = option == QLatin1String("stamp");
+    record_.frame.IsFrame = option.startsWith(QLatin1String("frame"));
+    record_.frame.FrameSize = option == QLatin1String("frame size");
+    record_.frame.Frame = QStringLiteral("f");
+    record_.backImage.IsSafeZone = option == QLatin1String("safe");
+    record_.other.IsHokan = option != QLatin1String("safe");
+
+    ImageKit kit;
+    const FileResult r = ConvertFile(settings(), photo, kit);
+    QCOMPARE(r.outcome, FileOutcome::Converted);
+    QVERIFY(r.reason.isEmpty());
+    QCOMPARE(r.outputPath, targetDir_ + "/" + output);
+    QCOMPARE(filesIn(targetDir_), QStringList { output });
+    QCOMPARE(kit.liveCount(), 0);
+    if (size.isValid())
+        QCOMPARE(QImage(r.outputPath).size(), size);
+    else
+        QVERIFY(QFileInfo(r.outputPath).size() > 0);
+}
+
+// clang-format off
+void tst_ConvertFile::unreadable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("garbage .jpg") << "garbage.jpg" << QByteArray("this is not a picture at all\n").repeated(20);
+    QTest::newRow("zero-byte .jpg") << "empty.jpg" << QByteArray();
+    QTest::newRow("zero-byte .bmp") << "empty.bmp" << QByteArray();
+    QTest::newRow("broken .bmp header") << "broken.bmp" << QByteArray("BM\x10\0\0\0garbage", 13);
+    QTest::newRow("jpeg data named .bmp") << "photo.bmp" << readAll(kPhotos + "/hopper.jpg");
+    QTest::newRow("other ending") << "hopper.png" << readAll(kPhotos + "/hopper.jpg");
+    QTest::newRow("missing file") << "gone.jpg" << QByteArray("-");
+}
+// clang-format on
+
+void tst_ConvertFile::unreadable()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    if (bytes != "-")
+        QVERIFY(writeFile(sourceDir_ + "/" + name, bytes));
+    ImageKit kit;
+    const FileResult r = ConvertFile(settings(), name, kit);
+    QCOMPARE(r.outcome, FileOutcome::Unreadable);
+    QCOMPARE(r.reason, QStringLiteral("読み込めません"));
+    QVERIFY(filesIn(targetDir_).isEmpty());
+    QCOMPARE(kit.liveCount(), 0);
+}
+
+void tst_ConvertFile::refusedByGuard()
+{
+    copyPhoto("hopper.jpg");
+    QVERIFY(writeFile(targetDir_ + "/hopper.png", "keep me"));
+    record_.kihon.OverWrite = 1;
+    record_.timeStamp.IsTimeStamp = 1;
+    record_.other.IsSharp = 1;
+    ImageKit kit;
+    FileResult r = ConvertFile(settings(), "hopper.jpg", kit);
+    QCOMPARE(r.outcome, FileOutcome::RefusedByGuard);
+    QCOMPARE(r.outputPath, targetDir_ + "/hopper.png");
+    QVERIFY(!r.reason.isEmpty());
+    QCOMPARE(readAll(targetDir_ + "/hopper.png"), QByteArray("keep me"));
+    QCOMPARE(kit.liveCount(), 0);
+
+    // With the guard off the same file is replaced.
+    record_.kihon.OverWrite = 0;
+    r = ConvertFile(settings(), "hopper.jpg", kit);
+    QCOMPARE(r.outcome, FileOutcome::Converted);
+    QCOMPARE(QImage(r.outputPath).size(), QSize(64, 48));
+    QCOMPARE(kit.liveCount(), 0);
+}
+
+void tst_ConvertFile::notWrittenWithoutTargetFolder()
+{
+    copyPhoto("Canon_40D.jpg");
+    const QString missing = sandbox_.filePath("never-made");
+    record_.kihon.ExportFolder = missing;
+    for (int type : { 0, 2, 3, 5, 6 }) {
+        record_.type.Type = type;
+        ImageKit kit;
+        const FileResult r = ConvertFile(settings(), "Canon_40D.jpg", kit);
+        QCOMPARE(r.outcome, FileOutcome::NotWritten);
+        QCOMPARE(r.reason, QStringLiteral("書き込めません"));
+        QCOMPARE(kit.liveCount(), 0);
+    }
+    QVERIFY(!QFileInfo::exists(missing));
+}
+
+// clang-format off
+void tst_ConvertFile::notComposed_data()
+{
+    QTest::addColumn<QString>("frame");   // frame title; empty: no frame
+    QTest::addColumn<bool>("frameSize");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("trans");
+    QTest::newRow("missing frame") << "nothere" << false << 64 << 100;
+    QTest::newRow("missing frame, frame size") << "nothere" << true << 64 << 100;
+    QTest::newRow("empty frame title") << "" << true << 64 << 100;
+    QTest::newRow("opacity out of range") << "f" << false << 64 << 101;
+    QTest::newRow("zero width") << "" << false << 0 << 100;
+}
+// clang-format on
+
+void tst_ConvertFile::notComposed()
+{
+    QFETCH(QString, frame);
+    QFETCH(bool, frameSize);
+    QFETCH(int, width);
+    QFETCH(int, trans);
+    copyPhoto("hopper.jpg");
+    record_.frame.IsFrame = frame.isEmpty() && !frameSize ? 0 : 1;
+    record_.frame.Frame = frame;
+    record_.frame.FrameSize = frameSize;
+    record_.frame.Trans = trans;
+    record_.kihon.NewWidth = width;
+    ImageKit kit;
+    const FileResult r = ConvertFile(settings(), "hopper.jpg", kit);
+    QCOMPARE(r.outcome, FileOutcome::NotComposed);
+    QVERIFY(!r.reason.isEmpty());
+    QVERIFY(filesIn(targetDir_).isEmpty());
+    QCOMPARE(kit.liveCount(), 0);
+}
+
+void tst_ConvertFile::stampLandsBottomRightOnJpegOnly()
+{
+    // The same photo with and without the stamp: the difference lies in the bottom-right
+    // corner. A BMP copy of it gets no stamp at all.
+    copyPhoto("Canon_40D.jpg");
+    QVERIFY(QImage(kPhotos + "/Canon_40D.jpg").save(sourceDir_ + "/Canon_bmp.bmp", "BMP"));
+    record_.kihon.NewWidth = 320;
+    record_.kihon.NewHeight = 240;
+    record_.timeStamp.FontSize = 14;
+    record_.timeStamp.FontColor = 0x0000FF; // red
+    record_.timeStamp.MarginH = 10;
+    record_.timeStamp.MarginV = 10;
+    ImageKit kit;
+
+    auto convert = [&](const QString& name, bool stamp, const QString& keepAs) {
+        record_.timeStamp.IsTimeStamp = stamp;
+        const FileResult r = ConvertFile(settings(), name, kit);
+        QFile::rename(r.outputPath, targetDir_ + "/" + keepAs);
+        return r.outcome == FileOutcome::Converted ? QImage(targetDir_ + "/" + keepAs) : QImage();
+    };
+    const QImage plain = convert("Canon_40D.jpg", false, "plain.png");
+    const QImage stamped = convert("Canon_40D.jpg", true, "stamped.png");
+    const QImage bmpPlain = convert("Canon_bmp.bmp", false, "bmpPlain.png");
+    const QImage bmpStamped = convert("Canon_bmp.bmp", true, "bmpStamped.png");
+    QCOMPARE(kit.liveCount(), 0);
+    QVERIFY(!plain.isNull() && !stamped.isNull() && !bmpPlain.isNull() && !bmpStamped.isNull());
+    QVERIFY(bmpPlain == bmpStamped);
+
+    int inked = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (plain.pixel(x, y) != stamped.pixel(x, y)) {
+                QVERIFY2(x >= 160 && y >= 160 && x < 310 && y < 230,
+                    qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+                ++inked;
+            }
+    QVERIFY(inked > 50);
+}
+
+void tst_ConvertFile::filesInParallelShareOneKit()
+{
+    const QStringList photos = { "hopper.jpg", "Canon_40D.jpg", "Nikon_D70.jpg", "kodak-dc210.jpg",
+        "landscape_3.jpg", "Pentax_K10D.jpg", "32-lens_data.jpeg", "garbage.jpg" };
+    for (const QString& p : photos)
+        if (p != QLatin1String("garbage.jpg"))
+            copyPhoto(p);
+    QVERIFY(writeFile(sourceDir_ + "/garbage.jpg", "not a photo"));
+    record_.timeStamp.IsTimeStamp = 1;
+    record_.other.IsSharp = 1;
+    const RunSettings run = settings();
+    ImageKit kit;
+    std::atomic<int> converted { 0 }, unreadable { 0 };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&, w] {
+            for (int i = w; i < photos.size(); i += 4) {
+                const FileOutcome o = ConvertFile(run, photos[i], kit).outcome;
+                if (o == FileOutcome::Converted)
+                    ++converted;
+                else if (o == FileOutcome::Unreadable)
+                    ++unreadable;
+            }
+        });
+    for (std::thread& t : workers)
+        t.join();
+    QCOMPARE(converted.load(), 7);
+    QCOMPARE(unreadable.load(), 1);
+    QCOMPARE(filesIn(targetDir_).size(), 7);
+    QCOMPARE(kit.liveCount(), 0);
+}
+
+// clang-format off
+void tst_ConvertFile::decodeHint_data()
+{
+    QTest::addColumn<int>("safeZone");   // 0: off
+    QTest::addColumn<int>("isHokan");
+    QTest::addColumn<int>("isFrame");
+    QTest::addColumn<int>("frameSize");
+    QTest::addColumn<QSize>("hint");
+    QTest::newRow("output size") << 0 << 1 << 0 << 0 << QSize(640, 480);
+    QTest::newRow("safe rectangle") << 90 << 1 << 0 << 0 << QSize(607, 455);
+    QTest::newRow("with frame") << 0 << 1 << 1 << 0 << QSize(640, 480);
+    QTest::newRow("frame size unknown") << 0 << 1 << 1 << 1 << QSize(0, 0);
+    QTest::newRow("nearest neighbour") << 0 << 0 << 0 << 0 << QSize(0, 0);
+}
+// clang-format on
+
+void tst_ConvertFile::decodeHint()
+{
+    QFETCH(int, safeZone);
+    QFETCH(int, isHokan);
+    QFETCH(int, isFrame);
+    QFETCH(int, frameSize);
+    QFETCH(QSize, hint);
+    record_.kihon.NewWidth = 640;
+    record_.kihon.NewHeight = 480;
+    record_.backImage.IsSafeZone = safeZone > 0;
+    record_.backImage.SafeZone = safeZone;
+    record_.other.IsHokan = isHokan;
+    record_.frame.IsFrame = isFrame;
+    record_.frame.FrameSize = frameSize;
+    const JpegLoadHint h = DecodeHintFor(settings());
+    QCOMPARE(QSize(h.minWidth, h.minHeight), hint);
+}
+
+QTEST_MAIN(tst_ConvertFile)
+#include "tst_ConvertFile.moc"

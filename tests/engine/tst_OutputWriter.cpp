@@ -1,0 +1,310 @@
+// The output writer: format table, output names, the overwrite guard and FileExists, the GIF
+// copy before the guard, and failed writes that leave nothing behind.
+#include "common/FileExists.h"
+#include "engine/OutputWriter.h"
+#include "testutil/ImageTestUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+OutputOptions optionsFor(const QString& folder, const QString& key, bool overWrite)
+{
+    OutputOptions o;
+    o.exportFolder = folder;
+    o.formatKey = key;
+    o.jpegQuality = 90;
+    o.downSampCode = 2;
+    o.overWrite = overWrite;
+    return o;
+}
+
+} // namespace
+
+class tst_OutputWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formatTable_data();
+    void formatTable();
+    void outputPath_data();
+    void outputPath();
+    void fileExists();
+    void guard_data();
+    void guard();
+    void writesEveryFormat_data();
+    void writesEveryFormat();
+    void refusedLeavesExistingFileUntouched_data();
+    void refusedLeavesExistingFileUntouched();
+    void overWriteOffReplaces();
+    void hiddenExistingFileDoesNotCount();
+    void gifConversionComesBeforeGuard();
+    void missingTargetFolderWritesNothing();
+    void failedWriteKeepsExistingFile();
+    void unknownFormatKey();
+};
+
+// clang-format off
+void tst_OutputWriter::formatTable_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("0") << 0 << "JPEG1" << ".jpg";
+    QTest::newRow("1") << 1 << "JPEG2" << ".jpg";
+    QTest::newRow("2") << 2 << "BMP" << ".bmp";
+    QTest::newRow("3") << 3 << "TIFF1" << ".tif";
+    QTest::newRow("4") << 4 << "TIFF2" << ".tif";
+    QTest::newRow("5") << 5 << "GIF" << ".gif";
+    QTest::newRow("6") << 6 << "PNG" << ".png";
+}
+// clang-format on
+
+void tst_OutputWriter::formatTable()
+{
+    QFETCH(int, type);
+    QFETCH(QString, key);
+    QFETCH(QString, extension);
+    const OutputFormat* byType = outputFormatForType(type);
+    QVERIFY(byType);
+    QCOMPARE(QString::fromLatin1(byType->key), key);
+    QCOMPARE(QString::fromLatin1(byType->extension), extension);
+    QCOMPARE(outputFormatForKey(key), byType);
+    QVERIFY(!outputFormatForType(-1));
+    QVERIFY(!outputFormatForType(7));
+}
+
+// clang-format off
+void tst_OutputWriter::outputPath_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("upper-case source") << "/out" << "IMG_0012.JPG" << ".jpg" << "/out/IMG_0012.jpg";
+    QTest::newRow("title cut at first dot") << "/out" << "my.photo.bmp" << ".jpg" << "/out/my.jpg";
+    QTest::newRow("jpeg to tif") << "/o u t" << "a.jpeg" << ".tif" << "/o u t/a.tif";
+    QTest::newRow("folder ends with separator") << "/out/" << "a.bmp" << ".png" << "/out/a.png";
+    QTest::newRow("root folder") << "/" << "a.bmp" << ".gif" << "/a.gif";
+    QTest::newRow("japanese name") << "/写真" << "運動会.JPG" << ".bmp" << "/写真/運動会.bmp";
+}
+// clang-format on
+
+void tst_OutputWriter::outputPath()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, source);
+    QFETCH(QString, extension);
+    QFETCH(QString, expected);
+    QCOMPARE(OutputPath(folder, source, extension), expected);
+}
+
+void tst_OutputWriter::fileExists()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath("a.jpg"), "x"));
+    QVERIFY(writeFile(dir.filePath(".hidden.jpg"), "x"));
+    QVERIFY(writeFile(dir.filePath("empty.jpg"), ""));
+    QVERIFY(QDir(dir.path()).mkdir("folder.jpg"));
+
+    QVERIFY(FileExists(dir.filePath("a.jpg")));
+    QVERIFY(FileExists(dir.filePath("empty.jpg")));
+    QVERIFY(!FileExists(dir.filePath(".hidden.jpg")));
+    QVERIFY(!FileExists(dir.filePath("folder.jpg")));
+    QVERIFY(!FileExists(dir.filePath("missing.jpg")));
+    QVERIFY(!FileExists(dir.filePath("*.jpg")));
+    QVERIFY(!FileExists(dir.filePath("a.jpg") + "/"));
+    QVERIFY(!FileExists(dir.path()));
+    QVERIFY(!FileExists(QString()));
+    QVERIFY(!FileExists(dir.filePath("nofolder/a.jpg")));
+}
+
+// clang-format off
+void tst_OutputWriter::guard_data()
+{
+    QTest::addColumn<QString>("existing");  // file present in the folder before the check
+    QTest::addColumn<bool>("overWrite");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("guard on, present") << "a.jpg" << true << false;
+    QTest::newRow("guard on, absent") << "" << true << true;
+    QTest::newRow("guard off, present") << "a.jpg" << false << true;
+    QTest::newRow("guard off, absent") << "" << false << true;
+}
+// clang-format on
+
+void tst_OutputWriter::guard()
+{
+    QFETCH(QString, existing);
+    QFETCH(bool, overWrite);
+    QFETCH(bool, allowed);
+    QTemporaryDir dir;
+    if (!existing.isEmpty())
+        QVERIFY(writeFile(dir.filePath(existing), "x"));
+    QCOMPARE(CanWriteOutput(dir.filePath("a.jpg"), overWrite), allowed);
+}
+
+// clang-format off
+void tst_OutputWriter::writesEveryFormat_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("JPEG1") << "JPEG1" << "IMG_1.jpg";
+    QTest::newRow("JPEG2") << "JPEG2" << "IMG_1.jpg";
+    QTest::newRow("BMP") << "BMP" << "IMG_1.bmp";
+    QTest::newRow("TIFF1") << "TIFF1" << "IMG_1.tif";
+    QTest::newRow("TIFF2") << "TIFF2" << "IMG_1.tif";
+    QTest::newRow("GIF") << "GIF" << "IMG_1.gif";
+    QTest::newRow("PNG") << "PNG" << "IMG_1.png";
+}
+// clang-format on
+
+void tst_OutputWriter::writesEveryFormat()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, fileName);
+    QTemporaryDir dir;
+    ImageKit kit;
+    const ImageHandle image = kit.adopt(testutil::quadrantImage(32, 24));
+    const WriteResult r
+        = WriteOutput(kit, image, QStringLiteral("IMG_1.Photo.JPEG"), optionsFor(dir.path(), key, true));
+    QCOMPARE(int(r.outcome), int(WriteOutcome::Written));
+    QCOMPARE(r.path, dir.filePath(fileName));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { fileName });
+    QVERIFY(QFileInfo(r.path).size() > 0);
+    QCOMPARE(kit.liveCount(), 1); // the GIF copy is gone
+    // Formats Qt reads back prove the picture, not just a file, was written.
+    if (key != QLatin1String("TIFF1") && key != QLatin1String("TIFF2")) {
+        const QImage back(r.path);
+        QCOMPARE(back.size(), QSize(32, 24));
+        QVERIFY(testutil::pixelNear(back, 4, 4, testutil::kQuadrant[0], 24));
+        QVERIFY(testutil::pixelNear(back, 28, 20, testutil::kQuadrant[3], 24));
+    }
+}
+
+// clang-format off
+void tst_OutputWriter::refusedLeavesExistingFileUntouched_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("PNG") << "PNG" << "a.png";
+    QTest::newRow("GIF") << "GIF" << "a.gif";
+    QTest::newRow("JPEG2") << "JPEG2" << "a.jpg";
+}
+// clang-format on
+
+void tst_OutputWriter::refusedLeavesExistingFileUntouched()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, fileName);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(fileName), "old contents"));
+    ImageKit kit;
+    const ImageHandle image = kit.adopt(testutil::quadrantImage(8, 8));
+    const WriteResult r = WriteOutput(kit, image, "a.bmp", optionsFor(dir.path(), key, true));
+    QCOMPARE(int(r.outcome), int(WriteOutcome::RefusedByGuard));
+    QCOMPARE(r.path, dir.filePath(fileName));
+    QCOMPARE(readAll(r.path), QByteArray("old contents"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    QCOMPARE(kit.liveCount(), 1);
+}
+
+void tst_OutputWriter::overWriteOffReplaces()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("a.png"), "old contents"));
+    ImageKit kit;
+    const ImageHandle image = kit.adopt(testutil::quadrantImage(8, 8));
+    const WriteResult r = WriteOutput(kit, image, "a.jpg", optionsFor(dir.path(), "PNG", false));
+    QCOMPARE(int(r.outcome), int(WriteOutcome::Written));
+    QCOMPARE(QImage(r.path).size(), QSize(8, 8));
+}
+
+void tst_OutputWriter::hiddenExistingFileDoesNotCount()
+{
+    // The title of ".x.jpg" is empty, so its output is the hidden name ".png".
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(".png"), "old contents"));
+    ImageKit kit;
+    const ImageHandle image = kit.adopt(testutil::quadrantImage(8, 8));
+    const WriteResult r = WriteOutput(kit, image, ".x.jpg", optionsFor(dir.path(), "PNG", true));
+    QCOMPARE(r.path, dir.filePath(".png"));
+    QCOMPARE(int(r.outcome), int(WriteOutcome::Written));
+    QCOMPARE(QImage(r.path).size(), QSize(8, 8));
+}
+
+void tst_OutputWriter::gifConversionComesBeforeGuard()
+{
+    // A handle the kit does not know fails the colour reduction; that failure shows before the
+    // guard would refuse, while other formats meet the guard first.
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("a.gif"), "old"));
+    QVERIFY(writeFile(dir.filePath("a.png"), "old"));
+    ImageKit kit;
+    const ImageHandle unknown = 4242;
+    QCOMPARE(int(WriteOutput(kit, unknown, "a.jpg", optionsFor(dir.path(), "GIF", true)).outcome),
+        int(WriteOutcome::NotWritten));
+    QCOMPARE(int(WriteOutput(kit, unknown, "a.jpg", optionsFor(dir.path(), "PNG", true)).outcome),
+        int(WriteOutcome::RefusedByGuard));
+    QCOMPARE(readAll(dir.filePath("a.gif")), QByteArray("old"));
+    QCOMPARE(kit.liveCount(), 0);
+}
+
+void tst_OutputWriter::missingTargetFolderWritesNothing()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("not-made");
+    ImageKit kit;
+    const ImageHandle image = kit.adopt(testutil::quadrantImage(8, 8));
+    for (const char* key : { "JPEG1", "BMP", "TIFF2", "GIF", "PNG" }) {
+        const WriteResult r = WriteOutput(kit, image, "a.jpg", optionsFor(target, key, false));
+        QCOMPARE(int(r.outcome), int(WriteOutcome::NotWritten));
+    }
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    QCOMPARE(kit.liveCount(), 1);
+}
+
+void tst_OutputWriter::failedWriteKeepsExistingFile()
+{
+    // The encoder fails (no such image); the file that was there survives byte for byte.
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("a.jpg"), "precious"));
+    ImageKit kit;
+    for (const char* key : { "JPEG1", "JPEG2" }) {
+        const WriteResult r = WriteOutput(kit, 4242, "a.bmp", optionsFor(dir.path(), key, false));
+        QCOMPARE(int(r.outcome), int(WriteOutcome::NotWritten));
+    }
+    QCOMPARE(readAll(dir.filePath("a.jpg")), QByteArray("precious"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "a.jpg" });
+}
+
+void tst_OutputWriter::unknownFormatKey()
+{
+    QTemporaryDir dir;
+    ImageKit kit;
+    const ImageHandle image = kit.adopt(testutil::quadrantImage(8, 8));
+    const WriteResult r = WriteOutput(kit, image, "a.jpg", optionsFor(dir.path(), "JPEG3", false));
+    QCOMPARE(int(r.outcome), int(WriteOutcome::NotWritten));
+    QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+QTEST_MAIN(tst_OutputWriter)
+#include "tst_OutputWriter.moc"

@@ -1,0 +1,394 @@
+// The main window's life: start, close, the preset commands and the commands around the pages.
+#include "MainWindowSandbox.h"
+#include "ui/main/DateStampPage.h"
+#include "ui/main/PresetCommands.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+const QString kOpenFailed = QStringLiteral("指定された設定ﾃﾞｰﾀの読み込みができませんでした。（ｴﾗｰｺｰﾄﾞ ： ");
+const QString kSaveFailed = QStringLiteral("設定ﾃﾞｰﾀﾌｧｲﾙを作成することができませんでした。（ｴﾗｰｺｰﾄﾞ ： ");
+const QString kContact = QStringLiteral("\n\nお問い合わせの際は，上記ｴﾗｰﾒｯｾｰｼﾞおよびｴﾗｰｺｰﾄﾞをお知らせください。");
+
+QString closeQuestion(const QString& presetPath)
+{
+    return QStringLiteral("現在の設定値を上書保存しますか？\n\n設定値ﾌｧｲﾙ名：") + presetPath;
+}
+} // namespace
+
+class tst_MainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void startsWithDefaultPreset();
+    void startWithBadTypeKeepsKihonSilently();
+    void startWithOutOfRangeNumbersClamps();
+    void close_data();
+    void close();
+    void closeYesWhenPresetCannotBeWrittenKeepsWindow();
+    void open_data();
+    void open();
+    void openCancelledChangesNothing();
+    void saveAsMovesCurrentPreset();
+    void saveAsToUnwritableFolder();
+    void errorNumberFormat_data();
+    void errorNumberFormat();
+    void folderDialog_data();
+    void folderDialog();
+    void runButtonHoverColours();
+    void helpAndMakerGoThroughShell();
+    void badInputDoesNotBreakWindow();
+};
+
+void tst_MainWindow::startsWithDefaultPreset()
+{
+    MainWindowSandbox box;
+    auto w = box.start();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Mivora - 標準設定"));
+    QCOMPARE(w->currentPresetPath(), box.defaultPreset());
+    QVERIFY(box.ui.messages.isEmpty());
+    // An empty folder key loads as the program folder's Inport / Export.
+    QCOMPARE(child<QLineEdit>(w.get(), "txtSrcFolder")->text(), box.path("Inport"));
+    QCOMPARE(child<QLineEdit>(w.get(), "txtTgtFolder")->text(), box.path("Export"));
+    QCOMPARE(child<QSpinBox>(w.get(), "numWidth")->value(), 640);
+    QCOMPARE(child<QSpinBox>(w.get(), "numHeight")->value(), 480);
+    QVERIFY(child<QCheckBox>(w.get(), "chkTrimming")->isEnabled());
+    QVERIFY(child<QSpinBox>(w.get(), "numQuality")->isEnabled());
+    QVERIFY(!child<QSpinBox>(w.get(), "numBackColor_0")->isEnabled());
+    QVERIFY(!child<QComboBox>(w.get(), "cboTime")->isEnabled());
+    QCOMPARE(child<QComboBox>(w.get(), "cboTime")->count(), 8);
+    QCOMPARE(child<QComboBox>(w.get(), "cboTime")->currentText(), QStringLiteral("yyyy/mm/dd"));
+    QCOMPARE(child<QLabel>(w.get(), "lblFontInfo")->text(), QStringLiteral("ＭＳ ゴシック，標準，9pt"));
+    QVERIFY(!child<QSpinBox>(w.get(), "numSharp")->isEnabled());
+    // No Frame folder: the list is empty and disabled.
+    QVERIFY(!child<QComboBox>(w.get(), "cboFrame")->isEnabled());
+    QCOMPARE(w->settings().kihon.NewWidth, 640);
+    QCOMPARE(w->settings().timeStamp.FontSize, 9.0);
+}
+
+void tst_MainWindow::startWithBadTypeKeepsKihonSilently()
+{
+    MainWindowSandbox box;
+    box.writeText("標準設定.pro", "[Kihon]\nInportFolder=/photos/in\nNewWidth=1024\nNewHeight=768\nKeep=0\nTrimming=1\n"
+                                  "[Type]\nType=9\nJpegQuality=50\n[Other]\nIsSharp=1\nSharp=77\n");
+    auto w = box.start();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Mivora"));
+    QVERIFY(box.ui.messages.isEmpty());
+    QCOMPARE(child<QLineEdit>(w.get(), "txtSrcFolder")->text(), QStringLiteral("/photos/in"));
+    QCOMPARE(child<QSpinBox>(w.get(), "numWidth")->value(), 1024);
+    QCOMPARE(w->settings().kihon.NewHeight, 768);
+    // Keep was loaded as 0 before the failing key, and the page followed it.
+    QVERIFY(!child<QCheckBox>(w.get(), "chkTrimming")->isEnabled());
+    QVERIFY(child<QCheckBox>(w.get(), "chkTrimming")->isChecked());
+    // Everything from Type on keeps its initial value.
+    QCOMPARE(child<QSpinBox>(w.get(), "numQuality")->value(), 100);
+    QCOMPARE(child<QSpinBox>(w.get(), "numSharp")->value(), 10);
+    QVERIFY(!child<QCheckBox>(w.get(), "chkSharp")->isChecked());
+}
+
+void tst_MainWindow::startWithOutOfRangeNumbersClamps()
+{
+    MainWindowSandbox box;
+    box.writeText("標準設定.pro", "[Kihon]\nNewWidth=999999\nNewHeight=-7\n[Type]\nJpegQuality=-5\n"
+                                  "[BackImage]\nRed=1000\nSafeZone=5\n[TimeStamp]\nMarginH=123456\nFontSize=0\n"
+                                  "FontColor=-1\n[Frame]\nTrans=400\n[Other]\nSharp=-1\n");
+    auto w = box.start();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Mivora - 標準設定"));
+    struct Expect { const char* name; int value; };
+    for (const Expect& e : {Expect{"numWidth", 5000}, Expect{"numHeight", 1}, Expect{"numQuality", 0},
+                            Expect{"numBackColor_0", 255}, Expect{"numSafeZone", 50}, Expect{"numMarginH", 999},
+                            Expect{"numTrans", 100}, Expect{"numSharp", 0}}) {
+        const QSpinBox* spin = child<QSpinBox>(w.get(), e.name);
+        QVERIFY2(spin && spin->value() == e.value, e.name);
+    }
+    // A point size of 0 still describes and draws.
+    QCOMPARE(child<QLabel>(w.get(), "lblFontInfo")->text().right(4), QStringLiteral("，0pt"));
+    QVERIFY(!child<QLabel>(w.get(), "lblFontSample")->text().isEmpty());
+}
+
+void tst_MainWindow::close_data()
+{
+    QTest::addColumn<MsgAnswer>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("yes") << MsgAnswer::Yes << true << true;
+    QTest::newRow("no") << MsgAnswer::No << true << false;
+    QTest::newRow("cancel") << MsgAnswer::Cancel << false << false;
+}
+
+void tst_MainWindow::close()
+{
+    QFETCH(MsgAnswer, answer);
+    QFETCH(bool, closes);
+    QFETCH(bool, saved);
+    MainWindowSandbox box;
+    auto w = box.start();
+    w->show();
+    const QByteArray before = box.read(box.defaultPreset());
+    child<QSpinBox>(w.get(), "numWidth")->setValue(800);
+    box.ui.messageAnswers = {answer};
+
+    QCOMPARE(w->close(), closes);
+    QCOMPARE(box.ui.messages.size(), 1);
+    QCOMPARE(box.ui.messages[0].text, closeQuestion(box.defaultPreset()));
+    QCOMPARE(box.ui.messages[0].title, QStringLiteral("閉じる..."));
+    QCOMPARE(box.ui.messages[0].icon, MsgIcon::Information);
+    QCOMPARE(box.ui.messages[0].buttons, MsgButtons::YesNoCancel);
+    QCOMPARE(w->isVisible(), !closes);
+    const QByteArray after = box.read(box.defaultPreset());
+    QCOMPARE(after.contains("NewWidth=800"), saved);
+    if (!saved)
+        QCOMPARE(after, before);
+    // The position is stored whatever the answer.
+    const QByteArray ini = box.read(box.positionFile());
+    QVERIFY(ini.contains("[Main]"));
+    QVERIFY(ini.contains("Top="));
+    QVERIFY(ini.contains("Left="));
+}
+
+void tst_MainWindow::closeYesWhenPresetCannotBeWrittenKeepsWindow()
+{
+    MainWindowSandbox box;
+    auto w = box.start();
+    w->show();
+    w->presets().setCurrentPath(box.path("missing/folder.pro"));
+    box.ui.messageAnswers = {MsgAnswer::Yes, MsgAnswer::Ok};
+
+    QVERIFY(!w->close());
+    QVERIFY(w->isVisible());
+    QCOMPARE(box.ui.messages.size(), 2);
+    QCOMPARE(box.ui.messages[1].text, kSaveFailed + QStringLiteral("3,001）") + kContact);
+    QCOMPARE(box.ui.messages[1].title, QStringLiteral("設定ﾃﾞｰﾀ書き込みｴﾗｰ"));
+    QCOMPARE(box.ui.messages[1].icon, MsgIcon::Stop);
+    QVERIFY(box.read(box.positionFile()).contains("[Main]"));
+
+    // The user can still leave without saving.
+    box.ui.messageAnswers = {MsgAnswer::No};
+    QVERIFY(w->close());
+}
+
+void tst_MainWindow::open_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("message"); // empty: none
+    const QByteArray good = "[Kihon]\nNewWidth=1200\nNewHeight=900\n[TimeStamp]\nFontName=IPAGothic\nFontSize=1050\n";
+    QTest::newRow("upper-case extension") << "Sample.PRO" << good << "Mivora - Sample" << QString();
+    QTest::newRow("title stops at first dot") << "my.preset.pro" << good << "Mivora - my" << QString();
+    QTest::newRow("not a preset") << "notes.txt" << good << "Mivora" << (kOpenFailed + "0）" + kContact);
+    QTest::newRow("type 9") << "bad.pro" << QByteArray("[Kihon]\nNewWidth=1200\n[Type]\nType=9\n") << "Mivora"
+                            << (kOpenFailed + "1,009）" + kContact);
+}
+
+void tst_MainWindow::open()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, caption);
+    QFETCH(QString, message);
+    MainWindowSandbox box;
+    box.writeText(file, content);
+    auto w = box.start();
+    box.ui.fileAnswers = {box.path(file)};
+
+    child<QPushButton>(w.get(), "cmdOpen")->click();
+    QCOMPARE(box.ui.fileRequests.size(), 1);
+    const FileDialogRequest& req = box.ui.fileRequests[0];
+    QCOMPARE(req.title, QStringLiteral("設定値の読込..."));
+    QCOMPARE(req.initialDir, box.dir.path());
+    QVERIFY(!req.save);
+    QVERIFY(req.fileMustExist);
+    QCOMPARE(w->windowTitle(), caption);
+    if (message.isEmpty()) {
+        QVERIFY(box.ui.messages.isEmpty());
+        QCOMPARE(w->currentPresetPath(), box.path(file));
+        QCOMPARE(child<QSpinBox>(w.get(), "numWidth")->value(), 1200);
+        // The font description follows the loaded preset.
+        QCOMPARE(child<QLabel>(w.get(), "lblFontInfo")->text(), QStringLiteral("IPAGothic，標準，10.5pt"));
+    } else {
+        QCOMPARE(box.ui.messages.size(), 1);
+        QCOMPARE(box.ui.messages[0].text, message);
+        QCOMPARE(box.ui.messages[0].title, QStringLiteral("設定ﾃﾞｰﾀ読み込みｴﾗｰ"));
+        QCOMPARE(box.ui.messages[0].icon, MsgIcon::Stop);
+        QCOMPARE(w->currentPresetPath(), box.defaultPreset());
+        // Closing afterwards still offers the previous preset.
+        box.ui.messageAnswers = {MsgAnswer::No};
+        w->close();
+        QCOMPARE(box.ui.messages.last().text, closeQuestion(box.defaultPreset()));
+    }
+}
+
+void tst_MainWindow::openCancelledChangesNothing()
+{
+    MainWindowSandbox box;
+    auto w = box.start();
+    child<QPushButton>(w.get(), "cmdOpen")->click();
+    child<QPushButton>(w.get(), "cmdSaveAs")->click();
+    QCOMPARE(box.ui.fileRequests.size(), 2);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Mivora - 標準設定"));
+    QCOMPARE(w->currentPresetPath(), box.defaultPreset());
+    QVERIFY(box.ui.messages.isEmpty());
+}
+
+void tst_MainWindow::saveAsMovesCurrentPreset()
+{
+    MainWindowSandbox box;
+    auto w = box.start();
+    child<QSpinBox>(w.get(), "numWidth")->setValue(1600);
+    box.ui.fileAnswers = {box.path("trip.pro")};
+    child<QPushButton>(w.get(), "cmdSaveAs")->click();
+
+    const FileDialogRequest& req = box.ui.fileRequests[0];
+    QCOMPARE(req.title, QStringLiteral("設定値の保存..."));
+    QCOMPARE(req.fileName, box.defaultPreset());
+    QCOMPARE(req.defaultExt, QStringLiteral(".pro"));
+    QVERIFY(req.save);
+    QVERIFY(req.overwritePrompt);
+    QVERIFY(box.read(box.path("trip.pro")).contains("NewWidth=1600"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Mivora - trip"));
+    box.ui.messageAnswers = {MsgAnswer::No};
+    QVERIFY(w->close());
+    QCOMPARE(box.ui.messages.last().text, closeQuestion(box.path("trip.pro")));
+}
+
+void tst_MainWindow::saveAsToUnwritableFolder()
+{
+    MainWindowSandbox box;
+    auto w = box.start();
+    box.ui.fileAnswers = {box.path("no/such/folder/x.pro")};
+    child<QPushButton>(w.get(), "cmdSaveAs")->click();
+    QCOMPARE(box.ui.messages.size(), 1);
+    QCOMPARE(box.ui.messages[0].text, kSaveFailed + QStringLiteral("3,001）") + kContact);
+    QCOMPARE(box.ui.messages[0].title, QStringLiteral("設定ﾃﾞｰﾀ書き込みｴﾗｰ"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Mivora - 標準設定"));
+    QCOMPARE(w->currentPresetPath(), box.defaultPreset());
+}
+
+void tst_MainWindow::errorNumberFormat_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << "0）";
+    QTest::newRow("999") << 999 << "999）";
+    QTest::newRow("1000") << 1000 << "1,000）";
+    QTest::newRow("12345") << 12345 << "12,345）";
+    QTest::newRow("1234567") << 1234567 << "1,234,567）";
+    QTest::newRow("-1234") << -1234 << "-1,234）";
+}
+
+void tst_MainWindow::errorNumberFormat()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QCOMPARE(PresetCommands::formatErrorNumber(code), text);
+}
+
+void tst_MainWindow::folderDialog_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("source, cancelled") << "cmdSrcFolder" << "txtSrcFolder" << "変換元ﾌｫﾙﾀﾞ参照..." << false;
+    QTest::newRow("source, chosen") << "cmdSrcFolder" << "txtSrcFolder" << "変換元ﾌｫﾙﾀﾞ参照..." << true;
+    QTest::newRow("target, cancelled") << "cmdTgtFolder" << "txtTgtFolder" << "保存先ﾌｫﾙﾀﾞ参照..." << false;
+    QTest::newRow("target, chosen") << "cmdTgtFolder" << "txtTgtFolder" << "保存先ﾌｫﾙﾀﾞ参照..." << true;
+}
+
+void tst_MainWindow::folderDialog()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, field);
+    QFETCH(QString, caption);
+    QFETCH(bool, confirm);
+    MainWindowSandbox box;
+    auto w = box.start();
+    QStringList asked;
+    const QString chosen = QStringLiteral("/no/such/folder");
+    w->setFolderChooser([&](const QString& c, const QString& t, const QString& start) -> std::optional<QString> {
+        asked << c << t << start;
+        return confirm ? std::optional<QString>(chosen) : std::nullopt;
+    });
+    auto* edit = child<QLineEdit>(w.get(), field);
+    const QString before = edit->text();
+    child<QPushButton>(w.get(), button)->click();
+    QCOMPARE(asked.value(0), caption);
+    QCOMPARE(asked.value(2), before);
+    QCOMPARE(edit->text(), confirm ? chosen : before);
+    const QString& recorded = field == "txtSrcFolder" ? w->settings().kihon.InportFolder
+                                                      : w->settings().kihon.ExportFolder;
+    QCOMPARE(recorded, edit->text());
+}
+
+void tst_MainWindow::runButtonHoverColours()
+{
+    MainWindowSandbox box;
+    auto w = box.start();
+    int runs = 0;
+    w->setRunCommand([&] { ++runs; });
+    auto* exec = child<QPushButton>(w.get(), "cmdExec");
+    QCOMPARE(exec->palette().color(QPalette::Button), QColor(255, 204, 153));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(exec, &enter);
+    QCOMPARE(exec->palette().color(QPalette::Button), QColor(255, 153, 0));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(exec, &leave);
+    QCOMPARE(exec->palette().color(QPalette::Button), QColor(255, 204, 153));
+    exec->click();
+    QCOMPARE(runs, 1);
+}
+
+void tst_MainWindow::helpAndMakerGoThroughShell()
+{
+    MainWindowSandbox box;
+    auto w = box.start();
+    child<QPushButton>(w.get(), "cmdHelp")->click();
+    QTest::mouseClick(child<QLabel>(w.get(), "lblCopyright"), Qt::LeftButton);
+    QCOMPARE(box.shell.requests.size(), 2);
+    QCOMPARE(box.shell.requests[0].file, box.path("Help/Main.htm"));
+    QCOMPARE(box.shell.requests[0].showStyle, 5);
+    QCOMPARE(box.shell.requests[1].file, QString::fromLatin1(frmMain::kMakerUrl));
+    QCOMPARE(box.shell.requests[1].showStyle, 10);
+    int abouts = 0;
+    w->setAboutCommand([&] { ++abouts; });
+    QTest::mouseClick(child<QLabel>(w.get(), "imgAbout"), Qt::LeftButton);
+    QCOMPARE(abouts, 1);
+}
+
+void tst_MainWindow::badInputDoesNotBreakWindow()
+{
+    MainWindowSandbox box;
+    // A Frame folder with a text file named .bmp and a truncated bitmap.
+    QDir().mkpath(box.path("Frame"));
+    box.writeText("Frame/notes.bmp", "this is not a bitmap");
+    box.writeText("Frame/cut.bmp", "BM\x36\x00\x00\x00");
+    auto w = box.start();
+    w->show();
+    auto* frames = child<QComboBox>(w.get(), "cboFrame");
+    QCOMPARE(frames->count(), 2);
+    child<QCheckBox>(w.get(), "chkIsGousei")->setChecked(true);
+    frames->setCurrentIndex(1);
+    QVERIFY(!child<QLabel>(w.get(), "imgFrame")->isVisible());
+
+    // Letters typed into a numeric field are refused.
+    auto* width = child<QSpinBox>(w.get(), "numWidth");
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClicks(width, "abc");
+    QCOMPARE(width->value(), 640);
+
+    // A pasted 10,000-character path is kept as it is.
+    const QString longPath = QStringLiteral("/") + QString(9999, u'あ');
+    child<QLineEdit>(w.get(), "txtSrcFolder")->setText(longPath);
+    QCOMPARE(w->settings().kihon.InportFolder, longPath);
+    box.ui.messageAnswers = {MsgAnswer::No};
+    QVERIFY(w->close());
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_MainWindow.moc"
