@@ -33,7 +33,9 @@ bool isOption(const QString& arg, const char* name)
 bool parseCliOptions(const QStringList& args, CliOptions& options, QString& error)
 {
     options = CliOptions();
-    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+    const qsizetype end = args.indexOf(QLatin1String("--"));
+    const QStringList beforeEnd = end < 0 ? args : args.mid(0, end);
+    if (beforeEnd.contains(QLatin1String("--help")) || beforeEnd.contains(QLatin1String("-h"))) {
         options.help = true;
         return true;
     }
@@ -97,12 +99,14 @@ QString cliHelpText()
         "  --input DIR    変換元ﾌｫﾙﾀﾞ。この実行に限り、プリセットの変換元ﾌｫﾙﾀﾞの代わりに使います。\n"
         "  --output DIR   変換先ﾌｫﾙﾀﾞ。この実行に限り、プリセットの変換先ﾌｫﾙﾀﾞの代わりに使います。\n"
         "                 ﾌｫﾙﾀﾞは作りません。無いときはすべてのﾌｧｲﾙが失敗します。\n"
-        "  --jobs N       同時に変換するﾌｧｲﾙ数 (1 以上)。既定はこの機械のｺｱ数です。\n"
+        "  --jobs N       同時に変換するﾌｧｲﾙ数 (1〜1024)。既定はこの機械のｺｱ数です。\n"
         "                 同じ出力名になるﾌｧｲﾙは常に一覧の順に処理するので、結果は N によらず同じです。\n"
         "  --dry-run      何も変換せず、各ﾌｧｲﾙの出力先と、上書き禁止で変換されないか、\n"
         "                 同名の後のﾌｧｲﾙに置き換えられるかを一覧表示します (--quiet でも表示します)。\n"
+        "                 読み込めないﾌｧｲﾙは調べないので、すべて変換できるものとして表示します。\n"
         "  --quiet, -q    失敗したﾌｧｲﾙだけを表示します (進行状況と集計は表示しません)。\n"
         "  --help, -h     この説明を表示します。\n"
+        "  --             これより後はすべてプリセットファイル名として扱います (\"-\" で始まる名前用)。\n"
         "\n"
         "表示: 端末では進行状況バー (処理済み数/総数と処理中のﾌｧｲﾙ名)、それ以外では1ﾌｧｲﾙ1行。\n"
         "最後に、変換した数、上書き禁止で変換しなかった数、失敗した数と、失敗した各ﾌｧｲﾙの名前と理由を表示しま"

@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     }
 
     // The date stamp draws text with QPainter, which needs a GUI application; the offscreen
-    // platform gives one without a display.
+    // platform gives one without a display. It also comes before programFolder(), which asks it.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -93,6 +93,8 @@ public:
     void requestCancel() { m_cancel.store(true); }
     bool cancelRequested() const { return m_cancel.load(); }
 
+    // Runs the batch once per object; the open-folder callback is called on the thread that
+    // called run(), after every worker has ended.
     BatchSummary run();
 
     // Sources that write the same output path, as lists of positions (1-based) in list order;

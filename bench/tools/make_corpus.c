@@ -2,9 +2,13 @@
  * at three scales, soft and hard-edged shapes, fabric-like stripes near the pixel pitch, sensor
  * noise, an EXIF DateTimeOriginal. The same arguments always give the same bytes.
  *
- *   make_corpus [--count N] [--width W] [--height H] [--seed S] [--quality Q] [--prefix P] OUTDIR
+ *   make_corpus [--count N] [--first I] [--width W] [--height H] [--seed S] [--quality Q] [--prefix P] OUTDIR
  *
- * Files are OUTDIR/<P><index>.jpg, image i seeded with S * 1000003 + i, stored 4:2:0. */
+ * Files are OUTDIR/<P><index>.jpg for index I (default 0) to N - 1, image i seeded with S * 1000003 + i, stored 4:2:0.
+ *
+ *   make_corpus --frame W H PATH
+ *
+ * writes a 24-bit W x H frame BMP: a patterned border, white (the transparent colour) inside. */
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h> /* before jpeglib.h, which uses FILE */
@@ -15,8 +19,8 @@
 
 /* The generator's parameters. */
 enum {
-    kShapesMin = 60,
-    kShapesMax = 140,
+    kShapesMin = 20,
+    kShapesMax = 50,
     kCoarseCell = 256, /* pixels per node of the cloud grid */
     kMidCell = 40,     /* foliage-like texture */
     kFineCell = 3,     /* grain of a few pixels */
@@ -147,15 +151,15 @@ static int writeImage(const char *path, int W, int H, int quality, uint64_t seed
         s->rx = size * range(0.5f, 1.5f);
         s->ry = size * range(0.5f, 1.5f);
         { /* muted: a random hue pulled towards the scene's own colours */
-            float pull = range(0.3f, 0.8f), light = range(0.4f, 1.3f);
+            float pull = range(0.5f, 0.9f), light = range(0.4f, 1.3f);
             for (ch = 0; ch < 3; ++ch) {
                 float own = range(10.f, 245.f), scene = (sky[ch] + ground[ch]) * 0.5f * light;
                 s->rgb[ch] = own + (scene - own) * pull;
             }
         }
         s->rect = unit() < 0.35f;
-        s->soft = unit() < 0.6f ? 1.f : range(4.f, 60.f);
-        s->stripeAmp = unit() < 0.25f ? range(8.f, 25.f) : 0.f;
+        s->soft = unit() < 0.4f ? 1.f : range(3.f, 60.f);
+        s->stripeAmp = unit() < 0.2f ? range(8.f, 25.f) : 0.f;
         s->stripeFx = range(0.4f, 2.6f); /* radians per pixel: up to near the pixel pitch */
         s->stripeFy = range(-1.5f, 1.5f);
         s->texAmp = range(3.f, 18.f);
@@ -249,15 +253,69 @@ static int writeImage(const char *path, int W, int H, int quality, uint64_t seed
     return fclose(f) == 0;
 }
 
+static void put16(unsigned char *p, unsigned v)
+{
+    p[0] = v & 255;
+    p[1] = (v >> 8) & 255;
+}
+
+static void put32(unsigned char *p, unsigned v)
+{
+    put16(p, v & 0xffff);
+    put16(p + 2, v >> 16);
+}
+
+static int writeFrame(int W, int H, const char *path)
+{
+    unsigned char head[54] = {'B', 'M'};
+    int stride = (W * 3 + 3) & ~3, x, y, border = (W < H ? W : H) / 12;
+    unsigned char *row = calloc(1, stride);
+    FILE *f = fopen(path, "wb");
+    if (!f || !row)
+        return 0;
+    put32(head + 2, 54 + stride * H);
+    put32(head + 10, 54);
+    put32(head + 14, 40);
+    put32(head + 18, W);
+    put32(head + 22, H); /* bottom-up */
+    put16(head + 26, 1);
+    put16(head + 28, 24);
+    put32(head + 34, stride * H);
+    fwrite(head, 1, sizeof head, f);
+    for (y = H - 1; y >= 0; --y) {
+        for (x = 0; x < W; ++x) {
+            int d = x < y ? x : y, e;
+            unsigned char *p = row + x * 3; /* B, G, R */
+            e = W - 1 - x < H - 1 - y ? W - 1 - x : H - 1 - y;
+            d = d < e ? d : e;
+            if (d >= border) {
+                p[0] = p[1] = p[2] = 255;
+            } else { /* wood-like bands */
+                int band = (int)(20 * sin((x + 2 * y) * 0.05) + 10 * sin(d * 0.7));
+                p[0] = (unsigned char)(40 + band / 2);
+                p[1] = (unsigned char)(80 + band);
+                p[2] = (unsigned char)(140 + band);
+            }
+        }
+        fwrite(row, 1, stride, f);
+    }
+    free(row);
+    return fclose(f) == 0;
+}
+
 int main(int argc, char **argv)
 {
-    int count = 40, W = 6000, H = 4000, quality = 92, a = 1, i;
+    int count = 40, first = 0, W = 6000, H = 4000, quality = 92, a = 1, i;
     unsigned long long seed = 24;
     const char *prefix = "photo_";
     char path[4096];
+    if (argc == 5 && !strcmp(argv[1], "--frame"))
+        return writeFrame(atoi(argv[2]), atoi(argv[3]), argv[4]) ? 0 : 1;
     while (a < argc - 1 && strncmp(argv[a], "--", 2) == 0) {
         if (!strcmp(argv[a], "--count"))
             count = atoi(argv[a + 1]);
+        else if (!strcmp(argv[a], "--first")) /* lets several generators share one corpus */
+            first = atoi(argv[a + 1]);
         else if (!strcmp(argv[a], "--width"))
             W = atoi(argv[a + 1]);
         else if (!strcmp(argv[a], "--height"))
@@ -273,11 +331,11 @@ int main(int argc, char **argv)
         a += 2;
     }
     if (a != argc - 1 || count < 0 || W < 16 || H < 16) {
-        fprintf(stderr, "usage: make_corpus [--count N] [--width W] [--height H] [--seed S] "
+        fprintf(stderr, "usage: make_corpus [--count N] [--first I] [--width W] [--height H] [--seed S] "
                         "[--quality Q] [--prefix P] OUTDIR\n");
         return 2;
     }
-    for (i = 0; i < count; ++i) {
+    for (i = first; i < count; ++i) {
         snprintf(path, sizeof path, "%s/%s%03d.jpg", argv[a], prefix, i);
         if (!writeImage(path, W, H, quality, seed * 1000003ull + i)) {
             fprintf(stderr, "make_corpus: cannot write %s\n", path);

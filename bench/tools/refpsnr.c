@@ -8,8 +8,9 @@
  *                                     reference, over the picture only: bars of background
  *                                     would flatter every converter alike. An output of the
  *                                     picture's size (a converter that does not letterbox) is
- *                                     compared whole. Prints one line per file, then
- *                                     "mean M min N files K missing J".
+ *                                     compared whole; a letterboxed one at the best placement
+ *                                     within one pixel. Prints one line per file, then
+ *                                     "mean M min N files K missing J mismatch L shifted S".
  */
 #include "benchgeom.h"
 
@@ -156,13 +157,33 @@ static int makeReference(const char *path, int W, int H, const char *outDir)
     return fclose(rect) == 0;
 }
 
-/* PSNR of the test picture against the reference's picture area; -1 when sizes do not fit. */
-static double psnrOf(const char *refPng, const char *rectPath, const char *testJpg)
+static double psnrAt(const unsigned char *ref, int rw, int rx, int ry, const unsigned char *test,
+                     int tw, int ox, int oy, int pw, int ph)
 {
-    int rw, rh, tw, th, rx, ry, pw, ph, x, y, ox, oy;
-    unsigned char *ref, *test;
     double se = 0;
+    int x, y;
+    for (y = 0; y < ph; ++y)
+        for (x = 0; x < pw * 3; ++x) {
+            double d = (double)ref[((size_t)(ry + y) * rw + rx) * 3 + x] -
+                       test[((size_t)(oy + y) * tw + ox) * 3 + x];
+            se += d * d;
+        }
+    if (se == 0)
+        return 99.0;
+    return 10.0 * log10(255.0 * 255.0 / (se / ((double)pw * ph * 3)));
+}
+
+/* PSNR of the test picture against the reference's picture area: -1 when the sizes do not fit,
+ * -2 when the test file is missing. A letterboxed output is also tried one pixel off in each
+ * direction, since other converters centre odd leftovers the other way; *shifted tells when
+ * that placement won, so a misplaced picture shows instead of only lowering the figure. */
+static double psnrOf(const char *refPng, const char *rectPath, const char *testJpg, int *shifted)
+{
+    int rw, rh, tw, th, rx, ry, pw, ph, ox, oy, dx, dy;
+    unsigned char *ref, *test;
+    double best = -1;
     FILE *rf = fopen(rectPath, "r");
+    *shifted = 0;
     if (!rf)
         return -1;
     if (fscanf(rf, "%d %d %d %d", &rx, &ry, &pw, &ph) != 4) {
@@ -183,26 +204,27 @@ static double psnrOf(const char *refPng, const char *rectPath, const char *testJ
         free(test);
         return -1;
     }
-    if (tw == rw && th == rh)
-        ox = rx, oy = ry;
-    else if (tw == pw && th == ph)
-        ox = 0, oy = 0;
-    else {
-        free(ref);
-        free(test);
-        return -1;
+    if (tw == pw && th == ph) {
+        best = psnrAt(ref, rw, rx, ry, test, tw, 0, 0, pw, ph);
+    } else if (tw == rw && th == rh) {
+        best = psnrAt(ref, rw, rx, ry, test, tw, rx, ry, pw, ph);
+        for (dy = -1; dy <= 1; ++dy)
+            for (dx = -1; dx <= 1; ++dx) {
+                double p;
+                ox = rx + dx;
+                oy = ry + dy;
+                if ((!dx && !dy) || ox < 0 || oy < 0 || ox + pw > tw || oy + ph > th)
+                    continue;
+                p = psnrAt(ref, rw, rx, ry, test, tw, ox, oy, pw, ph);
+                if (p > best + 0.01) {
+                    best = p;
+                    *shifted = 1;
+                }
+            }
     }
-    for (y = 0; y < ph; ++y)
-        for (x = 0; x < pw * 3; ++x) {
-            double d = (double)ref[((size_t)(ry + y) * rw + rx) * 3 + x] -
-                       test[((size_t)(oy + y) * tw + ox) * 3 + x];
-            se += d * d;
-        }
     free(ref);
     free(test);
-    if (se == 0)
-        return 99.0;
-    return 10.0 * log10(255.0 * 255.0 / (se / ((double)pw * ph * 3)));
+    return best;
 }
 
 static int comparePaths(const void *a, const void *b)
@@ -215,7 +237,7 @@ static int psnrFolder(const char *refDir, const char *testDir)
     DIR *dir = opendir(refDir);
     struct dirent *e;
     char **names = NULL;
-    int n = 0, cap = 0, i, counted = 0, missing = 0, badSize = 0;
+    int n = 0, cap = 0, i, counted = 0, missing = 0, badSize = 0, shiftedFiles = 0;
     double sum = 0, lo = 1e9;
     if (!dir)
         return 1;
@@ -232,10 +254,11 @@ static int psnrFolder(const char *refDir, const char *testDir)
     for (i = 0; i < n; ++i) {
         char ref[1024], rect[1024], test[1024];
         double p;
+        int shifted;
         snprintf(ref, sizeof ref, "%s/%s.png", refDir, names[i]);
         snprintf(rect, sizeof rect, "%s/%s.rect", refDir, names[i]);
         snprintf(test, sizeof test, "%s/%s.jpg", testDir, names[i]);
-        p = psnrOf(ref, rect, test);
+        p = psnrOf(ref, rect, test, &shifted);
         if (p == -2) {
             printf("%s missing\n", names[i]);
             ++missing;
@@ -243,7 +266,8 @@ static int psnrFolder(const char *refDir, const char *testDir)
             printf("%s size-mismatch\n", names[i]);
             ++badSize;
         } else {
-            printf("%s %.2f\n", names[i], p);
+            printf("%s %.2f%s\n", names[i], p, shifted ? " shifted" : "");
+            shiftedFiles += shifted;
             sum += p;
             lo = p < lo ? p : lo;
             ++counted;
@@ -252,10 +276,10 @@ static int psnrFolder(const char *refDir, const char *testDir)
     }
     free(names);
     if (counted)
-        printf("mean %.2f min %.2f files %d missing %d mismatch %d\n", sum / counted, lo, counted,
-               missing, badSize);
+        printf("mean %.2f min %.2f files %d missing %d mismatch %d shifted %d\n", sum / counted, lo,
+               counted, missing, badSize, shiftedFiles);
     else
-        printf("mean nan min nan files 0 missing %d mismatch %d\n", missing, badSize);
+        printf("mean nan min nan files 0 missing %d mismatch %d shifted 0\n", missing, badSize);
     return 0;
 }
 

@@ -13,7 +13,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
         return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
-        file.commit();  // removes the temporary file
+        file.commit(); // removes the temporary file
         return false;
     }
     return file.commit();

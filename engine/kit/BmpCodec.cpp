@@ -2,7 +2,6 @@
 
 #include <QImageReader>
 #include <QtEndian>
-
 #include <cstring>
 
 QImage decodeBmpFile(const QString& path, qint64 maxBytes)
@@ -20,12 +19,21 @@ QImage decodeBmpFile(const QString& path, qint64 maxBytes)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-namespace {
+namespace
+{
 
-void put16(char*& p, quint16 v) { qToLittleEndian(v, p); p += 2; }
-void put32(char*& p, quint32 v) { qToLittleEndian(v, p); p += 4; }
+void put16(char*& p, quint16 v)
+{
+    qToLittleEndian(v, p);
+    p += 2;
+}
+void put32(char*& p, quint32 v)
+{
+    qToLittleEndian(v, p);
+    p += 4;
+}
 
-}  // namespace
+} // namespace
 
 QByteArray encodeBmp24(const QImage& rgb32)
 {
@@ -47,12 +55,12 @@ QByteArray encodeBmp24(const QImage& rgb32)
     put32(p, 54);
     put32(p, 40);
     put32(p, quint32(w));
-    put32(p, quint32(h));  // positive: bottom-up rows
+    put32(p, quint32(h)); // positive: bottom-up rows
     put16(p, 1);
     put16(p, 24);
-    put32(p, 0);  // BI_RGB
+    put32(p, 0); // BI_RGB
     put32(p, quint32(imageBytes));
-    put32(p, 3780);  // 96 dpi
+    put32(p, 3780); // 96 dpi
     put32(p, 3780);
     put32(p, 0);
     put32(p, 0);

@@ -1,11 +1,11 @@
 #include "ExifReader.h"
 
-#include <libexif/exif-data.h>
-
 #include <cstring>
+#include <libexif/exif-data.h>
 #include <memory>
 
-namespace {
+namespace
+{
 
 struct ExifDataDeleter {
     void operator()(ExifData* d) const { exif_data_unref(d); }
@@ -20,11 +20,11 @@ QString asciiValue(ExifEntry* e)
     return QString::fromLatin1(s, int(n)).trimmed();
 }
 
-}  // namespace
+} // namespace
 
 bool parseExifBlock(const unsigned char* data, std::size_t size, ExifInfo& info)
 {
-    static const unsigned char kHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+    static const unsigned char kHeader[6] = { 'E', 'x', 'i', 'f', 0, 0 };
     if (!data || size < 14 || std::memcmp(data, kHeader, 6) != 0)
         return false;
     // libexif accepts a block with a broken byte-order mark and just reports no tags; a block

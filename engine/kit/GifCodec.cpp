@@ -2,17 +2,23 @@
 
 #include <gif_lib.h>
 #include <libimagequant.h>
-
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
-struct LiqAttrDel { void operator()(liq_attr* p) const { liq_attr_destroy(p); } };
-struct LiqImageDel { void operator()(liq_image* p) const { liq_image_destroy(p); } };
-struct LiqResultDel { void operator()(liq_result* p) const { liq_result_destroy(p); } };
+struct LiqAttrDel {
+    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
+};
+struct LiqImageDel {
+    void operator()(liq_image* p) const { liq_image_destroy(p); }
+};
+struct LiqResultDel {
+    void operator()(liq_result* p) const { liq_result_destroy(p); }
+};
 
-}  // namespace
+} // namespace
 
 QImage quantizeTo256(const QImage& rgb32)
 {
@@ -55,7 +61,8 @@ QImage quantizeTo256(const QImage& rgb32)
     return out;
 }
 
-namespace {
+namespace
+{
 
 int appendToBuffer(GifFileType* gif, const GifByteType* data, int size)
 {
@@ -63,9 +70,11 @@ int appendToBuffer(GifFileType* gif, const GifByteType* data, int size)
     return size;
 }
 
-struct GifMapDel { void operator()(ColorMapObject* m) const { GifFreeMapObject(m); } };
+struct GifMapDel {
+    void operator()(ColorMapObject* m) const { GifFreeMapObject(m); }
+};
 
-}  // namespace
+} // namespace
 
 QByteArray encodeGif(const QImage& indexed8)
 {
@@ -81,7 +90,7 @@ QByteArray encodeGif(const QImage& indexed8)
         return {};
     for (int i = 0; i < mapSize; ++i) {
         const QRgb c = i < indexed8.colorCount() ? indexed8.color(i) : 0;
-        map->Colors[i] = GifColorType{GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))};
+        map->Colors[i] = GifColorType { GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c)) };
     }
     QByteArray bytes;
     int error = 0;
@@ -94,7 +103,7 @@ QByteArray encodeGif(const QImage& indexed8)
     std::vector<GifPixelType> row(static_cast<size_t>(w));
     for (int y = 0; y < h && ok; ++y) {
         const uchar* in = indexed8.constScanLine(y);
-        for (int x = 0; x < w; ++x)  // indices past the table would make an invalid file
+        for (int x = 0; x < w; ++x) // indices past the table would make an invalid file
             row[size_t(x)] = in[x] < mapSize ? in[x] : 0;
         ok = EGifPutLine(gif, row.data(), w) == GIF_OK;
     }

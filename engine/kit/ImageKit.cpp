@@ -10,22 +10,25 @@
 #include "TiffCodec.h"
 
 #include <QGuiApplication>
-
 #include <mutex>
 #include <optional>
 #include <unordered_map>
 
-namespace {
+namespace
+{
 
 struct Entry {
-    QImage pixels;        // RGB32 or Indexed8
-    int logicalWidth = 0;  // full photo size; differs from pixels only after a scaled decode
+    QImage pixels; // RGB32 or Indexed8
+    int logicalWidth = 0; // full photo size; differs from pixels only after a scaled decode
     int logicalHeight = 0;
     bool hasExif = false;
     ExifInfo exif;
 };
 
-bool isByte(int v) { return v >= 0 && v <= 255; }
+bool isByte(int v)
+{
+    return v >= 0 && v <= 255;
+}
 
 bool sizeAllowed(int w, int h)
 {
@@ -38,7 +41,7 @@ QImage asRgb32(const QImage& image)
     return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
-}  // namespace
+} // namespace
 
 struct ImageKit::Table {
     mutable std::mutex mutex;
@@ -62,7 +65,7 @@ struct ImageKit::Table {
         return lastId;
     }
 
-    ImageHandle add(const QImage& pixels) { return add(Entry{pixels, 0, 0, false, {}}); }
+    ImageHandle add(const QImage& pixels) { return add(Entry { pixels, 0, 0, false, {} }); }
 
     // A shallow copy (QImage is implicitly shared): pixel work then runs without the lock.
     std::optional<Entry> get(ImageHandle h) const
@@ -85,7 +88,10 @@ struct ImageKit::Table {
     }
 };
 
-ImageKit::ImageKit() : d(std::make_unique<Table>()) {}
+ImageKit::ImageKit()
+    : d(std::make_unique<Table>())
+{
+}
 ImageKit::~ImageKit() = default;
 
 ImageHandle ImageKit::IKJpegFileLoad(const QString& path, JpegLoadHint hint)
@@ -93,7 +99,7 @@ ImageHandle ImageKit::IKJpegFileLoad(const QString& path, JpegLoadHint hint)
     DecodedJpeg j = decodeJpegFile(path, hint, kMaxDecodedBytes);
     if (j.pixels.isNull())
         return 0;
-    return d->add(Entry{std::move(j.pixels), j.fullWidth, j.fullHeight, j.hasExif, j.exif});
+    return d->add(Entry { std::move(j.pixels), j.fullWidth, j.fullHeight, j.hasExif, j.exif });
 }
 
 ImageHandle ImageKit::IKBmpFileLoad(const QString& path)
@@ -136,8 +142,8 @@ ImageHandle ImageKit::IKCutRectImage(ImageHandle src, const CropRect& rect)
     return d->add(asRgb32(p.copy(QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom)))));
 }
 
-ImageHandle ImageKit::IKLayer(ImageHandle base, ImageHandle over, int opacity, bool useKeyColor,
-                              int r, int g, int b, int x, int y)
+ImageHandle ImageKit::IKLayer(
+    ImageHandle base, ImageHandle over, int opacity, bool useKeyColor, int r, int g, int b, int x, int y)
 {
     if (!isByte(opacity) || !isByte(r) || !isByte(g) || !isByte(b))
         return 0;
@@ -164,8 +170,7 @@ ImageHandle ImageKit::IKLayer(ImageHandle base, ImageHandle over, int opacity, b
             const QRgb u = dst[tx];
             // Rounded to nearest: (over*a + base*(255-a) + 127) / 255.
             dst[tx] = qRgb((qRed(o) * a + qRed(u) * ia + 127) / 255,
-                           (qGreen(o) * a + qGreen(u) * ia + 127) / 255,
-                           (qBlue(o) * a + qBlue(u) * ia + 127) / 255);
+                (qGreen(o) * a + qGreen(u) * ia + 127) / 255, (qBlue(o) * a + qBlue(u) * ia + 127) / 255);
         }
     }
     return d->add(out);
@@ -234,8 +239,8 @@ bool ImageKit::IKTextOut(ImageHandle h, int x, int y, const TextInfo& ti, const 
     return d->replacePixels(h, image);
 }
 
-bool ImageKit::IKJpegFileSave(const QString& path, ImageHandle h, bool progressive, int quality,
-                              int downSampCode)
+bool ImageKit::IKJpegFileSave(
+    const QString& path, ImageHandle h, bool progressive, int quality, int downSampCode)
 {
     const auto e = d->get(h);
     return e && writeFileAtomically(path, encodeJpeg(asRgb32(e->pixels), progressive, quality, downSampCode));
@@ -267,7 +272,7 @@ bool ImageKit::IKPngFileSave(const QString& path, ImageHandle h)
 
 bool ImageKit::IKFreeMemory(ImageHandle h)
 {
-    Entry released;  // destroyed after the lock is dropped: freeing pixels needs no lock
+    Entry released; // destroyed after the lock is dropped: freeing pixels needs no lock
     std::lock_guard<std::mutex> lock(d->mutex);
     const auto it = d->entries.find(h);
     if (it == d->entries.end())

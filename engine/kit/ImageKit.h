@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
-
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -24,13 +23,13 @@ using ImageHandle = std::uint32_t;
 struct ImageInfo {
     int width = 0;
     int height = 0;
-    int bitsPerPixel = 0;  // 24 or 8
+    int bitsPerPixel = 0; // 24 or 8
 };
 
 // The EXIF facts the program uses, read from the main image's IFD0 and Exif IFD.
 struct ExifInfo {
-    QString dateTime;      // "YYYY:MM:DD HH:MM:SS" (DateTimeOriginal, else DateTime); empty if none
-    int orientation = 1;   // IFD0 Orientation 1..8 (1 when absent or invalid)
+    QString dateTime; // "YYYY:MM:DD HH:MM:SS" (DateTimeOriginal, else DateTime); empty if none
+    int orientation = 1; // IFD0 Orientation 1..8 (1 when absent or invalid)
 };
 
 // Optional decode hint: the smallest size (after orientation) the caller will scale the photo
@@ -51,13 +50,14 @@ struct CropRect {
 // Attributes of stamp text. Point sizes become pixels at 96 dpi (points x 96 / 72).
 struct TextInfo {
     QString fontName;
-    int pointSize = 9;     // whole points; 0 or less draws at 9
+    int pointSize = 9; // whole points; 0 or less draws at 9
     bool bold = false;
     bool italic = false;
-    int color = 0;         // packed red + green*256 + blue*65536
+    int color = 0; // packed red + green*256 + blue*65536
 };
 
-class ImageKit {
+class ImageKit
+{
 public:
     ImageKit();
     ~ImageKit();
@@ -83,8 +83,8 @@ public:
     // New picture: `over` laid on a copy of `base` with its top-left at (x, y). Pixels of
     // `over` equal to (r, g, b) are skipped when useKeyColor; the others are blended with
     // weight opacity/255. 0 for an opacity or colour outside 0..255.
-    ImageHandle IKLayer(ImageHandle base, ImageHandle over, int opacity, bool useKeyColor,
-                        int r, int g, int b, int x, int y);
+    ImageHandle IKLayer(
+        ImageHandle base, ImageHandle over, int opacity, bool useKeyColor, int r, int g, int b, int x, int y);
     // 8-bit indexed copy with at most 256 colours (libimagequant, dithered).
     ImageHandle IKConvertColor(ImageHandle src);
     // Sharpened copy; level 0..255 (strength grows with it). 0 for a level outside 0..255.
@@ -119,7 +119,7 @@ public:
     QImage toQImage(ImageHandle h) const;
     ImageHandle adopt(const QImage& image);
 
-    static constexpr qint64 kMaxDecodedBytes = qint64(1) << 30;  // 1 GiB
+    static constexpr qint64 kMaxDecodedBytes = qint64(1) << 30; // 1 GiB
 
 private:
     struct Table;

@@ -5,17 +5,16 @@
 #include "Orientation.h"
 
 #include <QFile>
-
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <jpeglib.h>
 #include <memory>
 
-#include <jpeglib.h>
-
-namespace {
+namespace
+{
 
 // libjpeg's default error handler calls exit(); ours jumps back to the caller instead.
 struct JpegError {
@@ -29,10 +28,14 @@ void jumpOnError(j_common_ptr cinfo)
 }
 
 // Corrupt-data warnings are expected on damaged photos; keep decoding and stay quiet.
-void ignoreMessage(j_common_ptr, int) {}
+void ignoreMessage(j_common_ptr, int) { }
 
 struct FileCloser {
-    void operator()(std::FILE* f) const { if (f) std::fclose(f); }
+    void operator()(std::FILE* f) const
+    {
+        if (f)
+            std::fclose(f);
+    }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
@@ -56,7 +59,10 @@ void cmykRowToRgb32(const JSAMPLE* in, QRgb* out, int width, bool inverted)
     for (int x = 0; x < width; ++x, in += 4) {
         int c = in[0], m = in[1], y = in[2], k = in[3];
         if (!inverted) {
-            c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k;
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
         }
         out[x] = qRgb((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
     }
@@ -106,7 +112,8 @@ bool runDecode(DecodeJob* job, std::FILE* file, JpegLoadHint hint, qint64 maxByt
     r.fullWidth = swap ? storedH : storedW;
     r.fullHeight = swap ? storedW : storedH;
 
-    cinfo.scale_num = unsigned(chooseJpegScaleNum(storedW, storedH, orientation, hint.minWidth, hint.minHeight));
+    cinfo.scale_num
+        = unsigned(chooseJpegScaleNum(storedW, storedH, orientation, hint.minWidth, hint.minHeight));
     cinfo.scale_denom = 8;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     // libjpeg-turbo writes straight into QImage's RGB32 layout (BGRX in memory on little endian).
@@ -126,8 +133,8 @@ bool runDecode(DecodeJob* job, std::FILE* file, JpegLoadHint hint, qint64 maxByt
             JSAMPROW row = reinterpret_cast<JSAMPROW>(job->cmykRow.data());
             if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
                 break;
-            cmykRowToRgb32(row, reinterpret_cast<QRgb*>(r.pixels.scanLine(y)), r.pixels.width(),
-                           cinfo.saw_Adobe_marker);
+            cmykRowToRgb32(
+                row, reinterpret_cast<QRgb*>(r.pixels.scanLine(y)), r.pixels.width(), cinfo.saw_Adobe_marker);
         } else {
             JSAMPROW row = r.pixels.scanLine(y);
             if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
@@ -139,7 +146,7 @@ bool runDecode(DecodeJob* job, std::FILE* file, JpegLoadHint hint, qint64 maxByt
     return true;
 }
 
-}  // namespace
+} // namespace
 
 DecodedJpeg decodeJpegFile(const QString& path, JpegLoadHint hint, qint64 maxBytes)
 {
@@ -160,7 +167,8 @@ DecodedJpeg decodeJpegFile(const QString& path, JpegLoadHint hint, qint64 maxByt
     return r;
 }
 
-namespace {
+namespace
+{
 
 struct ExifJob {
     jpeg_decompress_struct cinfo;
@@ -175,7 +183,7 @@ bool runReadMarkers(ExifJob* job, std::FILE* file)
     jpeg_create_decompress(&job->cinfo);
     jpeg_stdio_src(&job->cinfo, file);
     jpeg_save_markers(&job->cinfo, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_read_header(&job->cinfo, TRUE);  // stops at the first scan: no pixel work
+    jpeg_read_header(&job->cinfo, TRUE); // stops at the first scan: no pixel work
     return exifFromMarkers(&job->cinfo, job->info);
 }
 
@@ -218,7 +226,7 @@ bool runEncode(EncodeJob* job, const QImage& image, bool progressive, int qualit
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool readJpegFileExif(const QString& path, ExifInfo& info)
 {

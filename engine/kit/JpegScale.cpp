@@ -15,7 +15,7 @@ int chooseJpegScaleNum(int fullW, int fullH, int orientation, int minW, int minH
     if (orientation >= 5 && orientation <= 8)
         std::swap(minW, minH);
     // Only the powers of two: libjpeg-turbo has SIMD paths for them, the odd scales run in C.
-    for (int m : {1, 2, 4}) {
+    for (int m : { 1, 2, 4 }) {
         if (jpegScaledSize(fullW, m) >= minW && jpegScaledSize(fullH, m) >= minH)
             return m;
     }

@@ -6,4 +6,7 @@
 QImage applyExifOrientation(const QImage& stored, int orientation);
 
 // True when the orientation swaps width and height (5..8).
-inline bool orientationSwapsAxes(int orientation) { return orientation >= 5 && orientation <= 8; }
+inline bool orientationSwapsAxes(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}

@@ -3,16 +3,15 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
-
 #include <cmath>
 #include <mutex>
 
 void installFontSubstitutions()
 {
-    const QStringList gothic{QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")};
-    const QStringList pgothic{QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
-                              QStringLiteral("Noto Sans CJK JP")};
-    const QStringList mincho{QStringLiteral("IPAMincho"), QStringLiteral("Noto Serif CJK JP")};
+    const QStringList gothic { QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP") };
+    const QStringList pgothic { QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+        QStringLiteral("Noto Sans CJK JP") };
+    const QStringList mincho { QStringLiteral("IPAMincho"), QStringLiteral("Noto Serif CJK JP") };
     QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"), gothic);
     QFont::insertSubstitutions(QStringLiteral("MS Gothic"), gothic);
     QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), pgothic);
@@ -22,7 +21,8 @@ void installFontSubstitutions()
     QFont::insertSubstitutions(QStringLiteral("MS Mincho"), mincho);
 }
 
-namespace {
+namespace
+{
 
 void ensureFontSetup()
 {
@@ -30,7 +30,7 @@ void ensureFontSetup()
     std::call_once(once, installFontSubstitutions);
 }
 
-}  // namespace
+} // namespace
 
 QFont stampFont(const TextInfo& ti)
 {

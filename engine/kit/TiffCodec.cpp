@@ -1,13 +1,13 @@
 #include "TiffCodec.h"
 
-#include <tiffio.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <tiffio.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // libtiff writes through these callbacks into memory; the file is written atomically later.
 struct MemoryStream {
@@ -15,7 +15,10 @@ struct MemoryStream {
     qint64 pos = 0;
 };
 
-tsize_t memRead(thandle_t, tdata_t, tsize_t) { return 0; }
+tsize_t memRead(thandle_t, tdata_t, tsize_t)
+{
+    return 0;
+}
 
 tsize_t memWrite(thandle_t h, tdata_t buf, tsize_t size)
 {
@@ -41,17 +44,31 @@ toff_t memSeek(thandle_t h, toff_t off, int whence)
     return toff_t(target);
 }
 
-int memClose(thandle_t) { return 0; }
-toff_t memSize(thandle_t h) { return toff_t(static_cast<MemoryStream*>(h)->data.size()); }
-int memMap(thandle_t, tdata_t*, toff_t*) { return 0; }
-void memUnmap(thandle_t, tdata_t, toff_t) {}
+int memClose(thandle_t)
+{
+    return 0;
+}
+toff_t memSize(thandle_t h)
+{
+    return toff_t(static_cast<MemoryStream*>(h)->data.size());
+}
+int memMap(thandle_t, tdata_t*, toff_t*)
+{
+    return 0;
+}
+void memUnmap(thandle_t, tdata_t, toff_t) { }
 
 // Per-file handler: returning 1 keeps libtiff from printing through its global handler.
-int quietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int quietHandler(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
 
-struct OptionsDel { void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); } };
+struct OptionsDel {
+    void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
+};
 
-}  // namespace
+} // namespace
 
 QByteArray encodeTiff(const QImage& rgb32, int compression)
 {
@@ -72,7 +89,7 @@ QByteArray encodeTiff(const QImage& rgb32, int compression)
 
     MemoryStream stream;
     TIFF* tif = TIFFClientOpenExt("memory", "w", &stream, memRead, memWrite, memSeek, memClose, memSize,
-                                  memMap, memUnmap, options.get());
+        memMap, memUnmap, options.get());
     if (!tif)
         return {};
     const int w = rgb32.width(), h = rgb32.height();

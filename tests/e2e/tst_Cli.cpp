@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 namespace
 {
 
@@ -145,6 +147,8 @@ private slots:
     void dryRunListsAndWritesNothing();
     void dryRunShowsGuard();
     void emptyFolder();
+    void defaultPresetConvertsSamples();
+    void interruptFinishesCurrentFile();
 
 private:
     QString m_in, m_out, m_preset;
@@ -382,6 +386,46 @@ void tst_Cli::emptyFolder()
     const Ran missing = runCli({ "--input", m_holder->filePath("gone"), m_preset });
     QCOMPARE(missing.code, 0);
     QVERIFY(missing.out.contains(QStringLiteral("変換対象ﾌｧｲﾙが見つかりませんでした!?")));
+}
+
+void tst_Cli::defaultPresetConvertsSamples()
+{
+    // The installed preset leaves both folders empty, so they lie below the program folder:
+    // the sample photos are found there. The output goes to the sandbox.
+    const QString bin = QStringLiteral(MIVORA_BIN_DIR);
+    const QStringList samples = QDir(bin + "/Inport").entryList({"*.jpg"}, QDir::Files);
+    QVERIFY(samples.size() >= 3);
+    const Ran r = runCli({"--output", m_out, bin + QStringLiteral("/標準設定.pro")});
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QCOMPARE(filesIn(m_out).size(), samples.size());
+    QVERIFY(r.out.contains(QStringLiteral("変換: %1 ﾌｧｲﾙ").arg(samples.size())));
+}
+
+void tst_Cli::interruptFinishesCurrentFile()
+{
+    // Enough work that the run is still going when the first file has been reported.
+    for (int i = 0; i < 16; ++i)
+        QVERIFY(makePicture(m_in + QStringLiteral("/p%1.jpg").arg(i), 2400, 1600));
+    QProcess p;
+    p.start(QStringLiteral(MIVORA_BIN_DIR "/mivora-cli"), {"--jobs", "1", m_preset});
+    QVERIFY(p.waitForStarted());
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("[1/16]"), 60000);
+    ::kill(p.processId(), SIGINT);
+    QVERIFY(p.waitForFinished(60000));
+    out += p.readAllStandardOutput();
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 130);
+    const QString text = QString::fromUtf8(out);
+    QVERIFY2(text.contains(QStringLiteral("中断しました: 16 ﾌｧｲﾙ中")), qPrintable(text));
+    // Every file that was started is complete; nothing half-written or temporary is left.
+    const QStringList written = filesIn(m_out);
+    QVERIFY(!written.isEmpty() && written.size() < 16);
+    for (const QString& name : written) {
+        QVERIFY2(name.startsWith('p') && name.endsWith(QLatin1String(".jpg")), qPrintable(name));
+        QCOMPARE(identifySize(m_out + "/" + name), QStringLiteral("32x24"));
+    }
+    QVERIFY(QDir(m_out).entryList(QDir::Files | QDir::Hidden).size() == written.size());
 }
 
 QTEST_GUILESS_MAIN(tst_Cli)

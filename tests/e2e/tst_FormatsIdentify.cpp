@@ -4,15 +4,19 @@
 
 #include <QtTest>
 
-namespace {
+namespace
+{
 
-QString identifyProgram() { return QStandardPaths::findExecutable(QStringLiteral("identify")); }
+QString identifyProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("identify"));
+}
 
 // identify -format <fmt> <path>; stdout trimmed, or a null string when identify failed.
 QString identify(const QString& format, const QString& path)
 {
     QProcess p;
-    p.start(identifyProgram(), {QStringLiteral("-format"), format, path});
+    p.start(identifyProgram(), { QStringLiteral("-format"), format, path });
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {};
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
@@ -28,9 +32,10 @@ QImage picture()
     return img;
 }
 
-}  // namespace
+} // namespace
 
-class tst_FormatsIdentify : public QObject {
+class tst_FormatsIdentify : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -64,11 +69,13 @@ void tst_FormatsIdentify::jpeg_data()
     QTest::addColumn<int>("downSampCode");
     QTest::addColumn<int>("quality");
     QTest::addColumn<QString>("sampling");
-    const struct { int code; const char* factors; } samplings[] = {
-        {2, "1x1,1x1,1x1"}, {1, "2x1,1x1,1x1"}, {0, "2x2,1x1,1x1"}};
-    for (bool progressive : {false, true})
+    const struct {
+        int code;
+        const char* factors;
+    } samplings[] = { { 2, "1x1,1x1,1x1" }, { 1, "2x1,1x1,1x1" }, { 0, "2x2,1x1,1x1" } };
+    for (bool progressive : { false, true })
         for (const auto& s : samplings)
-            for (int q : {30, 90})
+            for (int q : { 30, 90 })
                 QTest::newRow(qPrintable(QStringLiteral("%1 code %2 q%3")
                                              .arg(progressive ? "progressive" : "baseline")
                                              .arg(s.code)
@@ -85,9 +92,10 @@ void tst_FormatsIdentify::jpeg()
     const QString path = m_dir.filePath(QStringLiteral("out.jpg"));
     QVERIFY(m_kit.IKJpegFileSave(path, m_image, progressive, quality, downSampCode));
     const QString out = identify(QStringLiteral("%m|%wx%h|%[jpeg:sampling-factor]|%[interlace]|%Q"), path);
-    QCOMPARE(out, QStringLiteral("JPEG|200x150|%1|%2|%3")
-                      .arg(sampling, progressive ? QStringLiteral("JPEG") : QStringLiteral("None"))
-                      .arg(quality));
+    QCOMPARE(out,
+        QStringLiteral("JPEG|200x150|%1|%2|%3")
+            .arg(sampling, progressive ? QStringLiteral("JPEG") : QStringLiteral("None"))
+            .arg(quality));
 }
 
 void tst_FormatsIdentify::bmpIs24BitUncompressed()
@@ -95,13 +103,13 @@ void tst_FormatsIdentify::bmpIs24BitUncompressed()
     const QString path = m_dir.filePath(QStringLiteral("out.bmp"));
     QVERIFY(m_kit.IKBmpFileSave(path, m_image));
     QCOMPARE(identify(QStringLiteral("%m|%wx%h|%C|%z|%[type]"), path),
-             QStringLiteral("BMP3|200x150|None|8|TrueColor"));
+        QStringLiteral("BMP3|200x150|None|8|TrueColor"));
     // identify does not print the stored bit count; the header does (offset 28).
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray head = f.read(54);
     QCOMPARE(qFromLittleEndian<quint16>(head.constData() + 28), quint16(24));
-    QCOMPARE(qFromLittleEndian<quint32>(head.constData() + 30), quint32(0));  // BI_RGB
+    QCOMPARE(qFromLittleEndian<quint32>(head.constData() + 30), quint32(0)); // BI_RGB
 }
 
 void tst_FormatsIdentify::tiff_data()
@@ -119,7 +127,7 @@ void tst_FormatsIdentify::tiff()
     const QString path = m_dir.filePath(QStringLiteral("out.tif"));
     QVERIFY(m_kit.IKTiffFileSave(path, m_image, compression));
     QCOMPARE(identify(QStringLiteral("%m|%wx%h|%C|%z|%[type]"), path),
-             QStringLiteral("TIFF|200x150|%1|8|TrueColor").arg(expected));
+        QStringLiteral("TIFF|200x150|%1|8|TrueColor").arg(expected));
 }
 
 void tst_FormatsIdentify::gifHasAtMost256Colours()
@@ -130,7 +138,8 @@ void tst_FormatsIdentify::gifHasAtMost256Colours()
     QVERIFY(m_kit.IKGifFileSave(path, p));
     const QStringList parts = identify(QStringLiteral("%m|%wx%h|%[type]|%k"), path).split(QLatin1Char('|'));
     QCOMPARE(parts.size(), 4);
-    QCOMPARE(parts.mid(0, 3), (QStringList{QStringLiteral("GIF"), QStringLiteral("200x150"), QStringLiteral("Palette")}));
+    QCOMPARE(parts.mid(0, 3),
+        (QStringList { QStringLiteral("GIF"), QStringLiteral("200x150"), QStringLiteral("Palette") }));
     QVERIFY2(parts[3].toInt() > 16 && parts[3].toInt() <= 256, qPrintable(parts[3]));
     FreeImage(m_kit, p);
 }
@@ -140,8 +149,9 @@ void tst_FormatsIdentify::pngIs8BitRgb()
     const QString path = m_dir.filePath(QStringLiteral("out.png"));
     QVERIFY(m_kit.IKPngFileSave(path, m_image));
     // Colour type 2: truecolour without alpha.
-    QCOMPARE(identify(QStringLiteral("%m|%wx%h|%[png:IHDR.bit-depth-orig]|%[png:IHDR.color-type-orig]"), path),
-             QStringLiteral("PNG|200x150|8|2"));
+    QCOMPARE(
+        identify(QStringLiteral("%m|%wx%h|%[png:IHDR.bit-depth-orig]|%[png:IHDR.color-type-orig]"), path),
+        QStringLiteral("PNG|200x150|8|2"));
 }
 
 QTEST_MAIN(tst_FormatsIdentify)

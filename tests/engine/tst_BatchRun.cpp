@@ -1,5 +1,6 @@
 // The batch run on temporary folders: list order, progress, the overwrite guard with one and two
 // workers, cancelling, vanished files, missing folders and the kit's live count.
+#include "common/FileTitle.h"
 #include "engine/BatchRun.h"
 #include "engine/OutputWriter.h"
 
@@ -90,6 +91,8 @@ private slots:
     void sharedOutputsNeverOverlap();
     void sameTitle_data();
     void sameTitle();
+    void identicalOutputsForAnyJobs_data();
+    void identicalOutputsForAnyJobs();
     void sameSourceAndTarget_data();
     void sameSourceAndTarget();
     void vanishedFileIsSkipped_data();
@@ -393,6 +396,43 @@ void tst_BatchRun::sameTitle()
     QVERIFY2(near(a.centre, colour[winner]), qPrintable(winner + " " + a.centre.name()));
     QCOMPARE(QDir(out).entryList(QDir::Files).size(), files.size() - 1);
     QCOMPARE(m_kit.liveCount(), 0);
+}
+
+void tst_BatchRun::identicalOutputsForAnyJobs_data()
+{
+    QTest::addColumn<bool>("overWrite");
+    QTest::newRow("guard off") << false;
+    QTest::newRow("guard on") << true;
+}
+
+void tst_BatchRun::identicalOutputsForAnyJobs()
+{
+    QFETCH(bool, overWrite);
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in");
+    QVERIFY(QDir().mkpath(in));
+    const QStringList names = {"a.jpg", "a.bmp", "a.b.jpeg", "b.jpg", "c.x.jpg", "c.y.jpg",
+                               "d.bmp", "e.jpg", "f.jpeg", "F.bmp"};
+    const QColor colours[] = {kRed, kGreen, kBlue};
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY(makePicture(m_kit, in + "/" + names[i], colours[i % 3], 40 + i, 30 + i));
+    QHash<int, QHash<QString, QByteArray>> outputs;
+    for (int jobs : {1, 2}) {
+        const QString out = dir.filePath(QStringLiteral("out%1").arg(jobs));
+        QVERIFY(QDir().mkpath(out));
+        // An existing output makes the guard matter.
+        QVERIFY(makePicture(m_kit, out + "/e.jpg", Qt::gray, 8, 8));
+        BatchRun run(smallJpegSettings(in, out, overWrite), dir.path(), m_kit);
+        run.setJobs(jobs);
+        run.run();
+        for (const QString& f : QDir(out).entryList(QDir::Files)) {
+            QFile file(out + "/" + f);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            outputs[jobs][f] = file.readAll();
+        }
+    }
+    QCOMPARE(outputs[1].keys().size(), 7);  // a, b, c, d, e, f, F
+    QVERIFY(outputs[1] == outputs[2]);
 }
 
 void tst_BatchRun::sameSourceAndTarget_data()

@@ -5,12 +5,12 @@
 
 #include <QFont>
 #include <QtTest>
-
 #include <atomic>
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Four flat quadrants: red, green / blue, white. Shows size, crop and placement at once.
 QImage quadrants(int w, int h)
@@ -52,15 +52,16 @@ int maxChannelDiff(const QImage& a, const QImage& b)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = px(a, x, y), q = px(b, x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
+            worst = std::max({ worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)) });
         }
     return worst;
 }
 
-}  // namespace
+} // namespace
 
-class tst_ImageKit : public QObject {
+class tst_ImageKit : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -97,7 +98,7 @@ void tst_ImageKit::handlesAreDistinctAndFreed()
     QVERIFY(a != 0 && b != 0 && a != b);
     QCOMPARE(kit.liveCount(), 2);
     QVERIFY(kit.IKFreeMemory(a));
-    QVERIFY(!kit.IKFreeMemory(a));  // twice: already gone
+    QVERIFY(!kit.IKFreeMemory(a)); // twice: already gone
     QVERIFY(!kit.IKFreeMemory(0));
     QCOMPARE(kit.liveCount(), 1);
     ImageInfo info;
@@ -120,7 +121,7 @@ void tst_ImageKit::freeImageClearsOnlyConfirmedHandles()
     QCOMPARE(kit.liveCount(), 0);
     ImageHandle stale = 12345;
     FreeImage(kit, stale);
-    QCOMPARE(stale, ImageHandle(12345));  // the kit did not confirm
+    QCOMPARE(stale, ImageHandle(12345)); // the kit did not confirm
 }
 
 void tst_ImageKit::createImage_data()
@@ -197,7 +198,7 @@ void tst_ImageKit::resizeSmoothAveragesNearestKeepsValues()
     QVERIFY(std::abs(qRed(px(s, 10, 2)) - 128) <= 2);
     const int v = qRed(px(n, 10, 2));
     QVERIFY(v == 0 || v == 255);
-    for (ImageHandle* h : {&src, &smooth, &nearest})
+    for (ImageHandle* h : { &src, &smooth, &nearest })
         FreeImage(kit, *h);
     QCOMPARE(kit.liveCount(), 0);
 }
@@ -217,7 +218,7 @@ void tst_ImageKit::resizeEnlargeSmoothInterpolates()
     QVERIFY2(mid > 40 && mid < 160, qPrintable(QString::number(mid)));
     for (int x = 0; x < 20; ++x)
         QVERIFY(qRed(px(k, x, 0)) == 0 || qRed(px(k, x, 0)) == 200);
-    for (ImageHandle* h : {&src, &big, &blocky})
+    for (ImageHandle* h : { &src, &big, &blocky })
         FreeImage(kit, *h);
     QCOMPARE(kit.liveCount(), 0);
 }
@@ -238,16 +239,16 @@ void tst_ImageKit::cropIsInclusive()
 {
     ImageKit kit;
     ImageHandle src = kit.adopt(quadrants(100, 60));
-    ImageHandle cut = kit.IKCutRectImage(src, CropRect{40, 20, 59, 39});
+    ImageHandle cut = kit.IKCutRectImage(src, CropRect { 40, 20, 59, 39 });
     const QImage c = kit.toQImage(cut);
     QCOMPARE(c.size(), QSize(20, 20));
     QCOMPARE(px(c, 0, 0), qRgb(255, 0, 0) & 0xFFFFFF);
     QCOMPARE(px(c, 19, 0), qRgb(0, 255, 0) & 0xFFFFFF);
     QCOMPARE(px(c, 0, 19), qRgb(0, 0, 255) & 0xFFFFFF);
     QCOMPARE(px(c, 19, 19), qRgb(255, 255, 255) & 0xFFFFFF);
-    ImageHandle whole = kit.IKCutRectImage(src, CropRect{0, 0, 99, 59});
+    ImageHandle whole = kit.IKCutRectImage(src, CropRect { 0, 0, 99, 59 });
     QCOMPARE(kit.toQImage(whole).size(), QSize(100, 60));
-    for (ImageHandle* h : {&src, &cut, &whole})
+    for (ImageHandle* h : { &src, &cut, &whole })
         FreeImage(kit, *h);
     QCOMPARE(kit.liveCount(), 0);
 }
@@ -272,7 +273,7 @@ void tst_ImageKit::cropRefusesOutside()
     QFETCH(int, b);
     ImageKit kit;
     ImageHandle src = kit.IKCreateImage(100, 60, 0, 0, 0);
-    QCOMPARE(kit.IKCutRectImage(src, CropRect{l, t, r, b}), ImageHandle(0));
+    QCOMPARE(kit.IKCutRectImage(src, CropRect { l, t, r, b }), ImageHandle(0));
     FreeImage(kit, src);
     QCOMPARE(kit.liveCount(), 0);
 }
@@ -280,11 +281,12 @@ void tst_ImageKit::cropRefusesOutside()
 void tst_ImageKit::layer_data()
 {
     QTest::addColumn<int>("opacity");
-    QTest::addColumn<QRgb>("expected");  // a non-key pixel: over (200,100,0) on base (0,50,250)
+    QTest::addColumn<QRgb>("expected"); // a non-key pixel: over (200,100,0) on base (0,50,250)
     // (o*a + b*(255-a) + 127) / 255 per channel.
     QTest::newRow("0") << 0 << qRgb(0, 50, 250);
-    QTest::newRow("128") << 128 << qRgb((200 * 128 + 127) / 255, (100 * 128 + 50 * 127 + 127) / 255,
-                                        (250 * 127 + 127) / 255);
+    QTest::newRow("128") << 128
+                         << qRgb((200 * 128 + 127) / 255, (100 * 128 + 50 * 127 + 127) / 255,
+                                (250 * 127 + 127) / 255);
     QTest::newRow("255") << 255 << qRgb(200, 100, 0);
 }
 
@@ -305,13 +307,13 @@ void tst_ImageKit::layer()
     QVERIFY(out);
     const QImage o = kit.toQImage(out);
     QCOMPARE(px(o, 0, 0), expected & 0xFFFFFF);
-    QCOMPARE(px(o, 4, 4), qRgb(0, 50, 250) & 0xFFFFFF);  // key colour never drawn
+    QCOMPARE(px(o, 4, 4), qRgb(0, 50, 250) & 0xFFFFFF); // key colour never drawn
     // Without the key colour the window is blended like everything else.
     ImageHandle noKey = kit.IKLayer(base, over, 255, false, 255, 0, 255, 0, 0);
     QCOMPARE(px(kit.toQImage(noKey), 4, 4), qRgb(255, 0, 255) & 0xFFFFFF);
     // Inputs untouched.
     QCOMPARE(px(kit.toQImage(base), 0, 0), qRgb(0, 50, 250) & 0xFFFFFF);
-    for (ImageHandle* h : {&base, &over, &out, &noKey})
+    for (ImageHandle* h : { &base, &over, &out, &noKey })
         FreeImage(kit, *h);
     QCOMPARE(kit.liveCount(), 0);
 }
@@ -333,7 +335,7 @@ void tst_ImageKit::layerClipsAndRefusesBadArguments()
     QCOMPARE(kit.IKLayer(base, over, 255, true, 0, 300, 0, 0, 0), ImageHandle(0));
     QCOMPARE(kit.IKLayer(base, 0, 255, false, 0, 0, 0, 0, 0), ImageHandle(0));
     QCOMPARE(kit.IKLayer(0, over, 255, false, 0, 0, 0, 0, 0), ImageHandle(0));
-    for (ImageHandle* h : {&base, &over, &out})
+    for (ImageHandle* h : { &base, &over, &out })
         FreeImage(kit, *h);
     QCOMPARE(kit.liveCount(), 0);
 }
@@ -370,7 +372,7 @@ void tst_ImageKit::sharpenGrowsWithLevel()
     ImageHandle src = kit.IKResize(big, 640, 480, true);
     const QImage orig = kit.toQImage(src);
     int previous = -1;
-    for (int level : {0, 10, 50, 100}) {
+    for (int level : { 0, 10, 50, 100 }) {
         ImageHandle s = kit.IKSharp(src, level);
         QVERIFY(s);
         const int diff = maxChannelDiff(orig, kit.toQImage(s));
@@ -379,7 +381,7 @@ void tst_ImageKit::sharpenGrowsWithLevel()
         else
             QVERIFY2(diff > previous, qPrintable(QStringLiteral("level %1 diff %2").arg(level).arg(diff)));
         if (level == 10)
-            QVERIFY2(diff >= 8, qPrintable(QString::number(diff)));  // visible
+            QVERIFY2(diff >= 8, qPrintable(QString::number(diff))); // visible
         previous = diff;
         FreeImage(kit, s);
     }
@@ -397,9 +399,10 @@ void tst_ImageKit::sharpenGrowsWithLevel()
     const QImage so = kit.toQImage(ss);
     QCOMPARE(qRed(px(so, 17, 1)), 60);
     QCOMPARE(qRed(px(so, 22, 1)), 180);
-    QVERIFY(qRed(px(so, 19, 1)) < 60);
-    QVERIFY(qRed(px(so, 20, 1)) > 180);
-    for (ImageHandle* h : {&big, &src, &flat, &sf, &st, &ss})
+    // ... and at most 40 % of the step high.
+    QVERIFY(qRed(px(so, 19, 1)) < 60 && qRed(px(so, 19, 1)) >= 60 - 48);
+    QVERIFY(qRed(px(so, 20, 1)) > 180 && qRed(px(so, 20, 1)) <= 180 + 48);
+    for (ImageHandle* h : { &big, &src, &flat, &sf, &st, &ss })
         FreeImage(kit, *h);
     QCOMPARE(kit.liveCount(), 0);
 }
@@ -430,7 +433,7 @@ void tst_ImageKit::sharpenRefusesLevel()
 void tst_ImageKit::textExtentFollowsPointSize()
 {
     ImageKit kit;
-    TextInfo small{QStringLiteral("IPAGothic"), 9, false, false, 0};
+    TextInfo small { QStringLiteral("IPAGothic"), 9, false, false, 0 };
     TextInfo large = small;
     large.pointSize = 36;
     int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
@@ -441,14 +444,14 @@ void tst_ImageKit::textExtentFollowsPointSize()
     QVERIFY2(std::abs(w2 - 4 * w1) <= w1 / 2, qPrintable(QStringLiteral("%1 %2").arg(w1).arg(w2)));
     QVERIFY(h2 >= 48);
     TextInfo zero = small;
-    zero.pointSize = 0;  // drawn at 9 points
+    zero.pointSize = 0; // drawn at 9 points
     int w0 = 0, h0 = 0;
     QVERIFY(kit.IKGetTextExtent(zero, QStringLiteral("2012/06/16 09:05"), w0, h0));
     QCOMPARE(w0, w1);
     QCOMPARE(h0, h1);
     QCOMPARE(stampFont(large).pixelSize(), 48);
     TextInfo eleven = small;
-    eleven.pointSize = 11;  // 14.67 px
+    eleven.pointSize = 11; // 14.67 px
     QCOMPARE(stampFont(eleven).pixelSize(), 15);
 }
 
@@ -456,7 +459,7 @@ void tst_ImageKit::textOutDrawsInPlaceInColour()
 {
     ImageKit kit;
     ImageHandle h = kit.IKCreateImage(200, 60, 0, 0, 0);
-    TextInfo ti{QStringLiteral("IPAGothic"), 20, true, false, 255 + 128 * 256};  // (255,128,0)
+    TextInfo ti { QStringLiteral("IPAGothic"), 20, true, false, 255 + 128 * 256 }; // (255,128,0)
     int tw = 0, th = 0;
     QVERIFY(kit.IKGetTextExtent(ti, QStringLiteral("2012"), tw, th));
     QVERIFY(kit.IKTextOut(h, 10, 5, ti, QStringLiteral("2012")));
@@ -485,23 +488,25 @@ void tst_ImageKit::textOutDrawsInPlaceInColour()
 void tst_ImageKit::japaneseFontNamesAreSubstituted()
 {
     installFontSubstitutions();
-    QVERIFY(QFont::substitutes(QStringLiteral("ＭＳ ゴシック")).contains(QStringLiteral("IPAGothic"), Qt::CaseInsensitive));
-    QVERIFY(QFont::substitutes(QStringLiteral("ＭＳ 明朝")).contains(QStringLiteral("IPAMincho"), Qt::CaseInsensitive));
+    QVERIFY(QFont::substitutes(QStringLiteral("ＭＳ ゴシック"))
+                .contains(QStringLiteral("IPAGothic"), Qt::CaseInsensitive));
+    QVERIFY(QFont::substitutes(QStringLiteral("ＭＳ 明朝"))
+                .contains(QStringLiteral("IPAMincho"), Qt::CaseInsensitive));
     QVERIFY(!QFont::substitutes(QStringLiteral("MS UI Gothic")).isEmpty());
     // Qt keeps the names lower-cased. Text in a Windows font name measures like its substitute.
     ImageKit kit;
     int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
-    QVERIFY(kit.IKGetTextExtent(TextInfo{QStringLiteral("ＭＳ ゴシック"), 12, false, false, 0},
-                                QStringLiteral("平成24年"), w1, h1));
-    QVERIFY(kit.IKGetTextExtent(TextInfo{QStringLiteral("IPAGothic"), 12, false, false, 0},
-                                QStringLiteral("平成24年"), w2, h2));
+    QVERIFY(kit.IKGetTextExtent(TextInfo { QStringLiteral("ＭＳ ゴシック"), 12, false, false, 0 },
+        QStringLiteral("平成24年"), w1, h1));
+    QVERIFY(kit.IKGetTextExtent(
+        TextInfo { QStringLiteral("IPAGothic"), 12, false, false, 0 }, QStringLiteral("平成24年"), w2, h2));
     QCOMPARE(w1, w2);
 }
 
 void tst_ImageKit::parallelWorkOnDifferentHandles()
 {
     ImageKit kit;
-    std::atomic<int> failures{0};
+    std::atomic<int> failures { 0 };
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&kit, &failures, t] {

@@ -2,12 +2,15 @@
 #include "engine/kit/ImageKit.h"
 
 #include <QtTest>
-
 #include <tiffio.h>
 
-namespace {
+namespace
+{
 
-QString bmp(const QString& rel) { return QStringLiteral(MIVORA_FIXTURES "/bmpsuite/") + rel; }
+QString bmp(const QString& rel)
+{
+    return QStringLiteral(MIVORA_FIXTURES "/bmpsuite/") + rel;
+}
 
 QImage texture(int w, int h)
 {
@@ -40,7 +43,7 @@ double psnr(const QImage& a, const QImage& b)
         for (int c = 0; c < a.width(); ++c) {
             const QRgb p = reinterpret_cast<const QRgb*>(a.constScanLine(r))[c];
             const QRgb q = reinterpret_cast<const QRgb*>(b.constScanLine(r))[c];
-            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+            for (int d : { qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q) })
                 se += d * d;
         }
     const double mse = se / (3.0 * a.width() * a.height());
@@ -92,9 +95,10 @@ QByteArray forgedBmpHeader(int w, int h)
     return b;
 }
 
-}  // namespace
+} // namespace
 
-class tst_KitFiles : public QObject {
+class tst_KitFiles : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -123,11 +127,12 @@ void tst_KitFiles::goodBmpsDecode_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QSize>("size");
-    const QHash<QString, QSize> unusual{{QStringLiteral("pal8nonsquare.bmp"), QSize(127, 32)},
-                                        {QStringLiteral("pal8w124.bmp"), QSize(124, 61)},
-                                        {QStringLiteral("pal8w125.bmp"), QSize(125, 62)},
-                                        {QStringLiteral("pal8w126.bmp"), QSize(126, 63)}};
-    const QStringList files = QDir(bmp(QStringLiteral("g"))).entryList({QStringLiteral("*.bmp")}, QDir::Files);
+    const QHash<QString, QSize> unusual { { QStringLiteral("pal8nonsquare.bmp"), QSize(127, 32) },
+        { QStringLiteral("pal8w124.bmp"), QSize(124, 61) },
+        { QStringLiteral("pal8w125.bmp"), QSize(125, 62) },
+        { QStringLiteral("pal8w126.bmp"), QSize(126, 63) } };
+    const QStringList files
+        = QDir(bmp(QStringLiteral("g"))).entryList({ QStringLiteral("*.bmp") }, QDir::Files);
     QVERIFY(files.size() >= 27);
     for (const QString& f : files)
         QTest::newRow(qPrintable(f)) << f << unusual.value(f, QSize(127, 64));
@@ -152,15 +157,24 @@ void tst_KitFiles::bmpPixelsMatchReference_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reference");
-    QTest::newRow("rgb24") << "g/rgb24.bmp" << "reference/rgb24.png";
-    QTest::newRow("rgb32 bitfields") << "g/rgb32bf.bmp" << "reference/rgb24.png";
-    QTest::newRow("pal8") << "g/pal8.bmp" << "reference/pal8.png";
-    QTest::newRow("pal8 top-down") << "g/pal8topdown.bmp" << "reference/pal8.png";
-    QTest::newRow("pal8 rle") << "g/pal8rle.bmp" << "reference/pal8.png";
-    QTest::newRow("pal8 os2") << "g/pal8os2.bmp" << "reference/pal8.png";
-    QTest::newRow("pal4 rle") << "g/pal4rle.bmp" << "reference/pal4.png";
-    QTest::newRow("pal1 white first") << "g/pal1wb.bmp" << "reference/pal1.png";
-    QTest::newRow("pal8 width 125") << "g/pal8w125.bmp" << "reference/pal8w125.png";
+    QTest::newRow("rgb24") << "g/rgb24.bmp"
+                           << "reference/rgb24.png";
+    QTest::newRow("rgb32 bitfields") << "g/rgb32bf.bmp"
+                                     << "reference/rgb24.png";
+    QTest::newRow("pal8") << "g/pal8.bmp"
+                          << "reference/pal8.png";
+    QTest::newRow("pal8 top-down") << "g/pal8topdown.bmp"
+                                   << "reference/pal8.png";
+    QTest::newRow("pal8 rle") << "g/pal8rle.bmp"
+                              << "reference/pal8.png";
+    QTest::newRow("pal8 os2") << "g/pal8os2.bmp"
+                              << "reference/pal8.png";
+    QTest::newRow("pal4 rle") << "g/pal4rle.bmp"
+                              << "reference/pal4.png";
+    QTest::newRow("pal1 white first") << "g/pal1wb.bmp"
+                                      << "reference/pal1.png";
+    QTest::newRow("pal8 width 125") << "g/pal8w125.bmp"
+                                    << "reference/pal8w125.png";
 }
 
 void tst_KitFiles::bmpPixelsMatchReference()
@@ -179,9 +193,9 @@ void tst_KitFiles::bmpPixelsMatchReference()
 void tst_KitFiles::otherBmpsNeverCrash_data()
 {
     QTest::addColumn<QString>("file");
-    for (const char* folder : {"q", "b", "x"}) {
+    for (const char* folder : { "q", "b", "x" }) {
         const QString dir = QString::fromLatin1(folder);
-        for (const QString& f : QDir(bmp(dir)).entryList({QStringLiteral("*.bmp")}, QDir::Files))
+        for (const QString& f : QDir(bmp(dir)).entryList({ QStringLiteral("*.bmp") }, QDir::Files))
             QTest::newRow(qPrintable(dir + QLatin1Char('/') + f)) << dir + QLatin1Char('/') + f;
     }
 }
@@ -242,7 +256,7 @@ void tst_KitFiles::losslessRoundTrips()
     QFETCH(QString, format);
     QTemporaryDir dir;
     ImageKit kit;
-    const QImage src = texture(127, 61);  // odd width: BMP row padding
+    const QImage src = texture(127, 61); // odd width: BMP row padding
     ImageHandle h = kit.adopt(src);
     const QString path = dir.filePath(QStringLiteral("out.") + format.left(3));
     bool ok = false;
@@ -262,13 +276,13 @@ void tst_KitFiles::losslessRoundTrips()
         ImageHandle b = kit.IKBmpFileLoad(path);
         back = kit.toQImage(b);
         FreeImage(kit, b);
-        QCOMPARE(QFileInfo(path).size(), qint64(54 + 384 * 61));  // 24-bit, rows padded to 4
+        QCOMPARE(QFileInfo(path).size(), qint64(54 + 384 * 61)); // 24-bit, rows padded to 4
     } else {
         back = QImage(path);
     }
     QVERIFY(samePixels(back, src));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temp left
-    QVERIFY(!kit.IKTiffFileSave(dir.filePath(QStringLiteral("x.tif")), h, 7));  // JPEG-in-TIFF: no
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temp left
+    QVERIFY(!kit.IKTiffFileSave(dir.filePath(QStringLiteral("x.tif")), h, 7)); // JPEG-in-TIFF: no
     FreeImage(kit, h);
     QCOMPARE(kit.liveCount(), 0);
 }
@@ -305,8 +319,8 @@ void tst_KitFiles::jpegRoundTrip_data()
 {
     QTest::addColumn<bool>("progressive");
     QTest::addColumn<int>("sampling");
-    for (bool prog : {false, true})
-        for (int s : {0, 1, 2})
+    for (bool prog : { false, true })
+        for (int s : { 0, 1, 2 })
             QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(prog ? "progressive" : "baseline").arg(s)))
                 << prog << s;
 }
@@ -391,8 +405,8 @@ void tst_KitFiles::failedSaveKeepsExistingFile()
         f.write(before);
     }
     ImageHandle rgb = kit.adopt(texture(16, 16));
-    QVERIFY(!kit.IKGifFileSave(path, rgb));  // the encoder refuses a 24-bit picture
-    QVERIFY(!kit.IKPngFileSave(path, 0));    // no picture at all
+    QVERIFY(!kit.IKGifFileSave(path, rgb)); // the encoder refuses a 24-bit picture
+    QVERIFY(!kit.IKPngFileSave(path, 0)); // no picture at all
     QCOMPARE(readAll(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     FreeImage(kit, rgb);

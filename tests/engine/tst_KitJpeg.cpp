@@ -5,14 +5,18 @@
 
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 QString photo(const char* name)
 {
     return QStringLiteral(MIVORA_FIXTURES "/photos/") + QLatin1String(name);
 }
 
-QImage toRgb32(const QImage& i) { return i.convertToFormat(QImage::Format_RGB32); }
+QImage toRgb32(const QImage& i)
+{
+    return i.convertToFormat(QImage::Format_RGB32);
+}
 
 // Mean absolute difference per channel of two pictures brought to the same small size.
 double meanDiff(const QImage& a, const QImage& b, QSize at = QSize(60, 45))
@@ -60,9 +64,10 @@ QString writeTemp(const QTemporaryDir& dir, const QString& name, const QByteArra
     return path;
 }
 
-}  // namespace
+} // namespace
 
-class tst_KitJpeg : public QObject {
+class tst_KitJpeg : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -103,17 +108,17 @@ void tst_KitJpeg::exifOfPhotos_data()
     row("kodak-dc210.jpg", true, "2000:10:26 16:46:51", 1);
     row("empty_gps_ifd.jpg", true, "2020:07:27 14:46:48", 6);
     row("corrupted.jpg", true, "2015:09:08 11:02:17", 1);
-    row("Canon_40D_photoshop_import.jpg", true, "2008:07:31 10:05:49", 1);  // DateTime only
+    row("Canon_40D_photoshop_import.jpg", true, "2008:07:31 10:05:49", 1); // DateTime only
     row("pil_sample_cmyk.jpg", true, "2009:03:06 22:15:00", 1);
     row("32-lens_data.jpeg", true, "2012:07:14 16:30:12", 1);
-    row("PaintTool_sample.jpg", true, "", 1);  // EXIF without any date
+    row("PaintTool_sample.jpg", true, "", 1); // EXIF without any date
     row("landscape_3.jpg", true, "", 3);
     row("orientation_rectangle.jpg", true, "", 8);
     row("hopper.jpg", false, "", 1);
     row("hopper_gray.jpg", false, "", 1);
     row("truncated_jpeg.jpg", false, "", 1);
-    row("image01137.jpg", false, "", 1);  // only XMP in APP1
-    row("invalid-exif.jpg", false, "", 1);  // broken byte-order mark
+    row("image01137.jpg", false, "", 1); // only XMP in APP1
+    row("invalid-exif.jpg", false, "", 1); // broken byte-order mark
     row("missing-file.jpg", false, "", 1);
 }
 
@@ -132,7 +137,7 @@ void tst_KitJpeg::exifOfPhotos()
         QCOMPARE(info.orientation, orientation);
     }
     // The decode keeps the same facts, read from the same pass over the file.
-    ImageHandle h = kit.IKJpegFileLoad(path, JpegLoadHint{64, 48});
+    ImageHandle h = kit.IKJpegFileLoad(path, JpegLoadHint { 64, 48 });
     if (file != QLatin1String("missing-file.jpg")) {
         QVERIFY(h);
         ExifInfo kept;
@@ -158,7 +163,8 @@ void tst_KitJpeg::landscapesAreUpright()
     QFETCH(int, orientation);
     ImageKit kit;
     ImageHandle ref = kit.IKJpegFileLoad(photo("landscape_1.jpg"));
-    ImageHandle h = kit.IKJpegFileLoad(photo(qPrintable(QStringLiteral("landscape_%1.jpg").arg(orientation))));
+    ImageHandle h
+        = kit.IKJpegFileLoad(photo(qPrintable(QStringLiteral("landscape_%1.jpg").arg(orientation))));
     QVERIFY(ref && h);
     const QImage r = kit.toQImage(ref), img = kit.toQImage(h);
     QCOMPARE(img.size(), QSize(600, 450));
@@ -169,7 +175,7 @@ void tst_KitJpeg::landscapesAreUpright()
     // and make sure the wrong turns would have been caught.
     const double upright = meanDiff(r, img);
     QVERIFY2(upright < 20.0, qPrintable(QString::number(upright)));
-    for (const QImage& wrong : {r.mirrored(true, false), r.mirrored(false, true), r.mirrored(true, true)})
+    for (const QImage& wrong : { r.mirrored(true, false), r.mirrored(false, true), r.mirrored(true, true) })
         QVERIFY2(meanDiff(wrong, img) > upright * 2, qPrintable(QString::number(meanDiff(wrong, img))));
     FreeImage(kit, ref);
     FreeImage(kit, h);
@@ -210,7 +216,8 @@ void tst_KitJpeg::cmykBecomesRgb()
     const auto at = [&](int x, int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y))[x]; };
     const QRgb red = at(2, 2), black = at(98, 98);
     QVERIFY2(qRed(red) > 200 && qGreen(red) < 60 && qBlue(red) < 60, qPrintable(QString::number(red, 16)));
-    QVERIFY2(qRed(black) < 40 && qGreen(black) < 40 && qBlue(black) < 40, qPrintable(QString::number(black, 16)));
+    QVERIFY2(
+        qRed(black) < 40 && qGreen(black) < 40 && qBlue(black) < 40, qPrintable(QString::number(black, 16)));
     FreeImage(kit, h);
 }
 
@@ -276,7 +283,7 @@ void tst_KitJpeg::badFilesAreRefused()
     QVERIFY(!path.isEmpty());
     ImageKit kit;
     QCOMPARE(kit.IKJpegFileLoad(path), ImageHandle(0));
-    QCOMPARE(kit.IKJpegFileLoad(path, JpegLoadHint{100, 100}), ImageHandle(0));
+    QCOMPARE(kit.IKJpegFileLoad(path, JpegLoadHint { 100, 100 }), ImageHandle(0));
     QCOMPARE(kit.IKJpegFileLoad(dir.filePath(QStringLiteral("absent.jpg"))), ImageHandle(0));
     QCOMPARE(kit.liveCount(), 0);
 }
@@ -321,12 +328,12 @@ void tst_KitJpeg::scaleDecision()
 void tst_KitJpeg::scaledDecodeKeepsPhotoSize()
 {
     ImageKit kit;
-    ImageHandle h = kit.IKJpegFileLoad(photo("corrupted.jpg"), JpegLoadHint{640, 480});
+    ImageHandle h = kit.IKJpegFileLoad(photo("corrupted.jpg"), JpegLoadHint { 640, 480 });
     QVERIFY(h);
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(h, info));
-    QCOMPARE(QSize(info.width, info.height), QSize(3648, 2736));  // the photo's size
-    QCOMPARE(kit.toQImage(h).size(), QSize(912, 684));            // 1/4: 1/8 would be 456 < 640
+    QCOMPARE(QSize(info.width, info.height), QSize(3648, 2736)); // the photo's size
+    QCOMPARE(kit.toQImage(h).size(), QSize(912, 684)); // 1/4: 1/8 would be 456 < 640
     ImageHandle r = kit.IKResize(h, 640, 480, true);
     QCOMPARE(kit.toQImage(r).size(), QSize(640, 480));
     FreeImage(kit, r);
@@ -334,13 +341,13 @@ void tst_KitJpeg::scaledDecodeKeepsPhotoSize()
 
     // A reduced decode resized gives nearly the pixels of a full decode resized.
     ImageHandle full = kit.IKJpegFileLoad(photo("landscape_1.jpg"));
-    ImageHandle half = kit.IKJpegFileLoad(photo("landscape_1.jpg"), JpegLoadHint{160, 120});
-    QCOMPARE(kit.toQImage(half).size(), QSize(300, 225));  // 1/2: 1/4 would be 150 < 160
+    ImageHandle half = kit.IKJpegFileLoad(photo("landscape_1.jpg"), JpegLoadHint { 160, 120 });
+    QCOMPARE(kit.toQImage(half).size(), QSize(300, 225)); // 1/2: 1/4 would be 150 < 160
     ImageHandle a = kit.IKResize(full, 160, 120, true);
     ImageHandle b = kit.IKResize(half, 160, 120, true);
     const double diff = meanDiff(kit.toQImage(a), kit.toQImage(b), QSize(160, 120));
     QVERIFY2(diff < 2.0, qPrintable(QString::number(diff)));
-    for (ImageHandle* x : {&full, &half, &a, &b})
+    for (ImageHandle* x : { &full, &half, &a, &b })
         FreeImage(kit, *x);
     QCOMPARE(kit.liveCount(), 0);
 }
@@ -349,7 +356,7 @@ void tst_KitJpeg::scaledDecodeOfRotatedPhoto()
 {
     ImageKit kit;
     // Stored 450x600 with orientation 6: upright 600x450. A 150x112 hint allows 1/4.
-    ImageHandle h = kit.IKJpegFileLoad(photo("landscape_6.jpg"), JpegLoadHint{150, 112});
+    ImageHandle h = kit.IKJpegFileLoad(photo("landscape_6.jpg"), JpegLoadHint { 150, 112 });
     QVERIFY(h);
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(h, info));

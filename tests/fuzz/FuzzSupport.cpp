@@ -7,16 +7,25 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <filesystem>
+#include <string>
 
 namespace FuzzSupport
 {
 
 namespace
 {
-std::unique_ptr<QGuiApplication> g_app;
-// Outlives every input; its destructor removes the folder when the fuzzer exits normally.
-std::unique_ptr<QTemporaryDir> g_scratch;
+// Never destroyed: libFuzzer leaves through exit(), after Qt's own globals are gone, and a
+// QGuiApplication torn down then crashes. A global pointer keeps it reachable for LeakSanitizer.
+QGuiApplication* g_app = nullptr;
+QString g_scratch;
+std::string g_scratchNative;
+
+void removeScratch()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(g_scratchNative, ignored);
+}
 int g_argc = 1;
 char g_arg0[] = "fuzz";
 char* g_argv[] = {g_arg0, nullptr};
@@ -29,19 +38,23 @@ void initApplication(int*, char***)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt warns about every unreadable file; the fuzzer would print millions of lines.
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.warning=false");
-    g_app = std::make_unique<QGuiApplication>(g_argc, g_argv);
+    g_app = new QGuiApplication(g_argc, g_argv);
 }
 
 QString scratchFolder()
 {
-    if (!g_scratch) {
+    if (g_scratch.isEmpty()) {
         const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
                                                                        : QDir::tempPath();
-        g_scratch = std::make_unique<QTemporaryDir>(base + QStringLiteral("/mivora-fuzz-XXXXXX"));
-        if (!g_scratch->isValid())
+        QTemporaryDir dir(base + QStringLiteral("/mivora-fuzz-XXXXXX"));
+        if (!dir.isValid())
             fail("cannot create the scratch folder");
+        dir.setAutoRemove(false);
+        g_scratch = dir.path();
+        g_scratchNative = QFile::encodeName(g_scratch).toStdString();
+        std::atexit(removeScratch);
     }
-    return g_scratch->path();
+    return g_scratch;
 }
 
 bool writeBytes(const QString& path, const uint8_t* data, size_t size)

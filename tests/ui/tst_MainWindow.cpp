@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace {
 const QString kOpenFailed = QStringLiteral("指定された設定ﾃﾞｰﾀの読み込みができませんでした。（ｴﾗｰｺｰﾄﾞ ： ");
@@ -42,6 +44,8 @@ private slots:
     void runButtonHoverColours();
     void helpAndMakerGoThroughShell();
     void badInputDoesNotBreakWindow();
+    void tabOrderFollowsLayout_data();
+    void tabOrderFollowsLayout();
 };
 
 void tst_MainWindow::startsWithDefaultPreset()
@@ -388,6 +392,59 @@ void tst_MainWindow::badInputDoesNotBreakWindow()
     QCOMPARE(w->settings().kihon.InportFolder, longPath);
     box.ui.messageAnswers = {MsgAnswer::No};
     QVERIFY(w->close());
+}
+
+void tst_MainWindow::tabOrderFollowsLayout_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("order"); // the page's own controls, in Tab order
+    QTest::newRow("size and format")
+        << 0
+        << QStringList{"optFormat_0", "optFormat_1", "optFormat_2", "optFormat_3", "optFormat_4", "optFormat_5",
+                       "optFormat_6", "numQuality", "optDownSamp_0", "optDownSamp_1", "optDownSamp_2",
+                       "chkIsOverWrite", "numWidth", "numHeight", "chkFix43", "chkKeep", "chkTrimming"};
+    QTest::newRow("background") << 1
+                                << QStringList{"optBackColor_0", "optBackColor_1", "optBackColor_2",
+                                               "numBackColor_0", "numBackColor_1", "numBackColor_2",
+                                               "cmdBackColor", "chkSafeZone", "numSafeZone"};
+    QTest::newRow("date stamp") << 2
+                                << QStringList{"chkTime", "cboTime", "cmdFont", "cmdFontColor", "optPosH_0",
+                                               "optPosH_1", "optPosH_2", "optPosV_0", "optPosV_1", "optPosV_2",
+                                               "numMarginH", "numMarginV"};
+    QTest::newRow("frame") << 3
+                           << QStringList{"chkIsGousei", "cboFrame", "numTrans", "numTransColor_0", "numTransColor_1",
+                                          "numTransColor_2", "cmdTransColor", "chkFrameSize"};
+    QTest::newRow("other") << 4 << QStringList{"chkZoomMode", "chkSharp", "numSharp"};
+}
+
+void tst_MainWindow::tabOrderFollowsLayout()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, order);
+    MainWindowSandbox box;
+    box.addFrame("land.bmp", QSize(640, 480));
+    auto w = box.start();
+    w->findChild<QTabWidget*>()->setCurrentIndex(page);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QStringList expected = QStringList{"txtSrcFolder", "cmdSrcFolder", "txtTgtFolder", "cmdTgtFolder", "tab bar"}
+        + order + QStringList{"cmdExec", "cmdExit", "cmdHelp", "cmdOpen", "cmdSaveAs"};
+    // Every visible control that Tab can reach, following the focus chain once round.
+    QStringList chain;
+    QWidget* start = child<QWidget>(w.get(), "txtSrcFolder");
+    QWidget* c = start;
+    do {
+        if (c->isVisible() && (c->focusPolicy() & Qt::TabFocus) && !c->focusProxy()) {
+            if (qobject_cast<QTabBar*>(c))
+                chain << QStringLiteral("tab bar");
+            else if (!c->objectName().startsWith(QLatin1String("qt_")))
+                chain << c->objectName();
+        }
+        c = c->nextInFocusChain();
+    } while (c != start && chain.size() < 200);
+    QCOMPARE(chain, expected);
+    box.ui.messageAnswers = {MsgAnswer::No};
+    w->close();
 }
 
 QTEST_MAIN(tst_MainWindow)

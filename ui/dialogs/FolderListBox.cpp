@@ -3,10 +3,42 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStyle>
+#include <QStyledItemDelegate>
+
+namespace {
+constexpr int kDepthRole = Qt::UserRole + 1;
+constexpr int kIndentPx = 14;
+
+// Indents each entry, icon included, by its depth below the root.
+class IndentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem o = option;
+        o.rect.adjust(index.data(kDepthRole).toInt() * kIndentPx, 0, 0, 0);
+        QStyledItemDelegate::paint(painter, o, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index)
+            + QSize(index.data(kDepthRole).toInt() * kIndentPx, 0);
+    }
+};
+
+QListWidgetItem* entry(const QIcon& icon, const QString& text, int depth)
+{
+    auto* item = new QListWidgetItem(icon, text);
+    item->setData(kDepthRole, depth);
+    return item;
+}
+} // namespace
 
 FolderListBox::FolderListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new IndentDelegate(this));
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         setPath(entryPath(listIndexOfRow(row(item))));
     });
@@ -92,13 +124,12 @@ bool FolderListBox::rebuild(const QString& folder)
     clear();
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    const QString indent = QStringLiteral("  ");
     for (int i = 0; i < ancestors.size(); ++i) {
         const QString name = i == 0 ? ancestors.at(i) : QFileInfo(ancestors.at(i)).fileName();
-        addItem(new QListWidgetItem(open, indent.repeated(i) + name));
+        addItem(entry(open, name, i));
     }
     for (const QString& s : subs)
-        addItem(new QListWidgetItem(closed, indent.repeated(ancestors.size()) + QFileInfo(s).fileName()));
+        addItem(entry(closed, QFileInfo(s).fileName(), ancestors.size()));
     setCurrentRow(ancestors.size() - 1);
     return true;
 }

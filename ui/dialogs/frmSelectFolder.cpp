@@ -51,7 +51,7 @@ frmSelectFolder::frmSelectFolder(const AppContext& ctx, QWidget* parent)
     m_txtFolder->setObjectName(QStringLiteral("txtFolder"));
     m_folder = new FolderListBox(this);
     m_folder->setObjectName(QStringLiteral("dlstFolder"));
-    m_folder->setMinimumSize(300, 260);
+    m_folder->setMinimumSize(340, 260);
     m_drive = new DriveListBox(this);
     m_drive->setObjectName(QStringLiteral("dlstDrive"));
 

@@ -59,7 +59,6 @@ BackgroundPage::BackgroundPage(Settings& settings, const AppContext& ctx, QWidge
     rgbRow->addLayout(pickCol);
     rgbRow->addStretch(1);
     colorLayout->addLayout(rgbRow);
-    colorLayout->addStretch(1);
 
     m_chkSafeZone = new QCheckBox(QStringLiteral("出力画像をTVのセーフゾーンを考慮した範囲に収める"));
     m_chkSafeZone->setObjectName(QStringLiteral("chkSafeZone"));
@@ -87,9 +86,11 @@ BackgroundPage::BackgroundPage(Settings& settings, const AppContext& ctx, QWidge
     right->addStretch(1);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(fraBackColor, 1);
+    left->addWidget(fraBackColor);
+    left->addSpacing(12);
     left->addWidget(m_chkSafeZone);
     left->addLayout(zoneRow);
+    left->addStretch(1);
     auto* page = new QHBoxLayout(this);
     page->addLayout(left, 3);
     page->addSpacing(12);

@@ -86,7 +86,7 @@ DateStampPage::DateStampPage(Settings& settings, const AppContext& ctx, QWidget*
     m_cmdFontColor = new QPushButton(QStringLiteral("文字色の選択..."));
     m_cmdFontColor->setObjectName(QStringLiteral("cmdFontColor"));
     m_fraFontSample = makeFrame(QStringLiteral("fraFontSample"), QStringLiteral("サンプル"));
-    m_fraFontSample->setMinimumSize(300, 90);
+    m_fraFontSample->setMinimumSize(300, 110);
     m_lblFontSample = new QLabel(m_fraFontSample);
     m_lblFontSample->setObjectName(QStringLiteral("lblFontSample"));
     m_fraFontSample->installEventFilter(new CentreOnResize(m_lblFontSample, this));
@@ -103,7 +103,8 @@ DateStampPage::DateStampPage(Settings& settings, const AppContext& ctx, QWidget*
     colorRow->addWidget(m_cmdFontColor);
     colorRow->addStretch(1);
     left->addLayout(colorRow);
-    left->addWidget(m_fraFontSample, 1);
+    left->addWidget(m_fraFontSample);
+    left->addStretch(1);
 
     m_fraPosH = makeFrame(QStringLiteral("fraPosH"), QStringLiteral("左右方向位置揃え"));
     m_optPosH = makeOptions(QStringLiteral("optPosH"), {QStringLiteral("左端揃え"), QStringLiteral("中央揃え"),

@@ -53,9 +53,9 @@ OtherPage::OtherPage(Settings& settings, QWidget* parent)
     v->addLayout(indented(note(3, QStringLiteral("【輪郭強調の度合いを強くした出力画像についての補足説明】"))));
     v->addLayout(indented(note(1, QStringLiteral("1.画像縮小時のボヤけた感じを軽減する効果があります"))));
     v->addLayout(indented(note(2, QStringLiteral("2.TV出力用に使用する場合，ちらつき（インターラインフリッカ現象）が発生しやすくなります"))));
-    v->addStretch(1);
     auto* page = new QVBoxLayout(this);
     page->addWidget(fraOther);
+    page->addStretch(1);
 
     setTabOrder(m_chkZoomMode, m_chkSharp);
     setTabOrder(m_chkSharp, m_numSharp);

@@ -52,7 +52,6 @@ SizeFormatPage::SizeFormatPage(Settings& settings, QWidget* parent)
         if (i == 1)
             formatLayout->addSpacing(10);
     }
-    formatLayout->addStretch(1);
 
     // Middle column: JPEG options and the overwrite guard.
     m_fraJpeg = makeFrame(QStringLiteral("fraJpeg"), QStringLiteral("JPEGオプション"));
@@ -69,7 +68,6 @@ SizeFormatPage::SizeFormatPage(Settings& settings, QWidget* parent)
         downLayout->addWidget(opt);
     }
     jpegLayout->addWidget(m_fraDownSamp);
-    jpegLayout->addStretch(1);
     m_chkIsOverWrite = makeCheck(QStringLiteral("chkIsOverWrite"), QStringLiteral("同一ファイル名の上書禁止"));
 
     // Right column: the output size.
@@ -88,15 +86,22 @@ SizeFormatPage::SizeFormatPage(Settings& settings, QWidget* parent)
     trimRow->addSpacing(20);
     trimRow->addWidget(m_chkTrimming);
     sizeLayout->addLayout(trimRow);
-    sizeLayout->addStretch(1);
 
     auto* middle = new QVBoxLayout;
-    middle->addWidget(m_fraJpeg, 1);
+    middle->addWidget(m_fraJpeg);
+    middle->addSpacing(12);
     middle->addWidget(m_chkIsOverWrite);
+    middle->addStretch(1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(fraSize);
+    right->addStretch(1);
+    auto* left = new QVBoxLayout;
+    left->addWidget(fraFormat);
+    left->addStretch(1);
     auto* page = new QHBoxLayout(this);
-    page->addWidget(fraFormat, 0);
+    page->addLayout(left, 0);
     page->addLayout(middle, 1);
-    page->addWidget(fraSize, 1);
+    page->addLayout(right, 1);
 
     // Tab order follows the columns, top to bottom.
     QWidget* order[] = {m_optFormat[0], m_optFormat[1], m_optFormat[2], m_optFormat[3], m_optFormat[4],

@@ -136,7 +136,7 @@ void frmMain::buildUi()
     // Command column.
     m_cmdExec = makeButton(QStringLiteral("cmdExec"), QStringLiteral("　実行(&G)"), QStyle::SP_MediaPlay, this);
     auto* cmdExit = makeButton(QStringLiteral("cmdExit"), QStringLiteral("　終了(&E)"), QStyle::SP_DialogCloseButton, this);
-    auto* cmdHelp = makeButton(QStringLiteral("cmdHelp"), QStringLiteral("ﾍﾙﾌﾟ(&H)"), QStyle::SP_DialogHelpButton, this);
+    auto* cmdHelp = makeButton(QStringLiteral("cmdHelp"), QStringLiteral("ﾍﾙﾌﾟ(&H)"), QStyle::SP_MessageBoxQuestion, this);
     auto* cmdOpen = makeButton(QStringLiteral("cmdOpen"), QStringLiteral("　設定値の読込(&O)"), QStyle::SP_DialogOpenButton, this);
     auto* cmdSaveAs = makeButton(QStringLiteral("cmdSaveAs"), QStringLiteral("　設定値の保存(&S)"), QStyle::SP_DialogSaveButton, this);
     for (QPushButton* big : {m_cmdExec, cmdExit}) {
@@ -217,7 +217,7 @@ void frmMain::startSequence()
     m_presets->setCurrentPath(programFolder() + QStringLiteral("/標準設定.pro"));
 
     adjustSize();
-    resize(size().expandedTo(QSize(900, 560)));
+    resize(size().expandedTo(QSize(880, 480)));
     if (const QScreen* s = screen())
         move(WindowPosition::restore(QStringLiteral("Main"), s->geometry().size(), frameGeometry().size(),
                                      s->logicalDotsPerInch()));

@@ -1,0 +1,334 @@
+#!/usr/bin/env python3
+"""Mivora's speed bench: the same corpus and jobs for mivora-cli and other converters, in one run.
+
+    bench/run.py [--count 40] [--count12 40] [--reps 3] [--cli PATH] [--jobs-only fit640,...]
+
+Builds the bench tools (bench/Makefile), generates the corpus into bench/work/ (kept between
+runs, never committed), renders the references, then runs every converter on every job
+--reps times, rotating the order each repetition so load drifts hit all alike. Prints a
+Markdown table: medians of wall time, CPU time (user+sys) and peak RSS from /usr/bin/time,
+the wall-time ratio to `mivora-cli --jobs 1`, and mean/min PSNR of the last repetition's
+outputs against the reference. Converters that are not installed are skipped.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+BENCH = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(BENCH)
+WORK = os.path.join(BENCH, "work")
+BIN = os.path.join(WORK, "bin")
+
+# Corpus parameters: (name, width, height, seed). Image i of a corpus is seeded seed*1000003+i.
+CORPORA = [("24mp", 6000, 4000, 24), ("12mp", 4000, 3000, 12)]
+CORPUS_QUALITY = 92
+FRAME_NAME = "bench_frame"
+
+
+def log(msg):
+    print(msg, file=sys.stderr, flush=True)
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, check=True, **kw)
+
+
+def have(tool):
+    return shutil.which(tool) is not None
+
+
+# ---------------------------------------------------------------- corpus and references
+
+def make_corpus(name, w, h, seed, count):
+    folder = os.path.join(WORK, "corpus", name)
+    stamp = os.path.join(folder, ".params")
+    params = f"{w}x{h} seed={seed} q={CORPUS_QUALITY} count={count}\n"
+    if os.path.exists(stamp) and open(stamp).read() == params:
+        return folder
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    log(f"generating {count} images of {w}x{h} into {folder}")
+    # two generators at once: the images are independent, the result is the same
+    half = (count + 1) // 2
+    procs = []
+    for first, n in ((0, half), (half, count - half)):
+        if n <= 0:
+            continue
+        tmp = os.path.join(folder, f".part{first}")
+        os.makedirs(tmp)
+        procs.append((tmp, first, subprocess.Popen(
+            [os.path.join(BIN, "make_corpus"), "--count", str(first + n), "--width", str(w),
+             "--height", str(h), "--seed", str(seed), "--quality", str(CORPUS_QUALITY),
+             "--first", str(first), tmp])))
+    for tmp, first, p in procs:
+        if p.wait() != 0:
+            sys.exit("make_corpus failed")
+        for f in os.listdir(tmp):
+            os.rename(os.path.join(tmp, f), os.path.join(folder, f))
+        os.rmdir(tmp)
+    open(stamp, "w").write(params)
+    return folder
+
+
+def subset(folder, n):
+    """The first n files of a corpus, hard-linked into a folder of their own."""
+    out = f"{folder}_first{n}"
+    files = sorted(f for f in os.listdir(folder) if f.endswith(".jpg"))[:n]
+    if os.path.isdir(out) and sorted(os.listdir(out)) == files:
+        return out
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    for f in files:
+        os.link(os.path.join(folder, f), os.path.join(out, f))
+    return out
+
+
+def jpegs(folder):
+    return sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".jpg"))
+
+
+def make_refs(corpus, cname, w, h):
+    folder = os.path.join(WORK, "ref", f"{cname}_{w}x{h}")
+    stamp = os.path.join(folder, ".params")
+    files = jpegs(corpus)
+    params = open(os.path.join(corpus, ".params")).read()
+    if os.path.exists(stamp) and open(stamp).read() == params:
+        return folder
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    log(f"rendering references {cname} {w}x{h}")
+    half = (len(files) + 1) // 2
+    procs = [subprocess.Popen([os.path.join(BIN, "refpsnr"), "ref", str(w), str(h), folder] + part)
+             for part in (files[:half], files[half:]) if part]
+    if any(p.wait() != 0 for p in procs):
+        sys.exit("refpsnr ref failed")
+    open(stamp, "w").write(params)
+    return folder
+
+
+def psnr(ref, out):
+    res = subprocess.run([os.path.join(BIN, "refpsnr"), "psnr", ref, out], check=True,
+                         capture_output=True, text=True).stdout.strip().splitlines()
+    last = res[-1].split()  # mean M min N files K missing J mismatch L
+    info = dict(zip(last[0::2], last[1::2]))
+    return info
+
+
+# ---------------------------------------------------------------- presets and program folder
+
+def write_preset(path, overrides):
+    """The shipped default preset with some keys changed, CP932 with CRLF like the program's."""
+    base = os.path.join(ROOT, "resources", "program", "標準設定.pro")
+    lines = open(base, encoding="cp932").read().splitlines()
+    section, out, seen = None, [], set()
+    for line in lines:
+        if line.startswith("["):
+            section = line.strip("[]")
+        elif "=" in line:
+            key = line.split("=", 1)[0]
+            if (section, key) in overrides:
+                line = f"{key}={overrides[(section, key)]}"
+                seen.add((section, key))
+        out.append(line)
+    missing = set(overrides) - seen
+    if missing:
+        sys.exit(f"preset keys not in the default preset: {missing}")
+    with open(path, "w", encoding="cp932", newline="\r\n") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def fit_preset(w, h):
+    return {("Kihon", "NewWidth"): w, ("Kihon", "NewHeight"): h, ("Kihon", "Fix43"): 0,
+            ("Kihon", "Keep"): 1, ("Kihon", "Trimming"): 0, ("Kihon", "OverWrite"): 0,
+            ("BackImage", "IsSafeZone"): 0, ("BackImage", "BackColor"): 0,
+            ("Type", "Type"): 0, ("Type", "JpegQuality"): 90, ("Type", "JpegDownSamp"): 2,
+            ("TimeStamp", "IsTimeStamp"): 0, ("Frame", "IsFrame"): 0,
+            ("Other", "IsHokan"): 1, ("Other", "IsSharp"): 0}
+
+
+def full_preset():
+    p = fit_preset(800, 600)
+    p.update({("Kihon", "Trimming"): 1, ("TimeStamp", "IsTimeStamp"): 1,
+              ("Frame", "IsFrame"): 1, ("Frame", "Frame"): FRAME_NAME, ("Frame", "FrameSize"): 0,
+              ("Frame", "Trans"): 80, ("Other", "IsSharp"): 1, ("Other", "Sharp"): 10})
+    return p
+
+
+def program_folder(cli):
+    """mivora-cli finds Frame/ beside its executable, so the bench runs a copy in its own folder."""
+    folder = os.path.join(WORK, "prog")
+    os.makedirs(os.path.join(folder, "Frame"), exist_ok=True)
+    dst = os.path.join(folder, "mivora-cli")
+    shutil.copy2(cli, dst)
+    frame = os.path.join(folder, "Frame", FRAME_NAME + ".bmp")
+    run([os.path.join(BIN, "make_corpus"), "--frame", "800", "600", frame])
+    return dst
+
+
+# ---------------------------------------------------------------- converters
+
+def converters(job, w, h, cli, presets):
+    """(label, command builder(in_folder, out_folder) -> argv, cwd) for one fit job."""
+    size = f"{w}x{h}"
+    letterbox = ["-background", "white", "-gravity", "center", "-extent", size,
+                 "-quality", "90", "-sampling-factor", "2x2"]
+    floor = os.path.join(BIN, "jpeg_floor")
+    c = []
+    if cli:
+        for j in (1, 2):
+            c.append((f"mivora-cli --jobs {j}", lambda i, o, j=j: (
+                [cli, "--jobs", str(j), "--quiet", "--input", i, "--output", o, presets[job]], None)))
+    if job == "full":
+        return c
+    for j in (1, 2):
+        c.append((f"jpeg_floor --jobs {j}", lambda i, o, j=j: (
+            [floor, "--jobs", str(j), str(w), str(h), o] + jpegs(i), None)))
+    c.append(("jpeg_floor 2x scale", lambda i, o: (
+        [floor, "--min-factor", "2", str(w), str(h), o] + jpegs(i), None)))
+    if have("mogrify"):
+        c.append(("IM mogrify", lambda i, o: (
+            ["mogrify", "-path", o, "-resize", size] + letterbox + jpegs(i), None)))
+        c.append(("IM mogrify jpeg:size", lambda i, o: (
+            ["mogrify", "-path", o, "-define", f"jpeg:size={size}", "-resize", size] + letterbox
+            + jpegs(i), None)))
+    if have("gm"):
+        c.append(("GM mogrify -size", lambda i, o: (
+            ["gm", "mogrify", "-output-directory", o, "-size", size, "-resize", size] + letterbox
+            + [os.path.basename(f) for f in jpegs(i)], i)))
+    if have("vipsthumbnail"):
+        c.append(("vipsthumbnail (no letterbox)", lambda i, o: (
+            ["vipsthumbnail", "-s", size, "-o", os.path.join(o, "%s.jpg[Q=90,subsample_mode=on,strip]")]
+            + jpegs(i), None)))
+    return c
+
+
+def timed(argv, cwd):
+    tfile = os.path.join(WORK, ".time")
+    cmd = ["/usr/bin/time", "-f", "%e %U %S %M", "-o", tfile] + argv
+    p = subprocess.run(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    wall, user, sys_, rss = open(tfile).read().split()[-4:]
+    if p.returncode != 0:
+        log(f"  exit {p.returncode}: {' '.join(argv[:6])} ... {p.stderr.strip()[:300]}")
+    return float(wall), float(user) + float(sys_), int(rss) / 1024.0, p.returncode
+
+
+def warm(folder):
+    for f in jpegs(folder):
+        with open(f, "rb") as fh:
+            while fh.read(1 << 20):
+                pass
+
+
+def bench_job(job, corpus, cname, w, h, cli, presets, reps, results):
+    conv = converters(job, w, h, cli, presets)
+    outs = {label: os.path.join(WORK, "out", f"{job}_{cname}", str(k)) for k, (label, _) in enumerate(conv)}
+    times = {label: [] for label, _ in conv}
+    for rep in range(reps):
+        order = conv[rep % len(conv):] + conv[:rep % len(conv)]
+        warm(corpus)
+        for label, build in order:
+            out = outs[label]
+            shutil.rmtree(out, ignore_errors=True)
+            os.makedirs(out)
+            argv, cwd = build(corpus, out)
+            t = timed(argv, cwd)
+            times[label].append(t)
+            log(f"  {job} {cname} rep {rep + 1} {label}: {t[0]:.2f} s wall, {t[1]:.2f} s cpu, {t[2]:.0f} MB")
+    n = len(jpegs(corpus))
+    for label, _ in conv:
+        ts = times[label]
+        row = {"job": job, "corpus": f"{cname} x{n}", "label": label,
+               "wall": statistics.median(t[0] for t in ts), "cpu": statistics.median(t[1] for t in ts),
+               "rss": statistics.median(t[2] for t in ts), "fails": sum(t[3] != 0 for t in ts),
+               "outputs": len([f for f in os.listdir(outs[label]) if f.endswith(".jpg")])}
+        if job != "full":
+            row["psnr"] = psnr(make_refs(corpus, cname, w, h), outs[label])
+        results.append(row)
+
+
+def print_table(results):
+    print("| job | corpus | converter | wall s | CPU s | peak RSS MB | wall / mivora j1 | PSNR mean / min dB | outputs |")
+    print("|---|---|---|---:|---:|---:|---:|---|---:|")
+    base = {}
+    for r in results:
+        if r["label"] == "mivora-cli --jobs 1":
+            base[(r["job"], r["corpus"])] = r["wall"]
+    for r in results:
+        b = base.get((r["job"], r["corpus"]))
+        ratio = f"{r['wall'] / b:.2f}" if b else "–"
+        q = r.get("psnr")
+        qs = f"{q['mean']} / {q['min']}" if q else "–"
+        if q and q.get("mismatch", "0") != "0":
+            qs += f" ({q['mismatch']} size mismatch)"
+        if q and q.get("shifted", "0") != "0":
+            qs += f" ({q['shifted']} placed 1 px off)"
+        outs = str(r["outputs"]) + (f" ({r['fails']} failed runs)" if r["fails"] else "")
+        wall, cpu = (f"{r['wall']:.2f}", f"{r['cpu']:.2f}") if r["job"] != "flat" else ("–", "–")
+        print(f"| {r['job']} | {r['corpus']} | {r['label']} | {wall} | {cpu} | "
+              f"{r['rss']:.0f} | {ratio} | {qs} | {outs} |")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--count", type=int, default=40, help="24 MP images (default 40)")
+    ap.add_argument("--count12", type=int, default=40, help="12 MP images (default 40)")
+    ap.add_argument("--reps", type=int, default=3)
+    ap.add_argument("--cli", default=os.path.join(ROOT, "build-bench", "bin", "mivora-cli"),
+                    help="mivora-cli to measure; a missing one is skipped")
+    ap.add_argument("--jobs-only", default="fit640,fit1920,full,flat",
+                    help="comma list of: fit640, fit1920, full, flat")
+    a = ap.parse_args()
+    wanted = set(a.jobs_only.split(","))
+
+    run(["make", "-s", "-C", BENCH])
+    corpora = []
+    for name, w, h, seed in CORPORA:
+        n = a.count if name == "24mp" else a.count12
+        if n > 0:
+            corpora.append((name, make_corpus(name, w, h, seed, n)))
+
+    cli = None
+    if os.path.exists(a.cli):
+        cli = program_folder(a.cli)
+    else:
+        log(f"{a.cli} not found: measuring the other converters only")
+    pdir = os.path.join(WORK, "presets")
+    os.makedirs(pdir, exist_ok=True)
+    presets = {}
+    for job, p in (("fit640", fit_preset(640, 480)), ("fit1920", fit_preset(1920, 1080)),
+                   ("full", full_preset())):
+        presets[job] = os.path.join(pdir, f"{job}.pro")
+        write_preset(presets[job], p)
+
+    log(f"load before the run: {os.getloadavg()}")
+    started = time.time()
+    results = []
+    for job, w, h in (("fit640", 640, 480), ("fit1920", 1920, 1080), ("full", 800, 600)):
+        if job not in wanted or (job == "full" and not cli):
+            continue
+        for cname, folder in corpora:
+            bench_job(job, folder, cname, w, h, cli, presets, a.reps, results)
+    if "flat" in wanted and cli and corpora and corpora[0][0] == "24mp":
+        full = corpora[0][1]
+        for n in (10, len(jpegs(full))):
+            folder = subset(full, n) if n < len(jpegs(full)) else full
+            out = os.path.join(WORK, "out", "flat")
+            rss = []
+            for _ in range(a.reps):
+                shutil.rmtree(out, ignore_errors=True)
+                os.makedirs(out)
+                rss.append(timed([cli, "--jobs", "2", "--quiet", "--input", folder, "--output", out,
+                                  presets["fit640"]], None)[2])
+            results.append({"job": "flat", "corpus": f"24mp x{n}", "label": "mivora-cli --jobs 2",
+                            "wall": 0.0, "cpu": 0.0, "rss": statistics.median(rss), "fails": 0,
+                            "outputs": len(os.listdir(out))})
+    log(f"load after the run: {os.getloadavg()}, {time.time() - started:.0f} s")
+    print_table(results)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,352 @@
+// Faults while writing: a full disk, a target folder that disappears, a read-only target, an
+// output name taken by a folder, a source cut short after listing, and failed saves of presets
+// and of the window position file. Each must end normally, convert what it can, leave no
+// partial or temporary file, and keep what was on disk before byte-for-byte.
+//
+// The full disk is a file-size limit (RLIMIT_FSIZE, with SIGXFSZ ignored so write() fails with
+// EFBIG) set in a forked child; the read-only target runs in a child that drops to an
+// unprivileged user, since root ignores permission bits.
+#include "engine/BatchRun.h"
+#include "engine/ConvertFile.h"
+#include "engine/kit/ImageKit.h"
+#include "platform/ProgramFolder.h"
+#include "settings/WindowPosition.h"
+#include "settings/basIO.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int kChildCannotLimit = 77; // the child could not set up its limit: skip
+constexpr uid_t kNobody = 65534;
+
+struct ChildLimits {
+    qint64 maxFileBytes = -1; // RLIMIT_FSIZE; -1 leaves it
+    bool unprivileged = false; // run as nobody (only possible when the test runs as root)
+};
+
+// Runs fn in a forked child under the limits and returns its exit status (fn's value), or
+// 128 + signal when it died. The child leaves with _exit: no handlers of the parent run twice.
+int runInChild(const ChildLimits& limits, const std::function<int()>& fn)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (limits.maxFileBytes >= 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit rl { rlim_t(limits.maxFileBytes), rlim_t(limits.maxFileBytes) };
+            if (setrlimit(RLIMIT_FSIZE, &rl) != 0)
+                _exit(kChildCannotLimit);
+        }
+        if (limits.unprivileged && geteuid() == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(kChildCannotLimit);
+            // A user namespace may map root's powers onto every uid: then the drop proves nothing.
+            if (access("/root", W_OK) == 0 || access("/etc/passwd", W_OK) == 0)
+                _exit(kChildCannotLimit);
+        }
+        _exit(fn());
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Every entry of a folder, hidden ones included, sorted: a leftover temporary file shows here.
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// A JPEG source: a smooth gradient compresses to a few kilobytes; noise to hundreds.
+void makeJpeg(ImageKit& kit, const QString& path, int w, int h, bool noisy)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng(42);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = noisy ? (rng.generate() | 0xff000000u) : qRgb(x * 255 / w, y * 255 / h, 128);
+    }
+    const ImageHandle handle = kit.adopt(img);
+    QVERIFY(handle != 0);
+    QVERIFY(kit.IKJpegFileSave(path, handle, false, 95, 2));
+    kit.IKFreeMemory(handle);
+}
+
+// The result of one run as a small number a child can return as its exit status.
+int encodeSummary(const BatchSummary& s)
+{
+    return s.converted + 10 * int(s.failed.size());
+}
+
+} // namespace
+
+class tst_WriteFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void fullDisk();
+    void targetFolderRemovedDuringRun();
+    void readOnlyTarget();
+    void outputNameTakenByFolder();
+    void sourceTruncatedAfterListing_data();
+    void sourceTruncatedAfterListing();
+
+    void presetSaveOnFullDisk();
+    void presetSaveIntoReadOnlyFolder();
+    void windowPositionSaveOnFullDisk();
+
+private:
+    // Three sources a.jpg, b.jpg, c.jpg; b is noise (a large output) when noisyB.
+    void makeSources(bool noisyB);
+    Settings runSettings() const;
+    BatchSummary runBatch(const BatchFileStep& step = {});
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_src, m_dst;
+    ImageKit m_kit;
+    const QByteArray m_oldOutput = QByteArray("an earlier b.jpg that must survive\n");
+};
+
+void tst_WriteFaults::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // An unprivileged child must reach the sandbox.
+    QVERIFY(chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
+    m_src = m_dir->filePath(QStringLiteral("src"));
+    m_dst = m_dir->filePath(QStringLiteral("dst"));
+    QVERIFY(QDir().mkpath(m_src));
+    QVERIFY(QDir().mkpath(m_dst));
+}
+
+void tst_WriteFaults::makeSources(bool noisyB)
+{
+    makeJpeg(m_kit, m_src + QStringLiteral("/a.jpg"), 160, 120, false);
+    makeJpeg(m_kit, m_src + QStringLiteral("/b.jpg"), 640, 480, noisyB);
+    makeJpeg(m_kit, m_src + QStringLiteral("/c.jpg"), 160, 120, false);
+}
+
+Settings tst_WriteFaults::runSettings() const
+{
+    Settings s;
+    s.kihon.InportFolder = m_src;
+    s.kihon.ExportFolder = m_dst;
+    s.kihon.NewWidth = 640;
+    s.kihon.NewHeight = 480;
+    s.type.Type = 0;
+    s.type.JpegQuality = 100;
+    s.type.JpegDownSamp = 0;
+    return s;
+}
+
+BatchSummary tst_WriteFaults::runBatch(const BatchFileStep& step)
+{
+    BatchRun run(runSettings(), m_dir->path(), m_kit);
+    run.setJobs(1); // list order, so a step can act between two files
+    if (step)
+        run.setFileStep(step);
+    return run.run();
+}
+
+void tst_WriteFaults::fullDisk()
+{
+    makeSources(true);
+    QVERIFY(writeAll(m_dst + QStringLiteral("/b.jpg"), m_oldOutput));
+    // The gradients' outputs fit under the limit; the noise's does not.
+    const int status = runInChild({ 200 * 1024, false }, [&] { return encodeSummary(runBatch()); });
+    if (status == kChildCannotLimit)
+        QSKIP("this machine refuses a file-size limit");
+    QCOMPARE(status, 2 + 10 * 1);
+    QCOMPARE(entriesOf(m_dst), (QStringList { "a.jpg", "b.jpg", "c.jpg" }));
+    QCOMPARE(readAll(m_dst + QStringLiteral("/b.jpg")), m_oldOutput);
+    QVERIFY(!QImage(m_dst + QStringLiteral("/a.jpg")).isNull());
+    QVERIFY(!QImage(m_dst + QStringLiteral("/c.jpg")).isNull());
+}
+
+void tst_WriteFaults::targetFolderRemovedDuringRun()
+{
+    makeSources(false);
+    // The folder vanishes before b (a card pulled out) and is back, empty, before c.
+    const BatchSummary s = runBatch([&](const RunSettings& rs, const QString& name, ImageKit& kit) {
+        if (name == QLatin1String("b.jpg"))
+            QDir(m_dst).removeRecursively();
+        if (name == QLatin1String("c.jpg"))
+            QDir().mkpath(m_dst);
+        return ConvertFile(rs, name, kit);
+    });
+    QCOMPARE(s.total, 3);
+    QCOMPARE(s.converted, 2);
+    QCOMPARE(s.failed.size(), 1);
+    QCOMPARE(s.failed.at(0).sourceName, QStringLiteral("b.jpg"));
+    QCOMPARE(s.failed.at(0).outcome, FileOutcome::NotWritten);
+    QCOMPARE(entriesOf(m_dst), QStringList { "c.jpg" });
+    // Nothing was written beside the lost folder either.
+    QCOMPARE(entriesOf(m_dir->path()), (QStringList { "dst", "src" }));
+    QCOMPARE(m_kit.liveCount(), 0);
+}
+
+void tst_WriteFaults::readOnlyTarget()
+{
+    makeSources(false);
+    QVERIFY(writeAll(m_dst + QStringLiteral("/b.jpg"), m_oldOutput));
+    QVERIFY(chmod(QFile::encodeName(m_dst).constData(), 0555) == 0);
+    const int status = runInChild({ -1, true }, [&] { return encodeSummary(runBatch()); });
+    chmod(QFile::encodeName(m_dst).constData(), 0755);
+    if (status == kChildCannotLimit)
+        QSKIP("cannot run as an unprivileged user here");
+    QCOMPARE(status, 0 + 10 * 3);
+    QCOMPARE(entriesOf(m_dst), QStringList { "b.jpg" });
+    QCOMPARE(readAll(m_dst + QStringLiteral("/b.jpg")), m_oldOutput);
+}
+
+void tst_WriteFaults::outputNameTakenByFolder()
+{
+    makeSources(false);
+    QVERIFY(QDir().mkpath(m_dst + QStringLiteral("/b.jpg")));
+    QVERIFY(writeAll(m_dst + QStringLiteral("/b.jpg/inside.txt"), m_oldOutput));
+    const BatchSummary s = runBatch();
+    QCOMPARE(s.converted, 2);
+    QCOMPARE(s.failed.size(), 1);
+    QCOMPARE(s.failed.at(0).sourceName, QStringLiteral("b.jpg"));
+    QCOMPARE(s.failed.at(0).outcome, FileOutcome::NotWritten);
+    QCOMPARE(entriesOf(m_dst), (QStringList { "a.jpg", "b.jpg", "c.jpg" }));
+    QCOMPARE(entriesOf(m_dst + QStringLiteral("/b.jpg")), QStringList { "inside.txt" });
+    QCOMPARE(readAll(m_dst + QStringLiteral("/b.jpg/inside.txt")), m_oldOutput);
+}
+
+void tst_WriteFaults::sourceTruncatedAfterListing_data()
+{
+    QTest::addColumn<int>("keepBytes");
+    QTest::newRow("empty") << 0;
+    QTest::newRow("start of image only") << 2;
+    QTest::newRow("inside the headers") << 100;
+}
+
+void tst_WriteFaults::sourceTruncatedAfterListing()
+{
+    QFETCH(int, keepBytes);
+    makeSources(false);
+    QVERIFY(writeAll(m_dst + QStringLiteral("/b.jpg"), m_oldOutput));
+    const BatchSummary s = runBatch([&](const RunSettings& rs, const QString& name, ImageKit& kit) {
+        if (name == QLatin1String("b.jpg"))
+            QFile::resize(m_src + QStringLiteral("/b.jpg"), keepBytes);
+        return ConvertFile(rs, name, kit);
+    });
+    QCOMPARE(s.converted, 2);
+    QCOMPARE(s.failed.size(), 1);
+    QCOMPARE(s.failed.at(0).sourceName, QStringLiteral("b.jpg"));
+    QCOMPARE(s.failed.at(0).outcome, FileOutcome::Unreadable);
+    QCOMPARE(entriesOf(m_dst), (QStringList { "a.jpg", "b.jpg", "c.jpg" }));
+    QCOMPARE(readAll(m_dst + QStringLiteral("/b.jpg")), m_oldOutput);
+    QCOMPARE(m_kit.liveCount(), 0);
+}
+
+void tst_WriteFaults::presetSaveOnFullDisk()
+{
+    // A short hand-made preset: the save must grow it key by key, and the limit stops it
+    // after the first few keys.
+    const QString path = m_dir->filePath(QStringLiteral("mine.pro"));
+    const QByteArray before("; my preset\r\n[Kihon]\r\nNewWidth=800\r\nNewHeight=600\r\n");
+    QVERIFY(writeAll(path, before));
+    Settings s = runSettings();
+    s.kihon.NewWidth = 1024;
+    int errorCode = 0;
+    const int status = runInChild({ before.size() + 60, false }, [&] {
+        int code = 0;
+        return SavePreset(s, path, code) ? 1 : 0;
+    });
+    if (status == kChildCannotLimit)
+        QSKIP("this machine refuses a file-size limit");
+    QCOMPARE(status, 0);
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(entriesOf(m_dir->path()), (QStringList { "dst", "mine.pro", "src" }));
+    // Without the limit the same save succeeds: the failure was the disk's.
+    QVERIFY(SavePreset(s, path, errorCode));
+}
+
+void tst_WriteFaults::presetSaveIntoReadOnlyFolder()
+{
+    const QString path = m_dst + QStringLiteral("/mine.pro");
+    Settings old = runSettings();
+    int errorCode = 0;
+    QVERIFY(SavePreset(old, path, errorCode));
+    const QByteArray before = readAll(path);
+    QVERIFY(chmod(QFile::encodeName(m_dst).constData(), 0555) == 0);
+    Settings changed = old;
+    changed.kihon.NewWidth = 1024;
+    const int status = runInChild({ -1, true }, [&] {
+        int code = 0;
+        return SavePreset(changed, path, code) ? 1 : 0;
+    });
+    chmod(QFile::encodeName(m_dst).constData(), 0755);
+    if (status == kChildCannotLimit)
+        QSKIP("cannot run as an unprivileged user here");
+    QCOMPARE(status, 0);
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(entriesOf(m_dst), QStringList { "mine.pro" });
+}
+
+void tst_WriteFaults::windowPositionSaveOnFullDisk()
+{
+    setProgramFolder(m_dir->path());
+    setProgramBaseName(QStringLiteral("mivora"));
+    const QString path = WindowPosition::filePath();
+    const QByteArray before("[Main]\r\nTop=1200\r\nLeft=3000\r\n");
+    QVERIFY(writeAll(path, before));
+    // Room for the new section and its Top, not for its Left.
+    const int status = runInChild({ before.size() + 30, false }, [&] {
+        return WindowPosition::store(QStringLiteral("Progress"), QPoint(100, 80), 96) ? 1 : 0;
+    });
+    setProgramFolder(QString());
+    setProgramBaseName(QString());
+    if (status == kChildCannotLimit)
+        QSKIP("this machine refuses a file-size limit");
+    QCOMPARE(status, 0);
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(entriesOf(m_dir->path()), (QStringList { "dst", "mivora.ini", "src" }));
+}
+
+QTEST_MAIN(tst_WriteFaults)
+#include "tst_WriteFaults.moc"

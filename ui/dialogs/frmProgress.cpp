@@ -1,0 +1,228 @@
+#include "ui/dialogs/frmProgress.h"
+
+#include "platform/ProgramFolder.h"
+#include "settings/WindowPosition.h"
+#include "ui/UiServices.h"
+#include "ui/dialogs/CShellExecute.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace {
+constexpr const char* kSection = "Progress";
+constexpr int kShowMaximized = 3;
+} // namespace
+
+frmProgress::frmProgress(const AppContext& ctx, const Settings& settings, QWidget* parent)
+    : QDialog(parent)
+    , m_ctx(ctx)
+    , m_settings(settings)
+{
+    setObjectName(QStringLiteral("frmProgress"));
+    setModal(true);
+    buildUi();
+
+    m_run = std::make_unique<BatchRun>(m_settings, programFolder(), m_kit);
+    FileCount = m_run->prepare();
+    IsRunning = true;
+    CancelRequested = false;
+}
+
+frmProgress::~frmProgress()
+{
+    if (m_worker) {
+        m_run->requestCancel();
+        m_worker->wait();
+        delete m_worker;
+    }
+}
+
+void frmProgress::buildUi()
+{
+    setWindowTitle(QStringLiteral("変換中です..."));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    m_lblMessage = new QLabel(QStringLiteral("処理中です。しばらくお待ちください。"), this);
+    m_lblMessage->setObjectName(QStringLiteral("lblMessage"));
+
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
+
+    m_cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ(&C)"), this);
+    m_cmdCancel->setObjectName(QStringLiteral("CmdCancel"));
+    m_cmdCancel->setDefault(true);
+    connect(m_cmdCancel, &QPushButton::clicked, this, &frmProgress::cancelClicked);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cmdCancel);
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 12);
+    layout->setSpacing(10);
+    layout->addWidget(m_lblMessage);
+    layout->addWidget(m_progressBar);
+    layout->addLayout(buttons);
+    setFixedWidth(400);
+}
+
+void frmProgress::setFileStep(BatchFileStep step)
+{
+    m_run->setFileStep(std::move(step));
+}
+
+void frmProgress::setJobs(int jobs)
+{
+    m_run->setJobs(jobs);
+}
+
+double frmProgress::logicalDpi() const
+{
+    const QScreen* s = screen();
+    return s ? s->logicalDotsPerInch() : 96.0;
+}
+
+void frmProgress::restorePosition()
+{
+    adjustSize();
+    if (const QScreen* s = screen()) {
+        const QPoint p = WindowPosition::restore(QString::fromLatin1(kSection), s->geometry().size(),
+                                                 frameGeometry().size(), logicalDpi());
+        move(s->geometry().topLeft() + p);
+    }
+}
+
+void frmProgress::showEvent(QShowEvent* e)
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        restorePosition();
+        // The run starts once the window is on screen, from the event loop, not inside show().
+        QMetaObject::invokeMethod(this, &frmProgress::activate, Qt::QueuedConnection);
+    }
+    QDialog::showEvent(e);
+}
+
+void frmProgress::activate()
+{
+    if (FileCount == 0) {
+        if (m_ctx.ui)
+            m_ctx.ui->beep();
+        m_lblMessage->setText(kNoFilesMessage);
+        m_cmdCancel->setText(QStringLiteral("閉じる(&C)"));
+        IsRunning = false;
+        return;
+    }
+    startRun();
+}
+
+void frmProgress::startRun()
+{
+    BatchObserver observer;
+    // Called on a worker: only hand the numbers over to the window's thread.
+    observer.fileStarted = [this](const BatchProgress& p) {
+        const int index = p.index;
+        const int total = p.total;
+        const float value = p.barValue;
+        QMetaObject::invokeMethod(
+            this, [this, index, total, value] { showProgress(index, total, value); }, Qt::QueuedConnection);
+    };
+    m_run->setObserver(std::move(observer));
+
+    m_worker = QThread::create([this] { m_summary = m_run->run(); });
+    connect(m_worker, &QThread::finished, this, &frmProgress::finishRun, Qt::QueuedConnection);
+    m_worker->start();
+}
+
+void frmProgress::showProgress(int index, int total, float value)
+{
+    m_lblMessage->setText(BatchProgressText(index, total));
+    m_progressValue = value;
+    m_progressBar->setValue(static_cast<int>(value));
+    emit progressShown(index, total);
+}
+
+void frmProgress::finishRun()
+{
+    IsRunning = false;
+    emit runEnded();
+
+    const QString report = failureReport(m_summary);
+    if (!report.isEmpty() && m_ctx.ui)
+        m_ctx.ui->messageBox(this, report, QStringLiteral("変換結果"), MsgIcon::Information, MsgButtons::Ok);
+
+    if (!m_summary.cancelled) {
+        CShellExecute shell(m_ctx);
+        shell.LaunchFolder(this, m_settings.kihon.ExportFolder, kShowMaximized);
+        done(Accepted);
+    } else {
+        done(Rejected);
+    }
+}
+
+void frmProgress::requestCancel()
+{
+    CancelRequested = true;
+    m_run->requestCancel();
+}
+
+void frmProgress::cancelClicked()
+{
+    if (IsRunning)
+        requestCancel();
+    else
+        done(Rejected);
+}
+
+void frmProgress::reject()
+{
+    // Before the run has stopped the window cannot close; it closes by itself once it has.
+    if (IsRunning) {
+        requestCancel();
+        return;
+    }
+    QDialog::reject();
+}
+
+void frmProgress::done(int result)
+{
+    if (!m_closed) {
+        m_closed = true;
+        // A lost position is not reported.
+        WindowPosition::store(QString::fromLatin1(kSection), pos(), logicalDpi());
+    }
+    QDialog::done(result);
+}
+
+QString frmProgress::failureReport(const BatchSummary& summary)
+{
+    if (summary.failed.isEmpty())
+        return QString();
+
+    QStringList lines;
+    lines << QStringLiteral("変換できなかったﾌｧｲﾙがあります。") << QString();
+    lines << QStringLiteral("変換したﾌｧｲﾙ：%1").arg(summary.converted);
+    if (summary.refusedByGuard > 0)
+        lines << QStringLiteral("上書きしなかったﾌｧｲﾙ：%1").arg(summary.refusedByGuard);
+    lines << QStringLiteral("変換できなかったﾌｧｲﾙ：%1").arg(summary.failed.size());
+    if (summary.cancelled)
+        lines << QStringLiteral("(途中でｷｬﾝｾﾙしました)");
+    lines << QString();
+
+    const int named = qMin<int>(kNamedFailures, summary.failed.size());
+    for (int i = 0; i < named; ++i) {
+        const BatchFailure& f = summary.failed.at(i);
+        lines << QStringLiteral("%1 … %2").arg(f.sourceName, f.reason);
+    }
+    if (summary.failed.size() > named)
+        lines << QStringLiteral("ほか %1 ﾌｧｲﾙ").arg(summary.failed.size() - named);
+    return lines.join(u'\n');
+}
