@@ -3,6 +3,8 @@
 #include "platform/DesktopShell.h"
 #include "platform/NoRegistry.h"
 #include "ui/DesktopUiServices.h"
+#include "ui/dialogs/ProgressScreenshot.h"
+#include "ui/dialogs/RunCommand.h"
 #include "ui/main/frmMain.h"
 
 #include <QApplication>
@@ -44,11 +46,15 @@ int main(int argc, char** argv)
     ctx.registry = &registry;
 
     frmMain window(ctx);
+    window.setRunCommand([&ctx, &window] { runBatchFromWindow(ctx, window.settings()); });
     window.show();
 
     const QStringList args = app.arguments();
     const int shot = args.indexOf(QStringLiteral("--screenshot-pages"));
     if (shot > 0 && shot + 1 < args.size())
         screenshotPages(window, args[shot + 1]);
+    const int shotRun = args.indexOf(QStringLiteral("--screenshot-progress")); // PNG, source, target
+    if (shotRun > 0 && shotRun + 3 < args.size())
+        screenshotProgressRun(&window, args[shotRun + 1], args[shotRun + 2], args[shotRun + 3]);
     return app.exec();
 }

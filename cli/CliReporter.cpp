@@ -145,7 +145,9 @@ void CliReporter::dryRun(const QList<PlannedFile>& plan, const QString& exportFo
         switch (f.action) {
         case PlannedAction::Write:
             ++writes;
-            if (f.replacesExisting)
+            if (!f.other.isEmpty())
+                text += QStringLiteral("  (先の %1 の出力を置き換えます)").arg(f.other);
+            else if (f.replacesExisting)
                 text += QStringLiteral("  (既存のﾌｧｲﾙを置き換えます)");
             break;
         case PlannedAction::RefusedByGuard:

@@ -35,6 +35,8 @@ QList<PlannedFile> planDryRun(const RunSettings& rs, const SourceFileList& sourc
                 if (pos != group.last()) {
                     f.action = PlannedAction::ReplacedByLater;
                     f.other = last;
+                } else if (group.size() > 1) {
+                    f.other = sources.at(group.at(group.size() - 2));
                 }
             }
         }

@@ -19,7 +19,7 @@ struct PlannedFile {
     QString sourceName;
     QString outputPath;
     PlannedAction action = PlannedAction::Write;
-    QString other; // the source that writes first (refused) or last (replaced)
+    QString other; // who writes first (refused), last (replaced), or just before (written)
     bool replacesExisting = false;
 };
 

@@ -9,7 +9,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-namespace {
+namespace
+{
 constexpr int kAccepted = 42;
 constexpr int kFileNotFound = 2;
 constexpr int kPathNotFound = 3;
@@ -55,7 +56,8 @@ ShellResult startProgram(const QString& program, const QString& parameters, cons
 
 QString DesktopShell::expandEnvironment(const QString& text)
 {
-    static const QRegularExpression var(QStringLiteral("\\$\\{([A-Za-z_][A-Za-z0-9_]*)\\}|\\$([A-Za-z_][A-Za-z0-9_]*)"));
+    static const QRegularExpression var(
+        QStringLiteral("\\$\\{([A-Za-z_][A-Za-z0-9_]*)\\}|\\$([A-Za-z_][A-Za-z0-9_]*)"));
     QString out;
     qsizetype last = 0;
     auto it = var.globalMatch(text);
@@ -104,15 +106,15 @@ ShellResult DesktopShell::execute(const ShellRequest& request)
             return r;
         }
         qint64 pid = 0;
-        r.code = QProcess::startDetached(lp, {fi.absoluteFilePath()}, QString(), &pid) ? kAccepted
-                                                                                      : kNoAssociation;
+        r.code = QProcess::startDetached(lp, { fi.absoluteFilePath() }, QString(), &pid) ? kAccepted
+                                                                                         : kNoAssociation;
         return r;
     }
     // Executables are started; every other file and folder goes to its default handler.
     if (fi.isFile() && fi.isExecutable() && (request.extended || !request.parameters.isEmpty()))
         return startProgram(fi.absoluteFilePath(), request.parameters, startIn);
-    r.code = QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath())) ? kAccepted
-                                                                                   : kNoAssociation;
+    r.code
+        = QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath())) ? kAccepted : kNoAssociation;
     return r;
 }
 

@@ -4,7 +4,8 @@
 // shell command string.
 #include "platform/PlatformShell.h"
 
-class DesktopShell : public PlatformShell {
+class DesktopShell : public PlatformShell
+{
 public:
     ShellResult execute(const ShellRequest& request) override;
     bool isRunning(qint64 processId, bool* ok) override;

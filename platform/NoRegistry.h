@@ -2,8 +2,9 @@
 // The freedesktop has no registry: every read fails.
 #include "platform/PlatformRegistry.h"
 
-class NoRegistry : public PlatformRegistry {
+class NoRegistry : public PlatformRegistry
+{
 public:
-    std::optional<RegistryValue> readValue(quint32 root, const QString& keyName,
-                                           const QString& valueName) override;
+    std::optional<RegistryValue> readValue(
+        quint32 root, const QString& keyName, const QString& valueName) override;
 };

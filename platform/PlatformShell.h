@@ -9,15 +9,15 @@ enum class ShellVerb { Default, Open, Explore, Print };
 
 struct ShellRequest {
     ShellVerb verb = ShellVerb::Default;
-    QString file;        // path, folder, URL or "mailto:..." address
-    QString parameters;  // program arguments, split like a command line but never run by a shell
-    QString startIn;     // working folder of a started program; empty keeps ours
-    int showStyle = 1;   // the requested window state; a backend may ignore it
+    QString file; // path, folder, URL or "mailto:..." address
+    QString parameters; // program arguments, split like a command line but never run by a shell
+    QString startIn; // working folder of a started program; empty keeps ours
+    int showStyle = 1; // the requested window state; a backend may ignore it
     bool extended = false; // keep the started process and expand environment variables
 };
 
 struct ShellResult {
-    int code = 0;        // > 32 accepted, else the shell's error code
+    int code = 0; // > 32 accepted, else the shell's error code
     qint64 processId = 0; // the started process, 0 when none was started or kept
     // Non-zero when the call itself broke down (not a refusal by the shell); the caller
     // reports errorNumber and errorText.
@@ -25,7 +25,8 @@ struct ShellResult {
     QString errorText;
 };
 
-class PlatformShell {
+class PlatformShell
+{
 public:
     virtual ~PlatformShell() = default;
     virtual ShellResult execute(const ShellRequest& request) = 0;

@@ -8,14 +8,19 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-namespace {
+namespace
+{
 QMessageBox::StandardButton toButton(MsgAnswer a)
 {
     switch (a) {
-    case MsgAnswer::Yes: return QMessageBox::Yes;
-    case MsgAnswer::No: return QMessageBox::No;
-    case MsgAnswer::Cancel: return QMessageBox::Cancel;
-    case MsgAnswer::Ok: break;
+    case MsgAnswer::Yes:
+        return QMessageBox::Yes;
+    case MsgAnswer::No:
+        return QMessageBox::No;
+    case MsgAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case MsgAnswer::Ok:
+        break;
     }
     return QMessageBox::Ok;
 }
@@ -23,11 +28,16 @@ QMessageBox::StandardButton toButton(MsgAnswer a)
 QMessageBox::Icon toIcon(MsgIcon i)
 {
     switch (i) {
-    case MsgIcon::Information: return QMessageBox::Information;
-    case MsgIcon::Stop: return QMessageBox::Critical;
-    case MsgIcon::Warning: return QMessageBox::Warning;
-    case MsgIcon::Question: return QMessageBox::Question;
-    case MsgIcon::None: break;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Stop:
+        return QMessageBox::Critical;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -35,10 +45,14 @@ QMessageBox::Icon toIcon(MsgIcon i)
 QMessageBox::StandardButtons toButtons(MsgButtons b)
 {
     switch (b) {
-    case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case MsgButtons::Ok: break;
+    case MsgButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::Ok:
+        break;
     }
     return QMessageBox::Ok;
 }
@@ -56,7 +70,7 @@ QString withDefaultExt(QString path, const FileDialogRequest& req)
 } // namespace
 
 MsgAnswer DesktopUiServices::messageBox(QWidget* parent, const QString& text, const QString& title,
-                                        MsgIcon icon, MsgButtons buttons, MsgAnswer defaultButton)
+    MsgIcon icon, MsgButtons buttons, MsgAnswer defaultButton)
 {
     QMessageBox box(toIcon(icon), title, text, toButtons(buttons), parent);
     const QMessageBox::StandardButton def = toButton(defaultButton);
@@ -66,10 +80,14 @@ MsgAnswer DesktopUiServices::messageBox(QWidget* parent, const QString& text, co
     if (buttons == MsgButtons::YesNo)
         box.setEscapeButton(QMessageBox::No);
     switch (box.exec()) {
-    case QMessageBox::Yes: return MsgAnswer::Yes;
-    case QMessageBox::No: return MsgAnswer::No;
-    case QMessageBox::Cancel: return MsgAnswer::Cancel;
-    default: break;
+    case QMessageBox::Yes:
+        return MsgAnswer::Yes;
+    case QMessageBox::No:
+        return MsgAnswer::No;
+    case QMessageBox::Cancel:
+        return MsgAnswer::Cancel;
+    default:
+        break;
     }
     return MsgAnswer::Ok;
 }
@@ -84,13 +102,14 @@ std::optional<QString> DesktopUiServices::fileDialog(QWidget* parent, const File
     QFileDialog dlg(parent, req.title);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(req.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(req.save || !req.fileMustExist ? QFileDialog::AnyFile
-                                                   : QFileDialog::ExistingFile);
+    // A save dialog always accepts a new name, whatever the file-must-exist bit says: saving a
+    // preset under a new name is the point of it. The overwrite prompt guards existing files.
+    dlg.setFileMode(req.save || !req.fileMustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, !req.overwritePrompt);
     if (!req.nameFilters.isEmpty()) {
         dlg.setNameFilters(req.nameFilters);
-        const int i = req.filterIndex >= 1 && req.filterIndex <= req.nameFilters.size()
-                          ? req.filterIndex - 1 : 0;
+        const int i
+            = req.filterIndex >= 1 && req.filterIndex <= req.nameFilters.size() ? req.filterIndex - 1 : 0;
         dlg.selectNameFilter(req.nameFilters.at(i));
     }
     if (!req.defaultExt.isEmpty()) {
@@ -107,7 +126,7 @@ std::optional<QString> DesktopUiServices::fileDialog(QWidget* parent, const File
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
     const QString path = withDefaultExt(dlg.selectedFiles().constFirst(), req);
-    if (req.fileMustExist && !QFileInfo(path).isFile())
+    if (!req.save && req.fileMustExist && !QFileInfo(path).isFile())
         return std::nullopt;
     return path;
 }
@@ -127,15 +146,14 @@ std::optional<QColor> DesktopUiServices::colorDialog(QWidget* parent, const QCol
 std::optional<QFont> DesktopUiServices::fontDialog(QWidget* parent, const QFont& initial)
 {
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, initial, parent, QString(),
-                                         QFontDialog::DontUseNativeDialog);
+    const QFont f = QFontDialog::getFont(&ok, initial, parent, QString(), QFontDialog::DontUseNativeDialog);
     if (!ok)
         return std::nullopt;
     return f;
 }
 
-QString DesktopUiServices::inputBox(QWidget* parent, const QString& prompt, const QString& title,
-                                    const QString& defaultText)
+QString DesktopUiServices::inputBox(
+    QWidget* parent, const QString& prompt, const QString& title, const QString& defaultText)
 {
     bool ok = false;
     const QString s = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, defaultText, &ok);

@@ -38,7 +38,7 @@ bool parseExifBlock(const unsigned char* data, std::size_t size, ExifInfo& info)
     std::unique_ptr<ExifData, ExifDataDeleter> ed(exif_data_new());
     if (!ed)
         return false;
-    // "Following the specification" makes libexif invent missing mandatory tags, such as a
+    // libexif's FOLLOW_SPECIFICATION option invents missing mandatory tags, such as a
     // DateTime of now; we want exactly what the camera wrote.
     exif_data_unset_option(ed.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
     exif_data_load_data(ed.get(), data, static_cast<unsigned int>(size));

@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <csignal>
 
 namespace
@@ -345,8 +344,8 @@ void tst_Cli::dryRunListsAndWritesNothing()
     QVERIFY2(r.out.contains(
                  QStringLiteral("a.jpg -> ") + outA + QStringLiteral("  [後の a.bmp に置き換えられます]")),
         qPrintable(r.out));
-    QVERIFY(
-        r.out.contains(QStringLiteral("a.bmp -> ") + outA + QStringLiteral("  (既存のﾌｧｲﾙを置き換えます)")));
+    QVERIFY(r.out.contains(
+        QStringLiteral("a.bmp -> ") + outA + QStringLiteral("  (先の a.jpg の出力を置き換えます)")));
     QVERIFY(r.out.contains(QStringLiteral("b.jpeg -> ") + QDir(m_out).filePath("b.jpg") + '\n'));
 }
 
@@ -393,9 +392,9 @@ void tst_Cli::defaultPresetConvertsSamples()
     // The installed preset leaves both folders empty, so they lie below the program folder:
     // the sample photos are found there. The output goes to the sandbox.
     const QString bin = QStringLiteral(MIVORA_BIN_DIR);
-    const QStringList samples = QDir(bin + "/Inport").entryList({"*.jpg"}, QDir::Files);
+    const QStringList samples = QDir(bin + "/Inport").entryList({ "*.jpg" }, QDir::Files);
     QVERIFY(samples.size() >= 3);
-    const Ran r = runCli({"--output", m_out, bin + QStringLiteral("/標準設定.pro")});
+    const Ran r = runCli({ "--output", m_out, bin + QStringLiteral("/標準設定.pro") });
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     QCOMPARE(filesIn(m_out).size(), samples.size());
     QVERIFY(r.out.contains(QStringLiteral("変換: %1 ﾌｧｲﾙ").arg(samples.size())));
@@ -407,7 +406,7 @@ void tst_Cli::interruptFinishesCurrentFile()
     for (int i = 0; i < 16; ++i)
         QVERIFY(makePicture(m_in + QStringLiteral("/p%1.jpg").arg(i), 2400, 1600));
     QProcess p;
-    p.start(QStringLiteral(MIVORA_BIN_DIR "/mivora-cli"), {"--jobs", "1", m_preset});
+    p.start(QStringLiteral(MIVORA_BIN_DIR "/mivora-cli"), { "--jobs", "1", m_preset });
     QVERIFY(p.waitForStarted());
     QByteArray out;
     QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("[1/16]"), 60000);

@@ -149,6 +149,8 @@ void tst_KitFiles::goodBmpsDecode()
     QVERIFY(kit.IKGetImageType(h, info));
     QCOMPARE(QSize(info.width, info.height), size);
     QCOMPARE(info.bitsPerPixel, 24);
+    ExifInfo exif;
+    QVERIFY(!kit.IKImageExifInfo(h, exif)); // a bitmap carries no EXIF date
     FreeImage(kit, h);
     QCOMPARE(kit.liveCount(), 0);
 }

@@ -5,7 +5,8 @@
 #include <QMap>
 #include <QStringList>
 
-class FakeRegistry : public PlatformRegistry {
+class FakeRegistry : public PlatformRegistry
+{
 public:
     QMap<QString, RegistryValue> values; // key: "root|key|value"
     QStringList reads;
@@ -16,10 +17,9 @@ public:
     }
     void set(quint32 root, const QString& key, const QString& value, int type, const QByteArray& data)
     {
-        values.insert(id(root, key, value), RegistryValue{type, data});
+        values.insert(id(root, key, value), RegistryValue { type, data });
     }
-    std::optional<RegistryValue> readValue(quint32 root, const QString& key,
-                                           const QString& value) override
+    std::optional<RegistryValue> readValue(quint32 root, const QString& key, const QString& value) override
     {
         reads << id(root, key, value);
         const auto it = values.constFind(id(root, key, value));

@@ -6,11 +6,12 @@
 #include <QSet>
 #include <deque>
 
-class FakeShell : public PlatformShell {
+class FakeShell : public PlatformShell
+{
 public:
     std::deque<ShellResult> results;
     QList<ShellRequest> requests;
-    QSet<qint64> running;        // processes that still run
+    QSet<qint64> running; // processes that still run
     bool exitQueryFails = false; // the exit-code query itself fails
 
     ShellResult execute(const ShellRequest& request) override

@@ -11,7 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace
+{
 const quint32 HKLM = RegistryRoot::LocalMachine;
 const QString kInfoKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
 const QString kLocationKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
@@ -24,7 +25,8 @@ QByteArray dword(quint32 v)
 }
 } // namespace
 
-class tst_About : public QObject {
+class tst_About : public QObject
+{
     Q_OBJECT
 private slots:
     void versionLine_data();
@@ -69,7 +71,8 @@ void tst_About::getKeyValue_data()
     QTest::addColumn<bool>("result");
     QTest::addColumn<QString>("value");
     const QByteArray nul(1, '\0');
-    QTest::newRow("string with closing NUL") << true << 1 << (QByteArray("C:\\P\\msinfo32.exe") + nul) << true << "C:\\P\\msinfo32.exe";
+    QTest::newRow("string with closing NUL")
+        << true << 1 << (QByteArray("C:\\P\\msinfo32.exe") + nul) << true << "C:\\P\\msinfo32.exe";
     QTest::newRow("string without NUL") << true << 1 << QByteArray("abc") << true << "abc";
     QTest::newRow("empty string") << true << 1 << nul << true << "";
     QTest::newRow("japanese string") << true << 1 << (QString("ツール").toUtf8() + nul) << true << "ツール";
@@ -101,7 +104,7 @@ void tst_About::sysInfoStartsFromFirstKey()
     FakeShell shell;
     FakeUiServices ui;
     reg.set(HKLM, kInfoKey, "PATH", 1, QByteArray("/opt/tools/sysinfo\0", 19));
-    frmAbout box(AppContext{&ui, &shell, &reg});
+    frmAbout box(AppContext { &ui, &shell, &reg });
     box.StartSysInfo();
     QCOMPARE(shell.requests.size(), 1);
     QCOMPARE(shell.requests[0].file, QStringLiteral("/opt/tools/sysinfo"));
@@ -119,7 +122,7 @@ void tst_About::missingProgramDoesNotTrySecondKey()
     ShellResult notFound;
     notFound.code = 2;
     shell.results.push_back(notFound);
-    frmAbout box(AppContext{&ui, &shell, &reg});
+    frmAbout box(AppContext { &ui, &shell, &reg });
     box.StartSysInfo();
     QCOMPARE(reg.reads.size(), 1);
     QCOMPARE(shell.requests.size(), 1);
@@ -137,7 +140,7 @@ void tst_About::secondKeyWithoutProgram()
     FakeShell shell;
     FakeUiServices ui;
     reg.set(HKLM, kLocationKey, "MSINFO", 1, dir.path().toUtf8() + '\0');
-    frmAbout box(AppContext{&ui, &shell, &reg});
+    frmAbout box(AppContext { &ui, &shell, &reg });
     box.StartSysInfo();
     QCOMPARE(reg.reads.size(), 2);
     QVERIFY(shell.requests.isEmpty());
@@ -155,7 +158,7 @@ void tst_About::secondKeyWithProgram()
     FakeShell shell;
     FakeUiServices ui;
     reg.set(HKLM, kLocationKey, "MSINFO", 1, dir.path().toUtf8());
-    frmAbout box(AppContext{&ui, &shell, &reg});
+    frmAbout box(AppContext { &ui, &shell, &reg });
     box.StartSysInfo();
     QCOMPARE(shell.requests.size(), 1);
     QCOMPARE(shell.requests[0].file, dir.filePath("MSINFO32.EXE"));
@@ -167,7 +170,7 @@ void tst_About::noRegistry()
     NoRegistry reg;
     FakeShell shell;
     FakeUiServices ui;
-    frmAbout box(AppContext{&ui, &shell, &reg});
+    frmAbout box(AppContext { &ui, &shell, &reg });
     box.findChild<QPushButton*>("cmdSysInfo")->click();
     QVERIFY(shell.requests.isEmpty());
     QCOMPARE(ui.messages.size(), 1);
@@ -178,16 +181,16 @@ void tst_About::loadedBox()
 {
     FakeUiServices ui;
     NoRegistry reg;
-    for (const QString& caption : {QString(), QStringLiteral("extra")}) {
-        frmAbout box(AppContext{&ui, nullptr, &reg});
+    for (const QString& caption : { QString(), QStringLiteral("extra") }) {
+        frmAbout box(AppContext { &ui, nullptr, &reg });
         box.setUsrCaption(caption);
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QCOMPARE(box.windowTitle(), caption.isEmpty() ? QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報")
-                                                      : QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報 extra"));
+        QCOMPARE(box.windowTitle(),
+            caption.isEmpty() ? QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報") : QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報 extra"));
         QCOMPARE(box.findChild<QLabel*>("lblTitle")->text(), QStringLiteral("Mivora"));
         QCOMPARE(box.findChild<QLabel*>("lblVersion")->text(),
-                 frmAbout::versionLine(MIVORA_VERSION_MAJOR, MIVORA_VERSION_MINOR, MIVORA_VERSION_PATCH));
+            frmAbout::versionLine(MIVORA_VERSION_MAJOR, MIVORA_VERSION_MINOR, MIVORA_VERSION_PATCH));
         QCOMPARE(box.findChild<QLabel*>("lblCopyright")->text(), QStringLiteral(MIVORA_COPYRIGHT));
         QVERIFY(box.findChild<QPushButton*>("cmdOK")->isDefault());
         // Centred: the space left over is split evenly (within the halving of an odd rest).

@@ -1,15 +1,19 @@
 #include "FakeUiServices.h"
+#include "ui/DesktopUiServices.h"
 #include "ui/dialogs/CColorDialog.h"
 #include "ui/dialogs/CFileDialog.h"
-#include "ui/DesktopUiServices.h"
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
-
 #include <QtTest>
 
-class tst_CommonDialogs : public QObject {
+class tst_CommonDialogs : public QObject
+{
     Q_OBJECT
 private slots:
     void filterParsing_data();
@@ -26,20 +30,23 @@ private slots:
     void colorDefaultsAndPacking();
     void colorConfirmedAndCancelled();
     void desktopColorDialogStartsFresh();
+    void desktopSaveDialogTakesNewName();
+    void desktopOpenDialogPicksExisting();
+    void desktopMessageBox();
 };
 
 void tst_CommonDialogs::filterParsing_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("nameFilters");
-    QTest::newRow("empty") << "" << QStringList{};
-    QTest::newRow("preset") << "設定ﾃﾞｰﾀ(*.pro)|*.pro" << QStringList{"設定ﾃﾞｰﾀ(*.pro) (*.pro)"};
+    QTest::newRow("empty") << "" << QStringList {};
+    QTest::newRow("preset") << "設定ﾃﾞｰﾀ(*.pro)|*.pro" << QStringList { "設定ﾃﾞｰﾀ(*.pro) (*.pro)" };
     QTest::newRow("two pairs") << "設定ﾃﾞｰﾀ(*.pro)|*.pro|すべて(*.*)|*.*"
-                               << QStringList{"設定ﾃﾞｰﾀ(*.pro) (*.pro)", "すべて(*.*) (*.*)"};
-    QTest::newRow("several patterns") << "画像|*.jpg;*.bmp" << QStringList{"画像 (*.jpg *.bmp)"};
-    QTest::newRow("unpaired description dropped") << "A|*.a|B" << QStringList{"A (*.a)"};
-    QTest::newRow("trailing separator") << "A|*.a|" << QStringList{"A (*.a)"};
-    QTest::newRow("empty pair ends the list") << "A|*.a|||B|*.b" << QStringList{"A (*.a)"};
+                               << QStringList { "設定ﾃﾞｰﾀ(*.pro) (*.pro)", "すべて(*.*) (*.*)" };
+    QTest::newRow("several patterns") << "画像|*.jpg;*.bmp" << QStringList { "画像 (*.jpg *.bmp)" };
+    QTest::newRow("unpaired description dropped") << "A|*.a|B" << QStringList { "A (*.a)" };
+    QTest::newRow("trailing separator") << "A|*.a|" << QStringList { "A (*.a)" };
+    QTest::newRow("empty pair ends the list") << "A|*.a|||B|*.b" << QStringList { "A (*.a)" };
 }
 
 void tst_CommonDialogs::filterParsing()
@@ -52,7 +59,7 @@ void tst_CommonDialogs::filterParsing()
 void tst_CommonDialogs::requestCarriesProperties()
 {
     FakeUiServices ui;
-    CFileDialog d(AppContext{&ui, nullptr, nullptr});
+    CFileDialog d(AppContext { &ui, nullptr, nullptr });
     QWidget owner;
     d.setDialogTitle("開く");
     d.setFilter("設定ﾃﾞｰﾀ(*.pro)|*.pro|全て|*.*");
@@ -92,7 +99,7 @@ void tst_CommonDialogs::flagsMapToRequest()
     QFETCH(bool, overwrite);
     FakeUiServices ui;
     ui.fileAnswers.push_back(QStringLiteral("/x/y.pro"));
-    CFileDialog d(AppContext{&ui, nullptr, nullptr});
+    CFileDialog d(AppContext { &ui, nullptr, nullptr });
     d.setFlags(flags);
     d.setFilterIndex(1);
     QVERIFY(d.Show(true));
@@ -120,7 +127,7 @@ void tst_CommonDialogs::fileNameLimit()
     QFETCH(bool, shown);
     FakeUiServices ui;
     ui.fileAnswers.push_back(QStringLiteral("/x/chosen.pro"));
-    CFileDialog d(AppContext{&ui, nullptr, nullptr});
+    CFileDialog d(AppContext { &ui, nullptr, nullptr });
     const QString name(length, QLatin1Char('n'));
     d.setFileName(name);
     d.setMaxFileSize(255); // no effect: the limit stays 260
@@ -134,7 +141,7 @@ void tst_CommonDialogs::filterLimit()
 {
     FakeUiServices ui;
     ui.fileAnswers.push_back(QStringLiteral("/x/a.pro"));
-    CFileDialog d(AppContext{&ui, nullptr, nullptr});
+    CFileDialog d(AppContext { &ui, nullptr, nullptr });
     d.setFilter(QStringLiteral("A|") + QString(32765, QLatin1Char('*')));
     QCOMPARE(d.Filter().size(), 32767);
     QVERIFY(d.Show(true));
@@ -149,7 +156,7 @@ void tst_CommonDialogs::confirmedFileIsReadBack()
 {
     FakeUiServices ui;
     ui.fileAnswers.push_back(QStringLiteral("/home/u/設定/my.preset.pro"));
-    CFileDialog d(AppContext{&ui, nullptr, nullptr});
+    CFileDialog d(AppContext { &ui, nullptr, nullptr });
     d.setFilter("設定ﾃﾞｰﾀ(*.pro)|*.pro");
     d.setFilterIndex(1);
     d.setFlags(0x1000);
@@ -162,7 +169,7 @@ void tst_CommonDialogs::cancelLeavesFileNames()
 {
     FakeUiServices ui;
     ui.fileAnswers.push_back(std::nullopt);
-    CFileDialog d(AppContext{&ui, nullptr, nullptr});
+    CFileDialog d(AppContext { &ui, nullptr, nullptr });
     d.setFileName("before.pro");
     d.setFileTitle("title");
     d.setFilterIndex(3);
@@ -176,9 +183,9 @@ void tst_CommonDialogs::cancelLeavesFileNames()
 
 void tst_CommonDialogs::newFileDialogIsEmpty()
 {
-    CFileDialog d(AppContext{});
+    CFileDialog d(AppContext {});
     QVERIFY(d.DialogTitle().isEmpty() && d.Filter().isEmpty() && d.DefaultExt().isEmpty()
-            && d.InitialDir().isEmpty() && d.FileName().isEmpty() && d.FileTitle().isEmpty());
+        && d.InitialDir().isEmpty() && d.FileName().isEmpty() && d.FileTitle().isEmpty());
     QCOMPARE(d.FilterIndex(), qint16(0));
     QCOMPARE(d.Flags(), 0);
     QCOMPARE(d.MaxFileSize(), qint16(0));
@@ -188,7 +195,7 @@ void tst_CommonDialogs::newFileDialogIsEmpty()
 
 void tst_CommonDialogs::colorDefaultsAndPacking()
 {
-    CColorDialog c(AppContext{});
+    CColorDialog c(AppContext {});
     QCOMPARE(c.Color(), 0);
     QCOMPARE(c.Flags(), 3);
     QVERIFY(!c.hWndParent());
@@ -201,7 +208,7 @@ void tst_CommonDialogs::colorConfirmedAndCancelled()
     FakeUiServices ui;
     ui.colorAnswers.push_back(QColor(10, 20, 30));
     ui.colorAnswers.push_back(std::nullopt);
-    CColorDialog c(AppContext{&ui, nullptr, nullptr});
+    CColorDialog c(AppContext { &ui, nullptr, nullptr });
     c.setColor(255); // red
     c.setFlags(1);
     QVERIFY(c.Show());
@@ -213,7 +220,20 @@ void tst_CommonDialogs::colorConfirmedAndCancelled()
     QCOMPARE(c.Flags(), 1);
 }
 
-// Runs `act` on the colour dialog once it is open (polled by a timer, not a sleep).
+// Runs `act` on a modal dialog of type D once it is open (polled by a timer, not a sleep).
+template <typename D> static void whenOpen(const std::function<void(D*)>& act)
+{
+    auto* t = new QTimer;
+    QObject::connect(t, &QTimer::timeout, [t, act] {
+        if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+            t->stop();
+            t->deleteLater();
+            act(d);
+        }
+    });
+    t->start(10);
+}
+
 static void whenColorDialogOpens(const std::function<void(QColorDialog*)>& act)
 {
     auto* t = new QTimer;
@@ -254,6 +274,75 @@ void tst_CommonDialogs::desktopColorDialogStartsFresh()
     QVERIFY(!ui.colorDialog(nullptr, QColor(9, 8, 7)).has_value());
     QCOMPARE(initial, QColor(9, 8, 7));
     QVERIFY(std::all_of(seen.begin(), seen.end(), [](const QColor& c) { return c == QColor(Qt::black); }));
+}
+
+void tst_CommonDialogs::desktopSaveDialogTakesNewName()
+{
+    QTemporaryDir dir;
+    DesktopUiServices ui;
+    FileDialogRequest req;
+    req.title = QStringLiteral("設定値の保存...");
+    req.save = true;
+    req.fileMustExist = true; // as the preset save-as passes it
+    req.overwritePrompt = true;
+    req.defaultExt = QStringLiteral(".pro");
+    req.nameFilters = CFileDialog::nameFilters(QStringLiteral("設定ﾃﾞｰﾀ(*.pro)|*.pro"));
+    req.fileName = dir.filePath(QStringLiteral("標準設定.pro"));
+    QString title;
+    whenOpen<QFileDialog>([&](QFileDialog* d) {
+        title = d->windowTitle();
+        d->selectFile(dir.filePath(QStringLiteral("新しい設定")));
+        static_cast<QDialog*>(d)->accept(); // QFileDialog's own accept checks the name
+    });
+    QCOMPARE(
+        ui.fileDialog(nullptr, req), std::optional<QString>(dir.filePath(QStringLiteral("新しい設定.pro"))));
+    QCOMPARE(title, req.title);
+}
+
+void tst_CommonDialogs::desktopOpenDialogPicksExisting()
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("a.pro")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    DesktopUiServices ui;
+    FileDialogRequest req;
+    req.fileMustExist = true;
+    req.initialDir = dir.path();
+    req.nameFilters = CFileDialog::nameFilters(QStringLiteral("設定ﾃﾞｰﾀ(*.pro)|*.pro|全て|*.*"));
+    req.filterIndex = 2;
+    QString filter;
+    whenOpen<QFileDialog>([&](QFileDialog* d) {
+        filter = d->selectedNameFilter();
+        d->selectFile(dir.filePath(QStringLiteral("a.pro")));
+        static_cast<QDialog*>(d)->accept();
+    });
+    QCOMPARE(ui.fileDialog(nullptr, req), std::optional<QString>(dir.filePath(QStringLiteral("a.pro"))));
+    QCOMPARE(filter, QStringLiteral("全て (*.*)"));
+    whenOpen<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    QVERIFY(!ui.fileDialog(nullptr, req).has_value());
+}
+
+void tst_CommonDialogs::desktopMessageBox()
+{
+    DesktopUiServices ui;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QAbstractButton* def = nullptr;
+    QAbstractButton* no = nullptr;
+    whenOpen<QMessageBox>([&](QMessageBox* b) {
+        text = b->text();
+        icon = b->icon();
+        def = b->defaultButton();
+        no = b->button(QMessageBox::No);
+        b->button(QMessageBox::Cancel)->click();
+    });
+    const MsgAnswer a = ui.messageBox(nullptr, QStringLiteral("一行目\n二行目"), QStringLiteral("閉じる..."),
+        MsgIcon::Question, MsgButtons::YesNoCancel, MsgAnswer::No);
+    QCOMPARE(a, MsgAnswer::Cancel);
+    QCOMPARE(text, QStringLiteral("一行目\n二行目"));
+    QCOMPARE(icon, QMessageBox::Question);
+    QCOMPARE(def, no);
 }
 
 QTEST_MAIN(tst_CommonDialogs)

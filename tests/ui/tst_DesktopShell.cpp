@@ -7,7 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class tst_DesktopShell : public QObject {
+class tst_DesktopShell : public QObject
+{
     Q_OBJECT
 private slots:
     void refusals_data();
@@ -24,13 +25,20 @@ void tst_DesktopShell::refusals_data()
     QTest::addColumn<QString>("startIn");
     QTest::addColumn<bool>("extended");
     QTest::addColumn<int>("code");
-    QTest::newRow("empty") << int(ShellVerb::Open) << "" << "" << false << 2;
-    QTest::newRow("missing file") << int(ShellVerb::Open) << "@TMP@/nothing.htm" << "" << true << 2;
-    QTest::newRow("missing folder") << int(ShellVerb::Open) << "@TMP@/no/such/dir" << "" << false << 3;
-    QTest::newRow("print a missing file") << int(ShellVerb::Print) << "@TMP@/x.txt" << "" << false << 2;
-    QTest::newRow("print a folder") << int(ShellVerb::Print) << "@TMP@" << "" << false << 31;
-    QTest::newRow("program not on PATH") << int(ShellVerb::Open) << "no-such-program-mivora" << "" << true << 2;
-    QTest::newRow("start folder missing") << int(ShellVerb::Open) << "/bin/true" << "@TMP@/gone" << true << 3;
+    QTest::newRow("empty") << int(ShellVerb::Open) << ""
+                           << "" << false << 2;
+    QTest::newRow("missing file") << int(ShellVerb::Open) << "@TMP@/nothing.htm"
+                                  << "" << true << 2;
+    QTest::newRow("missing folder") << int(ShellVerb::Open) << "@TMP@/no/such/dir"
+                                    << "" << false << 3;
+    QTest::newRow("print a missing file") << int(ShellVerb::Print) << "@TMP@/x.txt"
+                                          << "" << false << 2;
+    QTest::newRow("print a folder") << int(ShellVerb::Print) << "@TMP@"
+                                    << "" << false << 31;
+    QTest::newRow("program not on PATH") << int(ShellVerb::Open) << "no-such-program-mivora"
+                                         << "" << true << 2;
+    QTest::newRow("start folder missing") << int(ShellVerb::Open) << "/bin/true"
+                                          << "@TMP@/gone" << true << 3;
 }
 
 void tst_DesktopShell::refusals()

@@ -16,7 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class tst_DialogLayout : public QObject {
+class tst_DialogLayout : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -37,7 +38,7 @@ private:
 void tst_DialogLayout::initTestCase()
 {
     QVERIFY(m_tree.isValid());
-    for (const char* d : {"写真/2026年 旅行", "写真/家族", "写真/運動会", "写真/ｻﾝﾌﾟﾙ", "写真/変換後"})
+    for (const char* d : { "写真/2026年 旅行", "写真/家族", "写真/運動会", "写真/ｻﾝﾌﾟﾙ", "写真/変換後" })
         QVERIFY(QDir().mkpath(m_tree.filePath(QString::fromUtf8(d))));
     setProgramFolder(m_tree.path()); // the position file goes here, not beside the test
 }
@@ -58,7 +59,7 @@ void tst_DialogLayout::checkNothingCutOff(QWidget* w)
         if (qobject_cast<QAbstractButton*>(c)
             || (qobject_cast<QLabel*>(c) && !static_cast<QLabel*>(c)->wordWrap())) {
             QVERIFY2(c->width() >= c->sizeHint().width() && c->height() >= c->minimumSizeHint().height(),
-                     qPrintable(c->objectName() + " is too small for its text"));
+                qPrintable(c->objectName() + " is too small for its text"));
         }
     }
 }
@@ -74,7 +75,7 @@ void tst_DialogLayout::save(QWidget* w, const QString& name)
 
 void tst_DialogLayout::selectFolder()
 {
-    frmSelectFolder dlg(AppContext{&m_ui, &m_shell, &m_registry});
+    frmSelectFolder dlg(AppContext { &m_ui, &m_shell, &m_registry });
     dlg.setUsrCaption(QStringLiteral("変換元ﾌｫﾙﾀﾞ参照..."));
     dlg.setUsrTitle(QStringLiteral("変換元となる画像が保存されているﾌｫﾙﾀﾞを指定して下さい。"));
     dlg.setUsrFolderName(m_tree.filePath(QStringLiteral("写真")));
@@ -88,7 +89,7 @@ void tst_DialogLayout::selectFolder()
 
 void tst_DialogLayout::about()
 {
-    frmAbout box(AppContext{&m_ui, &m_shell, &m_registry});
+    frmAbout box(AppContext { &m_ui, &m_shell, &m_registry });
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     checkNothingCutOff(&box);

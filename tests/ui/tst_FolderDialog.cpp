@@ -16,13 +16,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace
+{
 const QString kCreateTitle = QStringLiteral("ﾌｫﾙﾀﾞの新規作成");
 const QString kRenameTitle = QStringLiteral("ﾌｫﾙﾀﾞ名変更");
 const QString kNamePrompt = QStringLiteral("新しいﾌｫﾙﾀﾞ名を入力して下さい。");
 } // namespace
 
-class tst_FolderDialog : public QObject {
+class tst_FolderDialog : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -52,6 +54,7 @@ private slots:
     void renameCancelled();
     void renameOpenFolderFollowsIt();
     void positionStoredAndRestored();
+    void helpButton();
     void folderOps();
 
 private:
@@ -100,7 +103,7 @@ QString tst_FolderDialog::mk(const QString& rel)
 
 frmSelectFolder* tst_FolderDialog::open(const QString& start)
 {
-    m_dlg = new frmSelectFolder(AppContext{m_ui, m_shell, nullptr});
+    m_dlg = new frmSelectFolder(AppContext { m_ui, m_shell, nullptr });
     m_dlg->setUsrCaption(QStringLiteral("変換元フォルダ"));
     m_dlg->setUsrTitle(QStringLiteral("変換元のﾌｫﾙﾀﾞを選択して下さい。"));
     m_dlg->setUsrFolderName(start);
@@ -134,7 +137,7 @@ void tst_FolderDialog::listPositions()
     QVERIFY(l->entryPath(3).isEmpty());
     QCOMPARE(FindFolderIndex(*l, x + "/b"), 1);
     QCOMPARE(FindFolderIndex(*l, x + "/B"), -1); // exact, case-sensitive
-    QCOMPARE(FindFolderIndex(*l, x), -1);        // only subfolders count
+    QCOMPARE(FindFolderIndex(*l, x), -1); // only subfolders count
     l->setListIndex(2);
     QCOMPARE(l->listIndex(), 2);
     l->setListIndex(-2);
@@ -148,12 +151,14 @@ void tst_FolderDialog::openingShowsStartFolder()
     const QString x = mk("x");
     open(x);
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("変換元フォルダ"));
-    QCOMPARE(m_dlg->findChild<QLabel*>("lblTitle")->text(), QStringLiteral("変換元のﾌｫﾙﾀﾞを選択して下さい。"));
+    QCOMPARE(
+        m_dlg->findChild<QLabel*>("lblTitle")->text(), QStringLiteral("変換元のﾌｫﾙﾀﾞを選択して下さい。"));
     QCOMPARE(field()->text(), x);
     QCOMPARE(list()->path(), x);
     QVERIFY(m_dlg->usrTag().isEmpty());
     QVERIFY(m_dlg->findChild<QPushButton*>("cmdHelp")->isHidden());
-    QCOMPARE(m_dlg->findChild<QPushButton*>("cmdDelete")->toolTip(), QStringLiteral("空のﾌｫﾙﾀﾞのみ削除できます"));
+    QCOMPARE(
+        m_dlg->findChild<QPushButton*>("cmdDelete")->toolTip(), QStringLiteral("空のﾌｫﾙﾀﾞのみ削除できます"));
 }
 
 void tst_FolderDialog::emptyStartOpensProgramFolder()
@@ -328,10 +333,10 @@ void tst_FolderDialog::deleteSubfolder_data()
     QTest::addColumn<QStringList>("subs");
     QTest::addColumn<int>("highlight");
     QTest::addColumn<int>("after");
-    QTest::newRow("first of three") << QStringList{"a", "b", "c"} << 0 << 0;
-    QTest::newRow("middle of three") << QStringList{"a", "b", "c"} << 1 << 1;
-    QTest::newRow("last of three") << QStringList{"a", "b", "c"} << 2 << 1;
-    QTest::newRow("the only one") << QStringList{"a"} << 0 << -1;
+    QTest::newRow("first of three") << QStringList { "a", "b", "c" } << 0 << 0;
+    QTest::newRow("middle of three") << QStringList { "a", "b", "c" } << 1 << 1;
+    QTest::newRow("last of three") << QStringList { "a", "b", "c" } << 2 << 1;
+    QTest::newRow("the only one") << QStringList { "a" } << 0 << -1;
 }
 
 void tst_FolderDialog::deleteSubfolder()
@@ -482,6 +487,20 @@ void tst_FolderDialog::positionStoredAndRestored()
     m_dlg = nullptr;
     open(x);
     QCOMPARE(m_dlg->pos(), QPoint(90, 60));
+}
+
+void tst_FolderDialog::helpButton()
+{
+    m_dlg = new frmSelectFolder(AppContext { m_ui, m_shell, nullptr });
+    m_dlg->setUsrHelpFile(m_prog->filePath("Help/Main.htm"));
+    m_dlg->setUsrHelpContextID(12);
+    m_dlg->show();
+    auto* help = m_dlg->findChild<QPushButton*>("cmdHelp");
+    QVERIFY(!help->isHidden());
+    help->click();
+    QCOMPARE(m_shell->requests.size(), 1);
+    QCOMPARE(m_shell->requests[0].file, m_prog->filePath("Help/Main.htm"));
+    QVERIFY(m_dlg->isVisible());
 }
 
 void tst_FolderDialog::folderOps()

@@ -6,7 +6,8 @@
 #include <QtTest>
 #include <vector>
 
-class tst_ProgramFolderFiles : public QObject {
+class tst_ProgramFolderFiles : public QObject
+{
     Q_OBJECT
 private slots:
     void framesCoverTheShapes();
@@ -23,7 +24,7 @@ private:
 
 void tst_ProgramFolderFiles::framesCoverTheShapes()
 {
-    const QStringList names = QDir(folder("Frame")).entryList({"*.bmp"}, QDir::Files);
+    const QStringList names = QDir(folder("Frame")).entryList({ "*.bmp" }, QDir::Files);
     QVERIFY(names.size() >= 3);
     bool four3 = false, wide = false, portrait = false;
     for (const QString& n : names) {
@@ -41,7 +42,7 @@ void tst_ProgramFolderFiles::frameWindow_data()
 {
     QTest::addColumn<QString>("path");
     const QDir dir(folder("Frame"));
-    for (const QString& n : dir.entryList({"*.bmp"}, QDir::Files))
+    for (const QString& n : dir.entryList({ "*.bmp" }, QDir::Files))
         QTest::newRow(qPrintable(n)) << dir.filePath(n);
 }
 
@@ -63,7 +64,7 @@ void tst_ProgramFolderFiles::frameWindow()
     QCOMPARE(img.pixel(centre), key);
 
     std::vector<char> seen(size_t(w) * h, 0);
-    std::vector<QPoint> stack{centre};
+    std::vector<QPoint> stack { centre };
     seen[size_t(centre.y()) * w + centre.x()] = 1;
     qint64 region = 0;
     while (!stack.empty()) {
@@ -71,7 +72,7 @@ void tst_ProgramFolderFiles::frameWindow()
         stack.pop_back();
         ++region;
         QVERIFY2(p.x() > 0 && p.y() > 0 && p.x() < w - 1 && p.y() < h - 1, "window touches the edge");
-        for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+        for (const QPoint d : { QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1) }) {
             const QPoint q = p + d;
             const size_t i = size_t(q.y()) * w + q.x();
             if (!seen[i] && img.pixel(q) == key) {
@@ -100,7 +101,8 @@ void tst_ProgramFolderFiles::helpPage()
     const QString text = utf8(bytes);
     QVERIFY(!utf8.hasError());
     QVERIFY(text.contains(QStringLiteral("<meta charset=\"UTF-8\">")));
-    for (const char* topic : {"セーフゾーン", "プリセット", "透明化する色", "上書", "mivora-cli", "タイムスタンプ"})
+    for (const char* topic :
+        { "セーフゾーン", "プリセット", "透明化する色", "上書", "mivora-cli", "タイムスタンプ" })
         QVERIFY2(text.contains(QString::fromUtf8(topic)), topic);
 }
 

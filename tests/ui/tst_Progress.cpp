@@ -25,7 +25,8 @@
 #include <QtTest>
 #include <atomic>
 
-namespace {
+namespace
+{
 
 const QString kWait = QStringLiteral("しばらくお待ちください。%1/%2...");
 const QString kNoFiles = QStringLiteral("変換対象ﾌｧｲﾙが見つかりませんでした!?");
@@ -118,13 +119,23 @@ struct GatedStep {
     }
 };
 
-QLabel* label(QWidget& w) { return w.findChild<QLabel*>(QStringLiteral("lblMessage")); }
-QProgressBar* bar(QWidget& w) { return w.findChild<QProgressBar*>(QStringLiteral("ProgressBar1")); }
-QPushButton* cancelButton(QWidget& w) { return w.findChild<QPushButton*>(QStringLiteral("CmdCancel")); }
+QLabel* label(QWidget& w)
+{
+    return w.findChild<QLabel*>(QStringLiteral("lblMessage"));
+}
+QProgressBar* bar(QWidget& w)
+{
+    return w.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+}
+QPushButton* cancelButton(QWidget& w)
+{
+    return w.findChild<QPushButton*>(QStringLiteral("CmdCancel"));
+}
 
 } // namespace
 
-class tst_Progress : public QObject {
+class tst_Progress : public QObject
+{
     Q_OBJECT
 private slots:
     void initialState();
@@ -162,9 +173,10 @@ void tst_Progress::initialState()
 void tst_Progress::fullRunOpensTargetFolder()
 {
     ProgressSandbox sb;
-    for (const char* name : {"Canon_40D.jpg", "Nikon_D70.jpg", "landscape_1.jpg", "32-lens_data.jpeg"})
+    for (const char* name : { "Canon_40D.jpg", "Nikon_D70.jpg", "landscape_1.jpg", "32-lens_data.jpeg" })
         sb.addPhoto(QString::fromLatin1(name));
-    QVERIFY(QImage(fixture(QStringLiteral("hopper.jpg"))).save(sb.src() + QStringLiteral("/sample.bmp"), "BMP"));
+    QVERIFY(
+        QImage(fixture(QStringLiteral("hopper.jpg"))).save(sb.src() + QStringLiteral("/sample.bmp"), "BMP"));
 
     frmProgress w(sb.ctx, sb.settings);
     QStringList labels;
@@ -180,14 +192,16 @@ void tst_Progress::fullRunOpensTargetFolder()
     QTRY_COMPARE(ended.count(), 1);
     QTRY_VERIFY(!w.isVisible());
 
-    QCOMPARE(labels, QStringList({kWait.arg(1).arg(5), kWait.arg(2).arg(5), kWait.arg(3).arg(5),
-                                  kWait.arg(4).arg(5), kWait.arg(5).arg(5)}));
-    QCOMPARE(values, QList<float>({20.0f, 40.0f, 60.0f, 80.0f, 100.0f}));
-    QCOMPARE(barValues, QList<int>({20, 40, 60, 80, 100}));
+    QCOMPARE(labels,
+        QStringList({ kWait.arg(1).arg(5), kWait.arg(2).arg(5), kWait.arg(3).arg(5), kWait.arg(4).arg(5),
+            kWait.arg(5).arg(5) }));
+    QCOMPARE(values, QList<float>({ 20.0f, 40.0f, 60.0f, 80.0f, 100.0f }));
+    QCOMPARE(barValues, QList<int>({ 20, 40, 60, 80, 100 }));
 
-    QCOMPARE(sb.outputs(), QStringList({QStringLiteral("32-lens_data.jpg"), QStringLiteral("Canon_40D.jpg"),
-                                        QStringLiteral("Nikon_D70.jpg"), QStringLiteral("landscape_1.jpg"),
-                                        QStringLiteral("sample.jpg")}));
+    QCOMPARE(sb.outputs(),
+        QStringList({ QStringLiteral("32-lens_data.jpg"), QStringLiteral("Canon_40D.jpg"),
+            QStringLiteral("Nikon_D70.jpg"), QStringLiteral("landscape_1.jpg"),
+            QStringLiteral("sample.jpg") }));
     for (const QString& name : sb.outputs()) {
         QImage img(sb.out() + u'/' + name);
         QVERIFY2(!img.isNull(), qPrintable(name));
@@ -244,7 +258,10 @@ void tst_Progress::cancelDuringRun()
     int paints = 0;
     struct PaintCounter : QObject {
         int* n;
-        explicit PaintCounter(int* c) : n(c) {}
+        explicit PaintCounter(int* c)
+            : n(c)
+        {
+        }
         bool eventFilter(QObject*, QEvent* e) override
         {
             if (e->type() == QEvent::Paint)
@@ -291,11 +308,11 @@ void tst_Progress::cancelDuringRun()
 void tst_Progress::failureSummary_data()
 {
     QTest::addColumn<int>("photos");
-    QTest::addColumn<bool>("broken");          // add broken.jpg, which no decoder reads
-    QTest::addColumn<bool>("missingTarget");   // the target folder does not exist
+    QTest::addColumn<bool>("broken"); // add broken.jpg, which no decoder reads
+    QTest::addColumn<bool>("missingTarget"); // the target folder does not exist
     QTest::addColumn<bool>("existingOutputs"); // outputs already there and OverWrite on
     QTest::addColumn<int>("converted");
-    QTest::addColumn<int>("failed");           // 0 = no message at all
+    QTest::addColumn<int>("failed"); // 0 = no message at all
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("missing target folder") << 3 << false << true << false << 0 << 3 << "書き込めません";
@@ -455,7 +472,7 @@ void tst_Progress::runFromMainWindow()
     const QString out = sb.path(QStringLiteral("converted"));
     QDir().mkpath(src);
     QDir().mkpath(out);
-    for (const char* name : {"Canon_40D.jpg", "hopper.jpg", "landscape_2.jpg"})
+    for (const char* name : { "Canon_40D.jpg", "hopper.jpg", "landscape_2.jpg" })
         QVERIFY(QFile::copy(fixture(QString::fromLatin1(name)), src + u'/' + QString::fromLatin1(name)));
 
     auto w = sb.start();
@@ -481,7 +498,7 @@ void tst_Progress::runFromMainWindow()
     watcher.seen = [&](QWidget* p) {
         sawWindow = true;
         ownerless = p->parentWidget() == nullptr;
-        modal = QApplication::activeModalWidget() == p || p->isModal();
+        modal = QApplication::activeModalWidget() == p;
     };
     qApp->installEventFilter(&watcher);
     child<QPushButton>(w.get(), QStringLiteral("cmdExec"))->click(); // returns when the run window closed
@@ -491,8 +508,9 @@ void tst_Progress::runFromMainWindow()
     QVERIFY(ownerless);
     QVERIFY(modal);
     const QStringList outputs = QDir(out).entryList(QDir::Files, QDir::Name);
-    QCOMPARE(outputs, QStringList({QStringLiteral("Canon_40D.jpg"), QStringLiteral("hopper.jpg"),
-                                   QStringLiteral("landscape_2.jpg")}));
+    QCOMPARE(outputs,
+        QStringList({ QStringLiteral("Canon_40D.jpg"), QStringLiteral("hopper.jpg"),
+            QStringLiteral("landscape_2.jpg") }));
     // The shipped default preset asks for 640 x 480.
     QCOMPARE(QImage(out + QStringLiteral("/hopper.jpg")).size(), QSize(640, 480));
     QCOMPARE(sb.shell.requests.size(), 1);

@@ -4,7 +4,8 @@
 
 #include <QtTest>
 
-class tst_ShellExecute : public QObject {
+class tst_ShellExecute : public QObject
+{
     Q_OBJECT
 private slots:
     void returnCodes_data();
@@ -30,17 +31,23 @@ private:
 // One call per method, so every method's result mapping is covered.
 static int callMethod(CShellExecute& s, const QString& method)
 {
-    if (method == "LaunchDocument") return s.LaunchDocument(nullptr, "/d/a.htm", "/d", 5);
-    if (method == "LaunchProgram") return s.LaunchProgram(nullptr, "/bin/prog", "-a b", "/d", 1);
-    if (method == "LaunchFolder") return s.LaunchFolder(nullptr, "/out", 3);
-    if (method == "Explore") return s.Explore(nullptr, "/out", 3);
-    if (method == "LaunchURL") return s.LaunchURL(nullptr, "https://example.org/", 10);
-    if (method == "LaunchEmail") return s.LaunchEmail(nullptr, "a@b.c", 1);
+    if (method == "LaunchDocument")
+        return s.LaunchDocument(nullptr, "/d/a.htm", "/d", 5);
+    if (method == "LaunchProgram")
+        return s.LaunchProgram(nullptr, "/bin/prog", "-a b", "/d", 1);
+    if (method == "LaunchFolder")
+        return s.LaunchFolder(nullptr, "/out", 3);
+    if (method == "Explore")
+        return s.Explore(nullptr, "/out", 3);
+    if (method == "LaunchURL")
+        return s.LaunchURL(nullptr, "https://example.org/", 10);
+    if (method == "LaunchEmail")
+        return s.LaunchEmail(nullptr, "a@b.c", 1);
     return s.PrintDocument(nullptr, "/d/a.txt");
 }
 
-static const char* const kMethods[] = {"LaunchDocument", "LaunchProgram", "LaunchFolder", "Explore",
-                                       "LaunchURL", "LaunchEmail", "PrintDocument"};
+static const char* const kMethods[] = { "LaunchDocument", "LaunchProgram", "LaunchFolder", "Explore",
+    "LaunchURL", "LaunchEmail", "PrintDocument" };
 
 void tst_ShellExecute::returnCodes_data()
 {
@@ -65,7 +72,7 @@ void tst_ShellExecute::returnCodes()
     FakeShell shell;
     FakeUiServices ui;
     shell.results.push_back(code(shellCode));
-    CShellExecute s(AppContext{&ui, &shell, nullptr});
+    CShellExecute s(AppContext { &ui, &shell, nullptr });
     QCOMPARE(callMethod(s, method), expected);
     QVERIFY(ui.messages.isEmpty()); // a refusal by the shell is never reported by the class
 }
@@ -79,13 +86,27 @@ void tst_ShellExecute::requests_data()
     QTest::addColumn<QString>("startIn");
     QTest::addColumn<int>("show");
     QTest::addColumn<bool>("extended");
-    QTest::newRow("document") << "LaunchDocument" << int(ShellVerb::Open) << "/d/a.htm" << "" << "/d" << 5 << true;
-    QTest::newRow("program") << "LaunchProgram" << int(ShellVerb::Open) << "/bin/prog" << "-a b" << "/d" << 1 << true;
-    QTest::newRow("folder") << "LaunchFolder" << int(ShellVerb::Open) << "/out" << "" << "" << 3 << false;
-    QTest::newRow("explore") << "Explore" << int(ShellVerb::Explore) << "/out" << "" << "" << 3 << false;
-    QTest::newRow("url") << "LaunchURL" << int(ShellVerb::Default) << "https://example.org/" << "" << "" << 10 << false;
-    QTest::newRow("email") << "LaunchEmail" << int(ShellVerb::Default) << "mailto:a@b.c" << "" << "" << 1 << false;
-    QTest::newRow("print passes show 0") << "PrintDocument" << int(ShellVerb::Print) << "/d/a.txt" << "" << "" << 0 << false;
+    QTest::newRow("document") << "LaunchDocument" << int(ShellVerb::Open) << "/d/a.htm"
+                              << ""
+                              << "/d" << 5 << true;
+    QTest::newRow("program") << "LaunchProgram" << int(ShellVerb::Open) << "/bin/prog"
+                             << "-a b"
+                             << "/d" << 1 << true;
+    QTest::newRow("folder") << "LaunchFolder" << int(ShellVerb::Open) << "/out"
+                            << ""
+                            << "" << 3 << false;
+    QTest::newRow("explore") << "Explore" << int(ShellVerb::Explore) << "/out"
+                             << ""
+                             << "" << 3 << false;
+    QTest::newRow("url") << "LaunchURL" << int(ShellVerb::Default) << "https://example.org/"
+                         << ""
+                         << "" << 10 << false;
+    QTest::newRow("email") << "LaunchEmail" << int(ShellVerb::Default) << "mailto:a@b.c"
+                           << ""
+                           << "" << 1 << false;
+    QTest::newRow("print passes show 0") << "PrintDocument" << int(ShellVerb::Print) << "/d/a.txt"
+                                         << ""
+                                         << "" << 0 << false;
 }
 
 void tst_ShellExecute::requests()
@@ -98,7 +119,7 @@ void tst_ShellExecute::requests()
     QFETCH(int, show);
     QFETCH(bool, extended);
     FakeShell shell;
-    CShellExecute s(AppContext{nullptr, &shell, nullptr});
+    CShellExecute s(AppContext { nullptr, &shell, nullptr });
     callMethod(s, method);
     QCOMPARE(shell.requests.size(), 1);
     const ShellRequest& r = shell.requests.first();
@@ -120,7 +141,7 @@ void tst_ShellExecute::ownFailureIsReported()
         broken.errorNumber = 5;
         broken.errorText = QStringLiteral("Invalid procedure call");
         shell.results.push_back(broken);
-        CShellExecute s(AppContext{&ui, &shell, nullptr});
+        CShellExecute s(AppContext { &ui, &shell, nullptr });
         QCOMPARE(callMethod(s, m), 0);
         QCOMPARE(ui.messages.size(), 1);
         QCOMPARE(ui.messages[0].title, QString::fromLatin1(m));
@@ -131,11 +152,10 @@ void tst_ShellExecute::ownFailureIsReported()
     }
 }
 
-
 void tst_ShellExecute::emptyEmailAddress()
 {
     FakeShell shell;
-    CShellExecute s(AppContext{nullptr, &shell, nullptr});
+    CShellExecute s(AppContext { nullptr, &shell, nullptr });
     QCOMPARE(s.LaunchEmail(nullptr, QString(), 1), -1);
     QCOMPARE(shell.requests.at(0).file, QStringLiteral("mailto:"));
 }
@@ -145,7 +165,7 @@ void tst_ShellExecute::stillExecuting()
     FakeShell shell;
     shell.running.insert(77);
     shell.results.push_back(code(42, 77));
-    CShellExecute s(AppContext{nullptr, &shell, nullptr});
+    CShellExecute s(AppContext { nullptr, &shell, nullptr });
     QVERIFY(!s.StillExecuting()); // nothing launched yet
     QCOMPARE(s.LaunchDocument(nullptr, "/d/a.htm", QString(), 5), -1);
     QVERIFY(s.StillExecuting());
@@ -162,7 +182,7 @@ void tst_ShellExecute::launchFolderClearsKeptProcess()
     shell.running.insert(77);
     shell.results.push_back(code(42, 77));
     shell.results.push_back(code(42, 77)); // even a pid from the simple call is not kept
-    CShellExecute s(AppContext{nullptr, &shell, nullptr});
+    CShellExecute s(AppContext { nullptr, &shell, nullptr });
     s.LaunchProgram(nullptr, "/bin/prog", QString(), QString(), 1);
     QVERIFY(s.StillExecuting());
     QCOMPARE(s.LaunchFolder(nullptr, "/out", 3), -1);
@@ -173,7 +193,7 @@ void tst_ShellExecute::extendedLaunchWithoutProcess()
 {
     FakeShell shell;
     shell.results.push_back(code(42, 0));
-    CShellExecute s(AppContext{nullptr, &shell, nullptr});
+    CShellExecute s(AppContext { nullptr, &shell, nullptr });
     QCOMPARE(s.LaunchDocument(nullptr, "/d/a.htm", QString(), 5), -1);
     QVERIFY(!s.StillExecuting());
     // A refused extended launch keeps its code but no process.

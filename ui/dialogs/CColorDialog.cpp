@@ -2,7 +2,10 @@
 
 #include "ui/UiServices.h"
 
-CColorDialog::CColorDialog(const AppContext& ctx) : m_ctx(ctx) {}
+CColorDialog::CColorDialog(const AppContext& ctx)
+    : m_ctx(ctx)
+{
+}
 
 QColor CColorDialog::toQColor(qint32 packed)
 {

@@ -8,7 +8,8 @@
 
 class QWidget;
 
-class CColorDialog {
+class CColorDialog
+{
 public:
     explicit CColorDialog(const AppContext& ctx);
 

@@ -4,7 +4,10 @@
 
 #include <QFileInfo>
 
-CFileDialog::CFileDialog(const AppContext& ctx) : m_ctx(ctx) {}
+CFileDialog::CFileDialog(const AppContext& ctx)
+    : m_ctx(ctx)
+{
+}
 
 QStringList CFileDialog::nameFilters(const QString& filter)
 {
@@ -26,8 +29,7 @@ QStringList CFileDialog::nameFilters(const QString& filter)
 
 std::optional<FileDialogRequest> CFileDialog::request(bool fOpen) const
 {
-    if (m_fileName.size() > kMaxPath || m_fileTitle.size() > kMaxPath
-        || m_filter.size() > kMaxFilter)
+    if (m_fileName.size() > kMaxPath || m_fileTitle.size() > kMaxPath || m_filter.size() > kMaxFilter)
         return std::nullopt;
     FileDialogRequest r;
     r.title = m_dialogTitle;

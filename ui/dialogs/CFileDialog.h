@@ -13,7 +13,8 @@
 class QWidget;
 struct FileDialogRequest;
 
-class CFileDialog {
+class CFileDialog
+{
 public:
     static constexpr int kMaxPath = 260;
     static constexpr int kMaxFilter = 32767;

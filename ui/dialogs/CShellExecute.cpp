@@ -3,7 +3,8 @@
 #include "platform/PlatformShell.h"
 #include "ui/UiServices.h"
 
-namespace {
+namespace
+{
 constexpr int kAccepted = -1;
 constexpr int kHidden = 0;
 
@@ -17,14 +18,16 @@ ShellRequest request(ShellVerb verb, const QString& file, int showStyle)
 }
 } // namespace
 
-CShellExecute::CShellExecute(const AppContext& ctx) : m_ctx(ctx) {}
+CShellExecute::CShellExecute(const AppContext& ctx)
+    : m_ctx(ctx)
+{
+}
 
-void CShellExecute::reportFailure(QWidget* owner, const char* method, int number,
-                                  const QString& text) const
+void CShellExecute::reportFailure(QWidget* owner, const char* method, int number, const QString& text) const
 {
     if (m_ctx.ui)
         m_ctx.ui->messageBox(owner, QStringLiteral("Error: %1. %2").arg(number).arg(text),
-                             QString::fromLatin1(method), MsgIcon::None, MsgButtons::Ok);
+            QString::fromLatin1(method), MsgIcon::None, MsgButtons::Ok);
 }
 
 int CShellExecute::simpleCall(QWidget* owner, const char* method, const ShellRequest& req)
@@ -63,16 +66,16 @@ int CShellExecute::extendedCall(QWidget* owner, const char* method, const ShellR
     return r.code > 32 ? kAccepted : r.code;
 }
 
-int CShellExecute::LaunchDocument(QWidget* owner, const QString& document, const QString& startIn,
-                                  int showStyle)
+int CShellExecute::LaunchDocument(
+    QWidget* owner, const QString& document, const QString& startIn, int showStyle)
 {
     ShellRequest r = request(ShellVerb::Open, document, showStyle);
     r.startIn = startIn;
     return extendedCall(owner, "LaunchDocument", r);
 }
 
-int CShellExecute::LaunchProgram(QWidget* owner, const QString& program, const QString& parameters,
-                                 const QString& startIn, int showStyle)
+int CShellExecute::LaunchProgram(
+    QWidget* owner, const QString& program, const QString& parameters, const QString& startIn, int showStyle)
 {
     ShellRequest r = request(ShellVerb::Open, program, showStyle);
     r.parameters = parameters;
@@ -97,8 +100,8 @@ int CShellExecute::LaunchURL(QWidget* owner, const QString& url, int showStyle)
 
 int CShellExecute::LaunchEmail(QWidget* owner, const QString& address, int showStyle)
 {
-    return simpleCall(owner, "LaunchEmail",
-                      request(ShellVerb::Default, QStringLiteral("mailto:") + address, showStyle));
+    return simpleCall(
+        owner, "LaunchEmail", request(ShellVerb::Default, QStringLiteral("mailto:") + address, showStyle));
 }
 
 int CShellExecute::PrintDocument(QWidget* owner, const QString& document)

@@ -11,13 +11,14 @@
 class QWidget;
 struct ShellRequest;
 
-class CShellExecute {
+class CShellExecute
+{
 public:
     explicit CShellExecute(const AppContext& ctx);
 
     int LaunchDocument(QWidget* owner, const QString& document, const QString& startIn, int showStyle);
     int LaunchProgram(QWidget* owner, const QString& program, const QString& parameters,
-                      const QString& startIn, int showStyle);
+        const QString& startIn, int showStyle);
     int LaunchFolder(QWidget* owner, const QString& folder, int showStyle);
     int Explore(QWidget* owner, const QString& folder, int showStyle);
     int LaunchURL(QWidget* owner, const QString& url, int showStyle);

@@ -6,21 +6,22 @@
 #include <QStyle>
 #include <algorithm>
 
-namespace {
+namespace
+{
 // Kernel and memory file systems are not places where a user keeps photos.
 bool isPseudo(const QByteArray& type)
 {
-    static const QSet<QByteArray> pseudo = {"proc", "sysfs", "devtmpfs", "devpts", "tmpfs", "cgroup",
-                                           "cgroup2", "mqueue", "debugfs", "tracefs", "securityfs",
-                                           "pstore", "bpf", "configfs", "fusectl", "hugetlbfs",
-                                           "autofs", "binfmt_misc", "squashfs", "efivarfs", "nsfs"};
+    static const QSet<QByteArray> pseudo = { "proc", "sysfs", "devtmpfs", "devpts", "tmpfs", "cgroup",
+        "cgroup2", "mqueue", "debugfs", "tracefs", "securityfs", "pstore", "bpf", "configfs", "fusectl",
+        "hugetlbfs", "autofs", "binfmt_misc", "squashfs", "efivarfs", "nsfs" };
     return pseudo.contains(type);
 }
 } // namespace
 
-DriveListBox::DriveListBox(QWidget* parent) : QComboBox(parent)
+DriveListBox::DriveListBox(QWidget* parent)
+    : QComboBox(parent)
 {
-    QStringList roots{QStringLiteral("/")};
+    QStringList roots { QStringLiteral("/") };
     for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
         const QString root = QDir::cleanPath(v.rootPath());
         if (!v.isValid() || !v.isReady() || isPseudo(v.fileSystemType()) || roots.contains(root))
@@ -51,7 +52,8 @@ QString DriveListBox::driveOf(const QString& path) const
     const QString clean = QDir::cleanPath(QDir(path).absolutePath());
     QString best = QStringLiteral("/");
     for (const QString& r : m_roots) {
-        const bool holds = clean == r || clean.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/'));
+        const bool holds
+            = clean == r || clean.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/'));
         if (holds && r.size() > best.size())
             best = r;
     }

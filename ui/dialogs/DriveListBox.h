@@ -4,7 +4,8 @@
 #include <QComboBox>
 #include <QStringList>
 
-class DriveListBox : public QComboBox {
+class DriveListBox : public QComboBox
+{
     Q_OBJECT
 public:
     explicit DriveListBox(QWidget* parent = nullptr);

@@ -5,16 +5,17 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 
-namespace {
+namespace
+{
 constexpr int kDepthRole = Qt::UserRole + 1;
 constexpr int kIndentPx = 14;
 
 // Indents each entry, icon included, by its depth below the root.
-class IndentDelegate : public QStyledItemDelegate {
+class IndentDelegate : public QStyledItemDelegate
+{
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem o = option;
         o.rect.adjust(index.data(kDepthRole).toInt() * kIndentPx, 0, 0, 0);
@@ -35,13 +36,13 @@ QListWidgetItem* entry(const QIcon& icon, const QString& text, int depth)
 }
 } // namespace
 
-FolderListBox::FolderListBox(QWidget* parent) : QListWidget(parent)
+FolderListBox::FolderListBox(QWidget* parent)
+    : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new IndentDelegate(this));
-    connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        setPath(entryPath(listIndexOfRow(row(item))));
-    });
+    connect(this, &QListWidget::itemActivated, this,
+        [this](QListWidgetItem* item) { setPath(entryPath(listIndexOfRow(row(item)))); });
 }
 
 int FolderListBox::listIndex() const
@@ -114,8 +115,7 @@ bool FolderListBox::rebuild(const QString& folder)
         p = up.absolutePath();
     }
     QStringList subs;
-    const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot,
-                                            QDir::Name | QDir::IgnoreCase);
+    const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& n : names)
         subs << QDir::cleanPath(folder + QLatin1Char('/') + n);
 

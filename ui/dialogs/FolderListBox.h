@@ -6,7 +6,8 @@
 #include <QListWidget>
 #include <QStringList>
 
-class FolderListBox : public QListWidget {
+class FolderListBox : public QListWidget
+{
     Q_OBJECT
 public:
     explicit FolderListBox(QWidget* parent = nullptr);

@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 // A NUL would cut the name short on its way to the file system and act on another folder.
 bool usable(const QString& path)
 {

@@ -9,12 +9,18 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 // Watches the whole program for the progress window, which the run command builds out of reach.
-class ProgressGrabber : public QObject {
+class ProgressGrabber : public QObject
+{
 public:
-    ProgressGrabber(const QString& pngFile, QObject* parent) : QObject(parent), m_file(pngFile) {}
+    ProgressGrabber(const QString& pngFile, QObject* parent)
+        : QObject(parent)
+        , m_file(pngFile)
+    {
+    }
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
@@ -38,8 +44,8 @@ private:
 
 } // namespace
 
-void screenshotProgressRun(QWidget* mainWindow, const QString& pngFile, const QString& sourceFolder,
-                           const QString& targetFolder)
+void screenshotProgressRun(
+    QWidget* mainWindow, const QString& pngFile, const QString& sourceFolder, const QString& targetFolder)
 {
     QTimer::singleShot(500, mainWindow, [=] {
         if (auto* src = mainWindow->findChild<QLineEdit*>(QStringLiteral("txtSrcFolder")))

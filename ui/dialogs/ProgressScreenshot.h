@@ -8,5 +8,5 @@ class QWidget;
 // (txtSrcFolder, txtTgtFolder), presses its run button (cmdExec), saves a grab of the progress
 // window while it shows the middle file of the run to pngFile, and quits the program after
 // the run without the main window's close question.
-void screenshotProgressRun(QWidget* mainWindow, const QString& pngFile, const QString& sourceFolder,
-                           const QString& targetFolder);
+void screenshotProgressRun(
+    QWidget* mainWindow, const QString& pngFile, const QString& sourceFolder, const QString& targetFolder);

@@ -20,7 +20,8 @@
 
 const QString frmAbout::kNotAvailable = QStringLiteral("現時点ではｼｽﾃﾑ情報を使用できません");
 
-namespace {
+namespace
+{
 constexpr int kValueBuffer = 1024;
 constexpr int kShowNormal = 1;
 
@@ -42,8 +43,8 @@ QPixmap programIcon()
     p.setBrush(QColor(102, 170, 221));
     p.drawRect(QRectF(10, 14, 28, 20));
     p.setBrush(QColor(85, 153, 68));
-    p.drawPolygon(QPolygonF({QPointF(10, 34), QPointF(20, 22), QPointF(28, 30), QPointF(32, 26),
-                              QPointF(38, 34)}));
+    p.drawPolygon(
+        QPolygonF({ QPointF(10, 34), QPointF(20, 22), QPointF(28, 30), QPointF(32, 26), QPointF(38, 34) }));
     return pm;
 }
 
@@ -66,7 +67,9 @@ QLabel* label(QWidget* parent, const char* name, const QString& text)
 }
 } // namespace
 
-frmAbout::frmAbout(const AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
+frmAbout::frmAbout(const AppContext& ctx, QWidget* parent)
+    : QDialog(parent)
+    , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
@@ -80,8 +83,8 @@ frmAbout::frmAbout(const AppContext& ctx, QWidget* parent) : QDialog(parent), m_
     big.setPointSizeF(big.pointSizeF() * 1.6);
     big.setBold(true);
     lblTitle->setFont(big);
-    auto* lblVersion = label(this, "lblVersion",
-                             versionLine(MIVORA_VERSION_MAJOR, MIVORA_VERSION_MINOR, MIVORA_VERSION_PATCH));
+    auto* lblVersion = label(
+        this, "lblVersion", versionLine(MIVORA_VERSION_MAJOR, MIVORA_VERSION_MINOR, MIVORA_VERSION_PATCH));
     auto* lblCopyright = label(this, "lblCopyright", QStringLiteral(MIVORA_COPYRIGHT));
     auto* lblDisclaimer = label(this, "lblDisclaimer", QString());
     lblDisclaimer->setWordWrap(true);
@@ -152,7 +155,7 @@ void frmAbout::showEvent(QShowEvent* e)
 }
 
 bool frmAbout::GetKeyValue(PlatformRegistry& registry, quint32 root, const QString& keyName,
-                           const QString& subKeyRef, QString& keyVal)
+    const QString& subKeyRef, QString& keyVal)
 {
     const std::optional<RegistryValue> v = registry.readValue(root, keyName, subKeyRef);
     if (!v || v->data.size() > kValueBuffer) {
@@ -190,17 +193,16 @@ void frmAbout::StartSysInfo()
     if (m_ctx.registry) {
         QString path;
         if (GetKeyValue(*m_ctx.registry, RegistryRoot::LocalMachine,
-                        QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"),
-                        QStringLiteral("PATH"), path)) {
+                QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), QStringLiteral("PATH"), path)) {
             started = startProgram(path);
         } else if (GetKeyValue(*m_ctx.registry, RegistryRoot::LocalMachine,
-                               QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"),
-                               QStringLiteral("MSINFO"), path)) {
+                       QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"), QStringLiteral("MSINFO"),
+                       path)) {
             const QString exe = path + QStringLiteral("/MSINFO32.EXE");
             started = FileExists(exe) && startProgram(exe);
         }
     }
     if (!started && m_ctx.ui)
-        m_ctx.ui->messageBox(this, kNotAvailable, QStringLiteral(MIVORA_PRODUCT_NAME), MsgIcon::None,
-                             MsgButtons::Ok);
+        m_ctx.ui->messageBox(
+            this, kNotAvailable, QStringLiteral(MIVORA_PRODUCT_NAME), MsgIcon::None, MsgButtons::Ok);
 }

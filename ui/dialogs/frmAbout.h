@@ -9,7 +9,8 @@
 class QLabel;
 class PlatformRegistry;
 
-class frmAbout : public QDialog {
+class frmAbout : public QDialog
+{
     Q_OBJECT
 public:
     explicit frmAbout(const AppContext& ctx, QWidget* parent = nullptr);
@@ -24,7 +25,7 @@ public:
     // their decimal text; any other type leaves keyVal as passed. False (keyVal emptied) when
     // the key or value is missing or its data is longer than 1024 bytes.
     static bool GetKeyValue(PlatformRegistry& registry, quint32 root, const QString& keyName,
-                            const QString& subKeyRef, QString& keyVal);
+        const QString& subKeyRef, QString& keyVal);
 
     // "Version 1.2.000(2012/06/16)": the revision with at least three digits.
     static QString versionLine(int major, int minor, int revision);

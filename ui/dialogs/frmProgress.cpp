@@ -13,7 +13,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 constexpr const char* kSection = "Progress";
 constexpr int kShowMaximized = 3;
 } // namespace
@@ -94,8 +95,8 @@ void frmProgress::restorePosition()
 {
     adjustSize();
     if (const QScreen* s = screen()) {
-        const QPoint p = WindowPosition::restore(QString::fromLatin1(kSection), s->geometry().size(),
-                                                 frameGeometry().size(), logicalDpi());
+        const QPoint p = WindowPosition::restore(
+            QString::fromLatin1(kSection), s->geometry().size(), frameGeometry().size(), logicalDpi());
         move(s->geometry().topLeft() + p);
     }
 }

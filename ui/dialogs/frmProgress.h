@@ -20,7 +20,8 @@ class QProgressBar;
 class QPushButton;
 class QThread;
 
-class frmProgress : public QDialog {
+class frmProgress : public QDialog
+{
     Q_OBJECT
 public:
     // settings is copied: the run uses the values it had when the window was built.

@@ -19,7 +19,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 const QString kNamePrompt = QStringLiteral("新しいﾌｫﾙﾀﾞ名を入力して下さい。");
 
 // parent + "/" + name, without doubling the separator of the root.
@@ -38,7 +39,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
 } // namespace
 
 frmSelectFolder::frmSelectFolder(const AppContext& ctx, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx)
+    : QDialog(parent)
+    , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmSelectFolder"));
     setWindowTitle(QStringLiteral("フォルダ選択..."));
@@ -125,8 +127,8 @@ void frmSelectFolder::load()
 
     adjustSize();
     if (const QScreen* s = screen()) {
-        const QPoint p = WindowPosition::restore(QString::fromLatin1(kSection), s->geometry().size(),
-                                                 frameGeometry().size(), logicalDpi());
+        const QPoint p = WindowPosition::restore(
+            QString::fromLatin1(kSection), s->geometry().size(), frameGeometry().size(), logicalDpi());
         move(s->geometry().topLeft() + p);
     }
 
@@ -192,14 +194,14 @@ void frmSelectFolder::onCreate()
     if (!m_ctx.ui)
         return;
     const QString parent = m_folder->entryPath(m_folder->listIndex());
-    const QString name = m_ctx.ui->inputBox(this, kNamePrompt, QStringLiteral("ﾌｫﾙﾀﾞの新規作成"),
-                                            QStringLiteral("新しいフォルダ"));
+    const QString name = m_ctx.ui->inputBox(
+        this, kNamePrompt, QStringLiteral("ﾌｫﾙﾀﾞの新規作成"), QStringLiteral("新しいフォルダ"));
     if (name.isEmpty())
         return;
     const QString newPath = joinPath(parent, name);
     if (!MakeFolder(newPath)) {
         m_ctx.ui->messageBox(this, QStringLiteral("ﾌｫﾙﾀﾞの新規作成に失敗しました。"),
-                             QStringLiteral("ﾌｫﾙﾀﾞの新規作成"), MsgIcon::Stop, MsgButtons::Ok);
+            QStringLiteral("ﾌｫﾙﾀﾞの新規作成"), MsgIcon::Stop, MsgButtons::Ok);
         return;
     }
     m_folder->setPath(parent);
@@ -216,7 +218,7 @@ void frmSelectFolder::onDelete()
     const QString path = m_folder->entryPath(p);
     if (!RemoveFolder(path)) {
         m_ctx.ui->messageBox(this, QStringLiteral("このﾌｫﾙﾀﾞは削除できません。"),
-                             QStringLiteral("ﾌｫﾙﾀﾞの削除"), MsgIcon::Stop, MsgButtons::Ok);
+            QStringLiteral("ﾌｫﾙﾀﾞの削除"), MsgIcon::Stop, MsgButtons::Ok);
         return;
     }
     if (p >= 0) {
@@ -247,7 +249,7 @@ void frmSelectFolder::onRename()
     const QString newPath = parent + QLatin1Char('/') + answer;
     if (!RenameFolder(oldPath, newPath)) {
         m_ctx.ui->messageBox(this, QStringLiteral("このﾌｫﾙﾀﾞの名前は変更できません。"),
-                             QStringLiteral("ﾌｫﾙﾀﾞ名変更"), MsgIcon::Warning, MsgButtons::Ok);
+            QStringLiteral("ﾌｫﾙﾀﾞ名変更"), MsgIcon::Warning, MsgButtons::Ok);
         return;
     }
     if (p < 0) {

@@ -14,7 +14,8 @@ class QPushButton;
 class DriveListBox;
 class FolderListBox;
 
-class frmSelectFolder : public QDialog {
+class frmSelectFolder : public QDialog
+{
     Q_OBJECT
 public:
     explicit frmSelectFolder(const AppContext& ctx, QWidget* parent = nullptr);

@@ -22,13 +22,12 @@ QCheckBox* makeCheck(const QString& name, const QString& text, QWidget* parent =
 
 void setFlag(QCheckBox* box, int value)
 {
-    // A stored 2 shows as the grey third state; no command produces it.
-    box->setCheckState(value == 2 ? Qt::PartiallyChecked : value ? Qt::Checked : Qt::Unchecked);
+    box->setChecked(value != 0);
 }
 
 int flagOf(const QCheckBox* box)
 {
-    return box->checkState() == Qt::PartiallyChecked ? 2 : box->isChecked() ? 1 : 0;
+    return box->isChecked() ? 1 : 0;
 }
 
 } // namespace
@@ -179,7 +178,7 @@ bool SizeFormatPage::applyField(const SettingsField& f)
 
 void SizeFormatPage::updateTrimmingAvailability()
 {
-    m_chkTrimming->setEnabled(m_chkKeep->checkState() != Qt::Unchecked);
+    m_chkTrimming->setEnabled(m_chkKeep->isChecked());
 }
 
 void SizeFormatPage::updateJpegOptionsAvailability()
@@ -195,14 +194,14 @@ void SizeFormatPage::updateJpegOptionsAvailability()
 // The partner field clamps what the coupling computes (a width below 4 would give height 0).
 void SizeFormatPage::coupleWidthToHeight()
 {
-    if (m_chkFix43->checkState() != Qt::Checked)
+    if (!m_chkFix43->isChecked())
         return;
     m_numHeight->setValue((m_numWidth->value() / 4) * 3);
 }
 
 void SizeFormatPage::coupleHeightToWidth()
 {
-    if (m_chkFix43->checkState() != Qt::Checked)
+    if (!m_chkFix43->isChecked())
         return;
     m_numWidth->setValue((m_numHeight->value() / 3) * 4);
 }
