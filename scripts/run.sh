@@ -10,5 +10,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$BIN/mivora" "$@"
 fi
 echo "画面(DISPLAY)がありません。mivora-cli で標準設定のサンプル変換を行います。"
-"$BIN/mivora-cli" "$BIN/標準設定.pro"
+status=0
+"$BIN/mivora-cli" "$BIN/標準設定.pro" || status=$?
 echo "変換結果: $(cd "$BIN" && pwd)/Export"
+exit $status
