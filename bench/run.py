@@ -239,6 +239,16 @@ def bench_job(job, corpus, cname, w, h, cli, presets, reps, results):
             times[label].append(t)
             log(f"  {job} {cname} rep {rep + 1} {label}: {t[0]:.2f} s wall, {t[1]:.2f} s cpu, {t[2]:.0f} MB")
     n = len(jpegs(corpus))
+    if job != "full":
+        # what the output format alone costs: the reference itself stored as JPEG Q90 4:2:0
+        ref = make_refs(corpus, cname, w, h)
+        ceiling = os.path.join(WORK, "out", f"{job}_{cname}", "ceiling")
+        shutil.rmtree(ceiling, ignore_errors=True)
+        os.makedirs(ceiling)
+        run([os.path.join(BIN, "refpsnr"), "ceiling", ref, ceiling])
+        results.append({"job": job, "corpus": f"{cname} x{n}", "label": "reference as Q90 (ceiling)",
+                        "wall": None, "cpu": None, "rss": None, "fails": 0,
+                        "outputs": len(jpegs(ceiling)), "psnr": psnr(ref, ceiling)})
     for label, _ in conv:
         ts = times[label]
         row = {"job": job, "corpus": f"{cname} x{n}", "label": label,
@@ -267,9 +277,13 @@ def print_table(results):
         if q and q.get("shifted", "0") != "0":
             qs += f" ({q['shifted']} placed 1 px off)"
         outs = str(r["outputs"]) + (f" ({r['fails']} failed runs)" if r["fails"] else "")
-        wall, cpu = (f"{r['wall']:.2f}", f"{r['cpu']:.2f}") if r["job"] != "flat" else ("–", "–")
+        wall = f"{r['wall']:.2f}" if r["wall"] else "–"
+        cpu = f"{r['cpu']:.2f}" if r["cpu"] else "–"
+        rss = f"{r['rss']:.0f}" if r["rss"] else "–"
+        if not r["wall"]:
+            ratio = "–"
         print(f"| {r['job']} | {r['corpus']} | {r['label']} | {wall} | {cpu} | "
-              f"{r['rss']:.0f} | {ratio} | {qs} | {outs} |")
+              f"{rss} | {ratio} | {qs} | {outs} |")
 
 
 def main():
@@ -324,7 +338,7 @@ def main():
                 rss.append(timed([cli, "--jobs", "2", "--quiet", "--input", folder, "--output", out,
                                   presets["fit640"]], None)[2])
             results.append({"job": "flat", "corpus": f"24mp x{n}", "label": "mivora-cli --jobs 2",
-                            "wall": 0.0, "cpu": 0.0, "rss": statistics.median(rss), "fails": 0,
+                            "wall": None, "cpu": None, "rss": statistics.median(rss), "fails": 0,
                             "outputs": len(os.listdir(out))})
     log(f"load after the run: {os.getloadavg()}, {time.time() - started:.0f} s")
     print_table(results)

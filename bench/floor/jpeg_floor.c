@@ -1,7 +1,7 @@
 /* The libjpeg-turbo floor: about the least work a "fit W x H letterboxed on white, JPEG Q90
  * 4:2:0" conversion can do. Decode at the smallest power-of-two DCT scale that still covers
  * the picture, area-average rows as they arrive, and stream the canvas into the encoder, so a
- * worker holds a few rows, never a whole image.
+ * worker holds a few rows, never a whole image. Exact area averaging in single precision.
  *
  *   jpeg_floor [--jobs N] [--min-factor F] W H OUTDIR FILE...
  *
@@ -77,26 +77,27 @@ typedef struct {
     jmp_buf jump;
     FILE *in, *out;
     JSAMPLE *row, *canvasRow;
-    float *hbuf, *acc;
+    float *acc; /* one decoded row's worth, vertically averaged */
     FWeights hw, vw;
 } Job;
 
-/* Row `row` reduced horizontally into hbuf. */
-static void reduceRow(Job *j, int newW)
+/* acc (a vertically averaged source row) reduced horizontally into the canvas row at x. */
+static void reduceRow(Job *j, int newW, int x)
 {
-    int i, x;
+    int i, t;
+    JSAMPLE *out = j->canvasRow + x * 3;
     for (i = 0; i < newW; ++i) {
-        const JSAMPLE *p = j->row + j->hw.first[i] * 3;
+        const float *p = j->acc + j->hw.first[i] * 3;
         const float *wi = j->hw.w + j->hw.offset[i];
-        float r = 0, g = 0, b = 0;
-        for (x = 0; x < j->hw.count[i]; ++x, p += 3) {
-            r += wi[x] * p[0];
-            g += wi[x] * p[1];
-            b += wi[x] * p[2];
+        float r = 0.5f, g = 0.5f, b = 0.5f; /* rounds on truncation */
+        for (t = 0; t < j->hw.count[i]; ++t, p += 3) {
+            r += wi[t] * p[0];
+            g += wi[t] * p[1];
+            b += wi[t] * p[2];
         }
-        j->hbuf[i * 3] = r;
-        j->hbuf[i * 3 + 1] = g;
-        j->hbuf[i * 3 + 2] = b;
+        out[i * 3] = r >= 255.f ? 255 : r <= 0.f ? 0 : (JSAMPLE)r;
+        out[i * 3 + 1] = g >= 255.f ? 255 : g <= 0.f ? 0 : (JSAMPLE)g;
+        out[i * 3 + 2] = b >= 255.f ? 255 : b <= 0.f ? 0 : (JSAMPLE)b;
     }
 }
 
@@ -118,8 +119,7 @@ static int runJobBody(Job *j, const char *outPath)
     j->hw = toFloat(areaWeights(j->d.output_width, g.newW), g.newW);
     j->vw = toFloat(areaWeights(j->d.output_height, g.newH), g.newH);
     j->row = malloc((size_t)j->d.output_width * 3);
-    j->hbuf = malloc(sizeof(float) * g.newW * 3);
-    j->acc = malloc(sizeof(float) * g.newW * 3);
+    j->acc = malloc(sizeof(float) * j->d.output_width * 3);
     j->canvasRow = malloc((size_t)W * 3);
 
     j->out = fopen(outPath, "wb");
@@ -137,27 +137,27 @@ static int runJobBody(Job *j, const char *outPath)
     memset(j->canvasRow, 255, (size_t)W * 3);
     for (k = 0; k < g.y; ++k)
         jpeg_write_scanlines(&j->c, &j->canvasRow, 1);
+    /* Vertical pass first, over whole decoded rows (one scalar weight, vectorises), then one
+     * horizontal pass per output row: fewer passes than reducing every decoded row. */
     for (k = 0; k < g.newH; ++k) {
         const float *wk = j->vw.w + j->vw.offset[k];
+        const int n = (int)j->d.output_width * 3;
         int t;
-        memset(j->acc, 0, sizeof(float) * g.newW * 3);
         for (t = 0; t < j->vw.count[k]; ++t) {
             int src = j->vw.first[k] + t;
             float wv = wk[t];
-            if (have < src) { /* a row shared with the previous output row is reduced once */
-                while (have < src) {
-                    jpeg_read_scanlines(&j->d, &j->row, 1);
-                    ++have;
-                }
-                reduceRow(j, g.newW);
+            while (have < src) { /* a row shared with the previous output row is still here */
+                jpeg_read_scanlines(&j->d, &j->row, 1);
+                ++have;
             }
-            for (i = 0; i < g.newW * 3; ++i)
-                j->acc[i] += wv * j->hbuf[i];
+            if (t == 0)
+                for (i = 0; i < n; ++i)
+                    j->acc[i] = wv * j->row[i];
+            else
+                for (i = 0; i < n; ++i)
+                    j->acc[i] += wv * j->row[i];
         }
-        for (i = 0; i < g.newW * 3; ++i) {
-            float v = j->acc[i] + 0.5f;
-            j->canvasRow[g.x * 3 + i] = v >= 255.f ? 255 : v <= 0.f ? 0 : (JSAMPLE)v;
-        }
+        reduceRow(j, g.newW, g.x);
         jpeg_write_scanlines(&j->c, &j->canvasRow, 1);
     }
     memset(j->canvasRow, 255, (size_t)W * 3);
@@ -203,7 +203,6 @@ static int convertOne(const char *path)
     if (j->vw.first)
         freeF(&j->vw);
     free(j->row);
-    free(j->hbuf);
     free(j->acc);
     free(j->canvasRow);
     free(j);

@@ -4,6 +4,8 @@
  *                                     the fit size, letterboxed on white, written losslessly as
  *                                     OUTDIR/<title>.png, with the picture's place in
  *                                     OUTDIR/<title>.rect ("x y w h")
+ *   refpsnr ceiling REFDIR OUTDIR     each reference encoded as JPEG Q90 4:2:0 (no resampling
+ *                                     error at all): what the output format alone costs
  *   refpsnr psnr REFDIR TESTDIR       PSNR (RGB, 8-bit peak) of TESTDIR/<title>.jpg against each
  *                                     reference, over the picture only: bars of background
  *                                     would flatter every converter alike. An output of the
@@ -68,6 +70,33 @@ static int writePng(const char *path, const unsigned char *pix, int w, int h)
         png_write_row(p, pix + (size_t)y * w * 3);
     png_write_end(p, info);
     png_destroy_write_struct(&p, &info);
+    return fclose(f) == 0;
+}
+
+static int writeJpeg(const char *path, const unsigned char *pix, int w, int h)
+{
+    struct jpeg_compress_struct c;
+    struct jpeg_error_mgr err;
+    FILE *f = fopen(path, "wb");
+    int y;
+    if (!f)
+        return 0;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c); /* 4:2:0 */
+    jpeg_set_quality(&c, 90, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    for (y = 0; y < h; ++y) {
+        JSAMPROW r = (JSAMPROW)pix + (size_t)y * w * 3;
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
     return fclose(f) == 0;
 }
 
@@ -227,6 +256,33 @@ static double psnrOf(const char *refPng, const char *rectPath, const char *testJ
     return best;
 }
 
+static int comparePaths(const void *a, const void *b);
+
+static int ceilingFolder(const char *refDir, const char *outDir)
+{
+    DIR *dir = opendir(refDir);
+    struct dirent *e;
+    int bad = 0;
+    if (!dir)
+        return 1;
+    while ((e = readdir(dir))) {
+        size_t len = strlen(e->d_name);
+        char in[1024], out[1024];
+        unsigned char *pix;
+        int w, h;
+        if (len <= 4 || strcmp(e->d_name + len - 4, ".png"))
+            continue;
+        snprintf(in, sizeof in, "%s/%s", refDir, e->d_name);
+        snprintf(out, sizeof out, "%s/%.*s.jpg", outDir, (int)(len - 4), e->d_name);
+        pix = readPng(in, &w, &h);
+        if (!pix || !writeJpeg(out, pix, w, h))
+            bad = 1;
+        free(pix);
+    }
+    closedir(dir);
+    return bad;
+}
+
 static int comparePaths(const void *a, const void *b)
 {
     return strcmp(*(char *const *)a, *(char *const *)b);
@@ -294,8 +350,11 @@ int main(int argc, char **argv)
             }
         return bad;
     }
+    if (argc == 4 && !strcmp(argv[1], "ceiling"))
+        return ceilingFolder(argv[2], argv[3]);
     if (argc == 4 && !strcmp(argv[1], "psnr"))
         return psnrFolder(argv[2], argv[3]);
-    fprintf(stderr, "usage: refpsnr ref W H OUTDIR FILE... | refpsnr psnr REFDIR TESTDIR\n");
+    fprintf(stderr, "usage: refpsnr ref W H OUTDIR FILE... | refpsnr ceiling REFDIR OUTDIR | "
+                    "refpsnr psnr REFDIR TESTDIR\n");
     return 2;
 }

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <functional>
@@ -45,12 +46,16 @@ struct ChildLimits {
 // 128 + signal when it died. The child leaves with _exit: no handlers of the parent run twice.
 int runInChild(const ChildLimits& limits, const std::function<int()>& fn)
 {
+    // Qt scales large images on its global pool; a child forked while pool threads exist would
+    // wait for them forever. waitForDone() ends them, and the child starts its own.
+    QThreadPool::globalInstance()->waitForDone();
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t pid = fork();
     if (pid < 0)
         return -1;
     if (pid == 0) {
+        alarm(120); // a hang fails the test instead of stopping the suite
         if (limits.maxFileBytes >= 0) {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit rl { rlim_t(limits.maxFileBytes), rlim_t(limits.maxFileBytes) };
@@ -217,6 +222,8 @@ void tst_WriteFaults::targetFolderRemovedDuringRun()
         return ConvertFile(rs, name, kit);
     });
     QCOMPARE(s.total, 3);
+    for (const BatchFailure& f : s.failed)
+        qInfo() << f.sourceName << int(f.outcome) << f.reason;
     QCOMPARE(s.converted, 2);
     QCOMPARE(s.failed.size(), 1);
     QCOMPARE(s.failed.at(0).sourceName, QStringLiteral("b.jpg"));

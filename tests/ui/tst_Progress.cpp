@@ -484,9 +484,9 @@ void tst_Progress::runFromMainWindow()
     // The progress window is built inside the run command; watch for it being shown.
     bool sawWindow = false;
     bool ownerless = false;
-    bool modal = false;
+    bool modal = false; // the main window is blocked while the run shows its progress
     struct ShowWatcher : QObject {
-        std::function<void(QWidget*)> seen;
+        std::function<void(frmProgress*)> seen;
         bool eventFilter(QObject* o, QEvent* e) override
         {
             if (e->type() == QEvent::Show)
@@ -495,10 +495,13 @@ void tst_Progress::runFromMainWindow()
             return false;
         }
     } watcher;
-    watcher.seen = [&](QWidget* p) {
+    watcher.seen = [&](frmProgress* p) {
         sawWindow = true;
         ownerless = p->parentWidget() == nullptr;
-        modal = QApplication::activeModalWidget() == p;
+        connect(p, &frmProgress::progressShown, p, [&, p](int index) {
+            if (index == 1)
+                modal = QApplication::activeModalWidget() == p;
+        });
     };
     qApp->installEventFilter(&watcher);
     child<QPushButton>(w.get(), QStringLiteral("cmdExec"))->click(); // returns when the run window closed
