@@ -12,7 +12,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 // Developer aid for the documentation: shows each page in turn, saves it as
 // DIR/main-1.png ... main-5.png and quits without the close question.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -53,6 +54,21 @@ ShellResult startProgram(const QString& program, const QString& parameters, cons
     return r;
 }
 } // namespace
+
+// Only real programs are started: on a mounted FAT or NTFS volume every file carries the
+// executable bit, and a help page must still open in the browser there.
+bool DesktopShell::isProgram(const QFileInfo& fi)
+{
+    if (!fi.isFile() || !fi.isExecutable())
+        return false;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(fi);
+    for (const char* name : { "application/x-executable", "application/x-pie-executable",
+             "application/x-sharedlib", "application/x-shellscript" }) {
+        if (type.inherits(QLatin1String(name)))
+            return true;
+    }
+    return false;
+}
 
 QString DesktopShell::expandEnvironment(const QString& text)
 {
@@ -111,7 +127,7 @@ ShellResult DesktopShell::execute(const ShellRequest& request)
         return r;
     }
     // Executables are started; every other file and folder goes to its default handler.
-    if (fi.isFile() && fi.isExecutable() && (request.extended || !request.parameters.isEmpty()))
+    if (request.extended && DesktopShell::isProgram(fi))
         return startProgram(fi.absoluteFilePath(), request.parameters, startIn);
     r.code
         = QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath())) ? kAccepted : kNoAssociation;

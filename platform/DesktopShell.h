@@ -4,6 +4,8 @@
 // shell command string.
 #include "platform/PlatformShell.h"
 
+class QFileInfo;
+
 class DesktopShell : public PlatformShell
 {
 public:
@@ -12,4 +14,6 @@ public:
 
     // $NAME and ${NAME} replaced by the environment's values (unset names become empty).
     static QString expandEnvironment(const QString& text);
+    // True for an executable program (binary or script), not for any file with the x bit.
+    static bool isProgram(const QFileInfo& file);
 };

@@ -131,6 +131,7 @@ class tst_WriteFaults : public QObject
 private slots:
     void init();
 
+    void fullDisk_data();
     void fullDisk();
     void targetFolderRemovedDuringRun();
     void readOnlyTarget();
@@ -151,11 +152,13 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_src, m_dst;
     ImageKit m_kit;
+    int m_outputWidth = 640;
     const QByteArray m_oldOutput = QByteArray("an earlier b.jpg that must survive\n");
 };
 
 void tst_WriteFaults::init()
 {
+    m_outputWidth = 640;
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     // An unprivileged child must reach the sandbox.
@@ -178,8 +181,8 @@ Settings tst_WriteFaults::runSettings() const
     Settings s;
     s.kihon.InportFolder = m_src;
     s.kihon.ExportFolder = m_dst;
-    s.kihon.NewWidth = 640;
-    s.kihon.NewHeight = 480;
+    s.kihon.NewWidth = m_outputWidth;
+    s.kihon.NewHeight = m_outputWidth * 3 / 4;
     s.type.Type = 0;
     s.type.JpegQuality = 100;
     s.type.JpegDownSamp = 0;
@@ -195,40 +198,59 @@ BatchSummary tst_WriteFaults::runBatch(const BatchFileStep& step)
     return run.run();
 }
 
+void tst_WriteFaults::fullDisk_data()
+{
+    QTest::addColumn<int>("size"); // output W (H is 3/4 of it)
+    QTest::addColumn<int>("limitBytes");
+    QTest::addColumn<QStringList>("converted");
+    // The gradients' outputs fit under the limit; the noise's does not.
+    QTest::newRow("large output over the limit") << 640 << 200 * 1024 << QStringList { "a.jpg", "c.jpg" };
+    // Small outputs stay in the file's write buffer until it is closed: the failure shows
+    // only then, and must still keep the earlier file.
+    QTest::newRow("small outputs over the limit") << 64 << 400 << QStringList {};
+}
+
 void tst_WriteFaults::fullDisk()
 {
+    QFETCH(int, size);
+    QFETCH(int, limitBytes);
+    QFETCH(QStringList, converted);
     makeSources(true);
     QVERIFY(writeAll(m_dst + QStringLiteral("/b.jpg"), m_oldOutput));
-    // The gradients' outputs fit under the limit; the noise's does not.
-    const int status = runInChild({ 200 * 1024, false }, [&] { return encodeSummary(runBatch()); });
+    m_outputWidth = size;
+    const int status = runInChild({ limitBytes, false }, [&] { return encodeSummary(runBatch()); });
     if (status == kChildCannotLimit)
         QSKIP("this machine refuses a file-size limit");
-    QCOMPARE(status, 2 + 10 * 1);
-    QCOMPARE(entriesOf(m_dst), (QStringList { "a.jpg", "b.jpg", "c.jpg" }));
+    QCOMPARE(status, int(converted.size()) + 10 * (3 - int(converted.size())));
+    QStringList expected = converted + QStringList { "b.jpg" };
+    expected.sort();
+    QCOMPARE(entriesOf(m_dst), expected);
     QCOMPARE(readAll(m_dst + QStringLiteral("/b.jpg")), m_oldOutput);
-    QVERIFY(!QImage(m_dst + QStringLiteral("/a.jpg")).isNull());
-    QVERIFY(!QImage(m_dst + QStringLiteral("/c.jpg")).isNull());
+    for (const QString& name : converted)
+        QCOMPARE(QImage(m_dst + QLatin1Char('/') + name).size(), QSize(size, size * 3 / 4));
 }
 
 void tst_WriteFaults::targetFolderRemovedDuringRun()
 {
     makeSources(false);
-    // The folder vanishes before b (a card pulled out) and is back, empty, before c.
+    // The folder vanishes before the second file (a card pulled out) and is back, empty,
+    // before the third. The list keeps the directory's order, so count rather than name.
+    QStringList order;
     const BatchSummary s = runBatch([&](const RunSettings& rs, const QString& name, ImageKit& kit) {
-        if (name == QLatin1String("b.jpg"))
+        order << name;
+        if (order.size() == 2)
             QDir(m_dst).removeRecursively();
-        if (name == QLatin1String("c.jpg"))
+        if (order.size() == 3)
             QDir().mkpath(m_dst);
         return ConvertFile(rs, name, kit);
     });
     QCOMPARE(s.total, 3);
-    for (const BatchFailure& f : s.failed)
-        qInfo() << f.sourceName << int(f.outcome) << f.reason;
+    QCOMPARE(order.size(), 3);
     QCOMPARE(s.converted, 2);
     QCOMPARE(s.failed.size(), 1);
-    QCOMPARE(s.failed.at(0).sourceName, QStringLiteral("b.jpg"));
+    QCOMPARE(s.failed.at(0).sourceName, order.at(1));
     QCOMPARE(s.failed.at(0).outcome, FileOutcome::NotWritten);
-    QCOMPARE(entriesOf(m_dst), QStringList { "c.jpg" });
+    QCOMPARE(entriesOf(m_dst), QStringList { order.at(2) });
     // Nothing was written beside the lost folder either.
     QCOMPARE(entriesOf(m_dir->path()), (QStringList { "dst", "src" }));
     QCOMPARE(m_kit.liveCount(), 0);

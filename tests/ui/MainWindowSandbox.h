@@ -63,8 +63,7 @@ struct MainWindowSandbox {
     std::unique_ptr<frmMain> start() { return std::make_unique<frmMain>(ctx); }
 };
 
-template <typename T>
-T* child(QWidget* w, const QString& name)
+template <typename T> T* child(QWidget* w, const QString& name)
 {
     T* c = w->findChild<T*>(name);
     if (!c)

@@ -15,6 +15,7 @@ private slots:
     void refusals();
     void programGetsArgumentsWithoutShell();
     void processStateFollowsTheProgram();
+    void executableBitAloneDoesNotMakeAProgram();
     void environmentExpansion();
 };
 
@@ -95,6 +96,20 @@ void tst_DesktopShell::processStateFollowsTheProgram()
     const ShellResult res = shell.execute(r);
     QVERIFY(res.code > 32);
     QTRY_VERIFY(!shell.isRunning(res.processId, &ok));
+}
+
+void tst_DesktopShell::executableBitAloneDoesNotMakeAProgram()
+{
+    QTemporaryDir tmp;
+    DesktopShell shell;
+    QFile page(tmp.filePath("Main.htm"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><body>help</body></html>");
+    page.close();
+    page.setPermissions(page.permissions() | QFileDevice::ExeUser);
+    QVERIFY(QFileInfo(page.fileName()).isExecutable());
+    QVERIFY(!DesktopShell::isProgram(QFileInfo(page.fileName())));
+    QVERIFY(DesktopShell::isProgram(QFileInfo("/bin/true")));
 }
 
 void tst_DesktopShell::environmentExpansion()

@@ -12,10 +12,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-namespace {
+namespace
+{
 const QString kOpenFailed = QStringLiteral("指定された設定ﾃﾞｰﾀの読み込みができませんでした。（ｴﾗｰｺｰﾄﾞ ： ");
 const QString kSaveFailed = QStringLiteral("設定ﾃﾞｰﾀﾌｧｲﾙを作成することができませんでした。（ｴﾗｰｺｰﾄﾞ ： ");
-const QString kContact = QStringLiteral("\n\nお問い合わせの際は，上記ｴﾗｰﾒｯｾｰｼﾞおよびｴﾗｰｺｰﾄﾞをお知らせください。");
+const QString kContact
+    = QStringLiteral("\n\nお問い合わせの際は，上記ｴﾗｰﾒｯｾｰｼﾞおよびｴﾗｰｺｰﾄﾞをお知らせください。");
 
 QString closeQuestion(const QString& presetPath)
 {
@@ -23,7 +25,8 @@ QString closeQuestion(const QString& presetPath)
 }
 } // namespace
 
-class tst_MainWindow : public QObject {
+class tst_MainWindow : public QObject
+{
     Q_OBJECT
 private slots:
     void startsWithDefaultPreset();
@@ -77,8 +80,9 @@ void tst_MainWindow::startsWithDefaultPreset()
 void tst_MainWindow::startWithBadTypeKeepsKihonSilently()
 {
     MainWindowSandbox box;
-    box.writeText("標準設定.pro", "[Kihon]\nInportFolder=/photos/in\nNewWidth=1024\nNewHeight=768\nKeep=0\nTrimming=1\n"
-                                  "[Type]\nType=9\nJpegQuality=50\n[Other]\nIsSharp=1\nSharp=77\n");
+    box.writeText("標準設定.pro",
+        "[Kihon]\nInportFolder=/photos/in\nNewWidth=1024\nNewHeight=768\nKeep=0\nTrimming=1\n"
+        "[Type]\nType=9\nJpegQuality=50\n[Other]\nIsSharp=1\nSharp=77\n");
     auto w = box.start();
     QCOMPARE(w->windowTitle(), QStringLiteral("Mivora"));
     QVERIFY(box.ui.messages.isEmpty());
@@ -97,15 +101,19 @@ void tst_MainWindow::startWithBadTypeKeepsKihonSilently()
 void tst_MainWindow::startWithOutOfRangeNumbersClamps()
 {
     MainWindowSandbox box;
-    box.writeText("標準設定.pro", "[Kihon]\nNewWidth=999999\nNewHeight=-7\n[Type]\nJpegQuality=-5\n"
-                                  "[BackImage]\nRed=1000\nSafeZone=5\n[TimeStamp]\nMarginH=123456\nFontSize=0\n"
-                                  "FontColor=-1\n[Frame]\nTrans=400\n[Other]\nSharp=-1\n");
+    box.writeText("標準設定.pro",
+        "[Kihon]\nNewWidth=999999\nNewHeight=-7\n[Type]\nJpegQuality=-5\n"
+        "[BackImage]\nRed=1000\nSafeZone=5\n[TimeStamp]\nMarginH=123456\nFontSize=0\n"
+        "FontColor=-1\n[Frame]\nTrans=400\n[Other]\nSharp=-1\n");
     auto w = box.start();
     QCOMPARE(w->windowTitle(), QStringLiteral("Mivora - 標準設定"));
-    struct Expect { const char* name; int value; };
-    for (const Expect& e : {Expect{"numWidth", 5000}, Expect{"numHeight", 1}, Expect{"numQuality", 0},
-                            Expect{"numBackColor_0", 255}, Expect{"numSafeZone", 50}, Expect{"numMarginH", 999},
-                            Expect{"numTrans", 100}, Expect{"numSharp", 0}}) {
+    struct Expect {
+        const char* name;
+        int value;
+    };
+    for (const Expect& e : { Expect { "numWidth", 5000 }, Expect { "numHeight", 1 },
+             Expect { "numQuality", 0 }, Expect { "numBackColor_0", 255 }, Expect { "numSafeZone", 50 },
+             Expect { "numMarginH", 999 }, Expect { "numTrans", 100 }, Expect { "numSharp", 0 } }) {
         const QSpinBox* spin = child<QSpinBox>(w.get(), e.name);
         QVERIFY2(spin && spin->value() == e.value, e.name);
     }
@@ -134,7 +142,7 @@ void tst_MainWindow::close()
     w->show();
     const QByteArray before = box.read(box.defaultPreset());
     child<QSpinBox>(w.get(), "numWidth")->setValue(800);
-    box.ui.messageAnswers = {answer};
+    box.ui.messageAnswers = { answer };
 
     QCOMPARE(w->close(), closes);
     QCOMPARE(box.ui.messages.size(), 1);
@@ -160,7 +168,7 @@ void tst_MainWindow::closeYesWhenPresetCannotBeWrittenKeepsWindow()
     auto w = box.start();
     w->show();
     w->presets().setCurrentPath(box.path("missing/folder.pro"));
-    box.ui.messageAnswers = {MsgAnswer::Yes, MsgAnswer::Ok};
+    box.ui.messageAnswers = { MsgAnswer::Yes, MsgAnswer::Ok };
 
     QVERIFY(!w->close());
     QVERIFY(w->isVisible());
@@ -171,7 +179,7 @@ void tst_MainWindow::closeYesWhenPresetCannotBeWrittenKeepsWindow()
     QVERIFY(box.read(box.positionFile()).contains("[Main]"));
 
     // The user can still leave without saving.
-    box.ui.messageAnswers = {MsgAnswer::No};
+    box.ui.messageAnswers = { MsgAnswer::No };
     QVERIFY(w->close());
 }
 
@@ -181,7 +189,8 @@ void tst_MainWindow::open_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("message"); // empty: none
-    const QByteArray good = "[Kihon]\nNewWidth=1200\nNewHeight=900\n[TimeStamp]\nFontName=IPAGothic\nFontSize=1050\n";
+    const QByteArray good
+        = "[Kihon]\nNewWidth=1200\nNewHeight=900\n[TimeStamp]\nFontName=IPAGothic\nFontSize=1050\n";
     QTest::newRow("upper-case extension") << "Sample.PRO" << good << "Mivora - Sample" << QString();
     QTest::newRow("title stops at first dot") << "my.preset.pro" << good << "Mivora - my" << QString();
     QTest::newRow("not a preset") << "notes.txt" << good << "Mivora" << (kOpenFailed + "0）" + kContact);
@@ -198,7 +207,7 @@ void tst_MainWindow::open()
     MainWindowSandbox box;
     box.writeText(file, content);
     auto w = box.start();
-    box.ui.fileAnswers = {box.path(file)};
+    box.ui.fileAnswers = { box.path(file) };
 
     child<QPushButton>(w.get(), "cmdOpen")->click();
     QCOMPARE(box.ui.fileRequests.size(), 1);
@@ -221,7 +230,7 @@ void tst_MainWindow::open()
         QCOMPARE(box.ui.messages[0].icon, MsgIcon::Stop);
         QCOMPARE(w->currentPresetPath(), box.defaultPreset());
         // Closing afterwards still offers the previous preset.
-        box.ui.messageAnswers = {MsgAnswer::No};
+        box.ui.messageAnswers = { MsgAnswer::No };
         w->close();
         QCOMPARE(box.ui.messages.last().text, closeQuestion(box.defaultPreset()));
     }
@@ -244,7 +253,7 @@ void tst_MainWindow::saveAsMovesCurrentPreset()
     MainWindowSandbox box;
     auto w = box.start();
     child<QSpinBox>(w.get(), "numWidth")->setValue(1600);
-    box.ui.fileAnswers = {box.path("trip.pro")};
+    box.ui.fileAnswers = { box.path("trip.pro") };
     child<QPushButton>(w.get(), "cmdSaveAs")->click();
 
     const FileDialogRequest& req = box.ui.fileRequests[0];
@@ -255,7 +264,7 @@ void tst_MainWindow::saveAsMovesCurrentPreset()
     QVERIFY(req.overwritePrompt);
     QVERIFY(box.read(box.path("trip.pro")).contains("NewWidth=1600"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Mivora - trip"));
-    box.ui.messageAnswers = {MsgAnswer::No};
+    box.ui.messageAnswers = { MsgAnswer::No };
     QVERIFY(w->close());
     QCOMPARE(box.ui.messages.last().text, closeQuestion(box.path("trip.pro")));
 }
@@ -264,7 +273,7 @@ void tst_MainWindow::saveAsToUnwritableFolder()
 {
     MainWindowSandbox box;
     auto w = box.start();
-    box.ui.fileAnswers = {box.path("no/such/folder/x.pro")};
+    box.ui.fileAnswers = { box.path("no/such/folder/x.pro") };
     child<QPushButton>(w.get(), "cmdSaveAs")->click();
     QCOMPARE(box.ui.messages.size(), 1);
     QCOMPARE(box.ui.messages[0].text, kSaveFailed + QStringLiteral("3,001）") + kContact);
@@ -298,10 +307,18 @@ void tst_MainWindow::folderDialog_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("confirm");
-    QTest::newRow("source, cancelled") << "cmdSrcFolder" << "txtSrcFolder" << "変換元ﾌｫﾙﾀﾞ参照..." << false;
-    QTest::newRow("source, chosen") << "cmdSrcFolder" << "txtSrcFolder" << "変換元ﾌｫﾙﾀﾞ参照..." << true;
-    QTest::newRow("target, cancelled") << "cmdTgtFolder" << "txtTgtFolder" << "保存先ﾌｫﾙﾀﾞ参照..." << false;
-    QTest::newRow("target, chosen") << "cmdTgtFolder" << "txtTgtFolder" << "保存先ﾌｫﾙﾀﾞ参照..." << true;
+    QTest::newRow("source, cancelled") << "cmdSrcFolder"
+                                       << "txtSrcFolder"
+                                       << "変換元ﾌｫﾙﾀﾞ参照..." << false;
+    QTest::newRow("source, chosen") << "cmdSrcFolder"
+                                    << "txtSrcFolder"
+                                    << "変換元ﾌｫﾙﾀﾞ参照..." << true;
+    QTest::newRow("target, cancelled") << "cmdTgtFolder"
+                                       << "txtTgtFolder"
+                                       << "保存先ﾌｫﾙﾀﾞ参照..." << false;
+    QTest::newRow("target, chosen") << "cmdTgtFolder"
+                                    << "txtTgtFolder"
+                                    << "保存先ﾌｫﾙﾀﾞ参照..." << true;
 }
 
 void tst_MainWindow::folderDialog()
@@ -314,18 +331,19 @@ void tst_MainWindow::folderDialog()
     auto w = box.start();
     QStringList asked;
     const QString chosen = QStringLiteral("/no/such/folder");
-    w->setFolderChooser([&](const QString& c, const QString& t, const QString& start) -> std::optional<QString> {
-        asked << c << t << start;
-        return confirm ? std::optional<QString>(chosen) : std::nullopt;
-    });
+    w->setFolderChooser(
+        [&](const QString& c, const QString& t, const QString& start) -> std::optional<QString> {
+            asked << c << t << start;
+            return confirm ? std::optional<QString>(chosen) : std::nullopt;
+        });
     auto* edit = child<QLineEdit>(w.get(), field);
     const QString before = edit->text();
     child<QPushButton>(w.get(), button)->click();
     QCOMPARE(asked.value(0), caption);
     QCOMPARE(asked.value(2), before);
     QCOMPARE(edit->text(), confirm ? chosen : before);
-    const QString& recorded = field == "txtSrcFolder" ? w->settings().kihon.InportFolder
-                                                      : w->settings().kihon.ExportFolder;
+    const QString& recorded
+        = field == "txtSrcFolder" ? w->settings().kihon.InportFolder : w->settings().kihon.ExportFolder;
     QCOMPARE(recorded, edit->text());
 }
 
@@ -390,7 +408,7 @@ void tst_MainWindow::badInputDoesNotBreakWindow()
     const QString longPath = QStringLiteral("/") + QString(9999, u'あ');
     child<QLineEdit>(w.get(), "txtSrcFolder")->setText(longPath);
     QCOMPARE(w->settings().kihon.InportFolder, longPath);
-    box.ui.messageAnswers = {MsgAnswer::No};
+    box.ui.messageAnswers = { MsgAnswer::No };
     QVERIFY(w->close());
 }
 
@@ -398,23 +416,24 @@ void tst_MainWindow::tabOrderFollowsLayout_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<QStringList>("order"); // the page's own controls, in Tab order
-    QTest::newRow("size and format")
-        << 0
-        << QStringList{"optFormat_0", "optFormat_1", "optFormat_2", "optFormat_3", "optFormat_4", "optFormat_5",
-                       "optFormat_6", "numQuality", "optDownSamp_0", "optDownSamp_1", "optDownSamp_2",
-                       "chkIsOverWrite", "numWidth", "numHeight", "chkFix43", "chkKeep", "chkTrimming"};
+    QTest::newRow("size and format") << 0
+                                     << QStringList { "optFormat_0", "optFormat_1", "optFormat_2",
+                                            "optFormat_3", "optFormat_4", "optFormat_5", "optFormat_6",
+                                            "numQuality", "optDownSamp_0", "optDownSamp_1", "optDownSamp_2",
+                                            "chkIsOverWrite", "numWidth", "numHeight", "chkFix43", "chkKeep",
+                                            "chkTrimming" };
     QTest::newRow("background") << 1
-                                << QStringList{"optBackColor_0", "optBackColor_1", "optBackColor_2",
-                                               "numBackColor_0", "numBackColor_1", "numBackColor_2",
-                                               "cmdBackColor", "chkSafeZone", "numSafeZone"};
+                                << QStringList { "optBackColor_0", "optBackColor_1", "optBackColor_2",
+                                       "numBackColor_0", "numBackColor_1", "numBackColor_2", "cmdBackColor",
+                                       "chkSafeZone", "numSafeZone" };
     QTest::newRow("date stamp") << 2
-                                << QStringList{"chkTime", "cboTime", "cmdFont", "cmdFontColor", "optPosH_0",
-                                               "optPosH_1", "optPosH_2", "optPosV_0", "optPosV_1", "optPosV_2",
-                                               "numMarginH", "numMarginV"};
+                                << QStringList { "chkTime", "cboTime", "cmdFont", "cmdFontColor", "optPosH_0",
+                                       "optPosH_1", "optPosH_2", "optPosV_0", "optPosV_1", "optPosV_2",
+                                       "numMarginH", "numMarginV" };
     QTest::newRow("frame") << 3
-                           << QStringList{"chkIsGousei", "cboFrame", "numTrans", "numTransColor_0", "numTransColor_1",
-                                          "numTransColor_2", "cmdTransColor", "chkFrameSize"};
-    QTest::newRow("other") << 4 << QStringList{"chkZoomMode", "chkSharp", "numSharp"};
+                           << QStringList { "chkIsGousei", "cboFrame", "numTrans", "numTransColor_0",
+                                  "numTransColor_1", "numTransColor_2", "cmdTransColor", "chkFrameSize" };
+    QTest::newRow("other") << 4 << QStringList { "chkZoomMode", "chkSharp", "numSharp" };
 }
 
 void tst_MainWindow::tabOrderFollowsLayout()
@@ -427,8 +446,9 @@ void tst_MainWindow::tabOrderFollowsLayout()
     w->findChild<QTabWidget*>()->setCurrentIndex(page);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    const QStringList expected = QStringList{"txtSrcFolder", "cmdSrcFolder", "txtTgtFolder", "cmdTgtFolder", "tab bar"}
-        + order + QStringList{"cmdExec", "cmdExit", "cmdHelp", "cmdOpen", "cmdSaveAs"};
+    const QStringList expected
+        = QStringList { "txtSrcFolder", "cmdSrcFolder", "txtTgtFolder", "cmdTgtFolder", "tab bar" } + order
+        + QStringList { "cmdExec", "cmdExit", "cmdHelp", "cmdOpen", "cmdSaveAs" };
     // Every visible control that Tab can reach, following the focus chain once round.
     QStringList chain;
     QWidget* start = child<QWidget>(w.get(), "txtSrcFolder");
@@ -443,7 +463,7 @@ void tst_MainWindow::tabOrderFollowsLayout()
         c = c->nextInFocusChain();
     } while (c != start && chain.size() < 200);
     QCOMPARE(chain, expected);
-    box.ui.messageAnswers = {MsgAnswer::No};
+    box.ui.messageAnswers = { MsgAnswer::No };
     w->close();
 }
 

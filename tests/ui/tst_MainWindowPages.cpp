@@ -16,7 +16,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
-namespace {
+namespace
+{
 void loseFocus(QWidget* w)
 {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -29,7 +30,8 @@ QColor background(QWidget* top, const char* name)
 }
 } // namespace
 
-class tst_MainWindowPages : public QObject {
+class tst_MainWindowPages : public QObject
+{
     Q_OBJECT
 private slots:
     void coupling_data();
@@ -102,28 +104,30 @@ void tst_MainWindowPages::availability_data()
     QTest::addColumn<bool>("on");
     QTest::addColumn<QStringList>("dependents");
     QTest::addColumn<bool>("enabled");
-    const QStringList trimming{"chkTrimming"};
+    const QStringList trimming { "chkTrimming" };
     QTest::newRow("keep off") << "chkKeep" << false << trimming << false;
     QTest::newRow("keep on") << "chkKeep" << true << trimming << true;
-    const QStringList jpeg{"numQuality", "optDownSamp_0", "optDownSamp_1", "optDownSamp_2", "fraDownSamp", "fraJpeg"};
+    const QStringList jpeg { "numQuality", "optDownSamp_0", "optDownSamp_1", "optDownSamp_2", "fraDownSamp",
+        "fraJpeg" };
     for (int i = 0; i < 7; ++i)
         QTest::addRow("format %d", i) << QStringLiteral("optFormat_%1").arg(i) << true << jpeg << (i < 2);
-    const QStringList rgb{"numBackColor_0", "numBackColor_1", "numBackColor_2", "cmdBackColor"};
+    const QStringList rgb { "numBackColor_0", "numBackColor_1", "numBackColor_2", "cmdBackColor" };
     QTest::newRow("white") << "optBackColor_0" << true << rgb << false;
     QTest::newRow("black") << "optBackColor_1" << true << rgb << false;
     QTest::newRow("custom") << "optBackColor_2" << true << rgb << true;
-    QTest::newRow("safe zone off") << "chkSafeZone" << false << QStringList{"numSafeZone"} << false;
-    QTest::newRow("safe zone on") << "chkSafeZone" << true << QStringList{"numSafeZone"} << true;
-    const QStringList stamp{"cboTime", "cmdFont", "cmdFontColor", "fraPosH", "optPosH_0", "optPosH_1", "optPosH_2",
-                            "fraPosV", "optPosV_0", "optPosV_1", "optPosV_2", "fraMargin", "numMarginH", "numMarginV"};
+    QTest::newRow("safe zone off") << "chkSafeZone" << false << QStringList { "numSafeZone" } << false;
+    QTest::newRow("safe zone on") << "chkSafeZone" << true << QStringList { "numSafeZone" } << true;
+    const QStringList stamp { "cboTime", "cmdFont", "cmdFontColor", "fraPosH", "optPosH_0", "optPosH_1",
+        "optPosH_2", "fraPosV", "optPosV_0", "optPosV_1", "optPosV_2", "fraMargin", "numMarginH",
+        "numMarginV" };
     QTest::newRow("stamp on") << "chkTime" << true << stamp << true;
     QTest::newRow("stamp off") << "chkTime" << false << stamp << false;
-    const QStringList frame{"lblFrame", "cboFrame", "numTrans", "fraTransColor", "numTransColor_0",
-                            "numTransColor_1", "numTransColor_2", "cmdTransColor", "chkFrameSize"};
+    const QStringList frame { "lblFrame", "cboFrame", "numTrans", "fraTransColor", "numTransColor_0",
+        "numTransColor_1", "numTransColor_2", "cmdTransColor", "chkFrameSize" };
     QTest::newRow("frame on") << "chkIsGousei" << true << frame << true;
     QTest::newRow("frame off") << "chkIsGousei" << false << frame << false;
-    QTest::newRow("sharpen on") << "chkSharp" << true << QStringList{"numSharp"} << true;
-    QTest::newRow("sharpen off") << "chkSharp" << false << QStringList{"numSharp"} << false;
+    QTest::newRow("sharpen on") << "chkSharp" << true << QStringList { "numSharp" } << true;
+    QTest::newRow("sharpen off") << "chkSharp" << false << QStringList { "numSharp" } << false;
 }
 
 void tst_MainWindowPages::availability()
@@ -169,13 +173,18 @@ void tst_MainWindowPages::userEditsReachRecord()
     MainWindowSandbox box;
     auto w = box.start();
     Settings& s = w->settings();
-    struct Spin { const char* name; int value; const int* field; };
-    const Spin spins[] = {{"numQuality", 55, &s.type.JpegQuality}, {"numBackColor_0", 11, &s.backImage.Red},
-                          {"numBackColor_1", 22, &s.backImage.Green}, {"numBackColor_2", 33, &s.backImage.Blue},
-                          {"numSafeZone", 66, &s.backImage.SafeZone}, {"numMarginH", 7, &s.timeStamp.MarginH},
-                          {"numMarginV", 8, &s.timeStamp.MarginV}, {"numTrans", 40, &s.frame.Trans},
-                          {"numTransColor_0", 1, &s.frame.Red}, {"numTransColor_1", 2, &s.frame.Green},
-                          {"numTransColor_2", 3, &s.frame.Blue}, {"numSharp", 90, &s.other.Sharp}};
+    struct Spin {
+        const char* name;
+        int value;
+        const int* field;
+    };
+    const Spin spins[]
+        = { { "numQuality", 55, &s.type.JpegQuality }, { "numBackColor_0", 11, &s.backImage.Red },
+              { "numBackColor_1", 22, &s.backImage.Green }, { "numBackColor_2", 33, &s.backImage.Blue },
+              { "numSafeZone", 66, &s.backImage.SafeZone }, { "numMarginH", 7, &s.timeStamp.MarginH },
+              { "numMarginV", 8, &s.timeStamp.MarginV }, { "numTrans", 40, &s.frame.Trans },
+              { "numTransColor_0", 1, &s.frame.Red }, { "numTransColor_1", 2, &s.frame.Green },
+              { "numTransColor_2", 3, &s.frame.Blue }, { "numSharp", 90, &s.other.Sharp } };
     for (const Spin& sp : spins) {
         child<QSpinBox>(w.get(), sp.name)->setValue(sp.value);
         QVERIFY2(*sp.field == sp.value, sp.name);
@@ -183,12 +192,15 @@ void tst_MainWindowPages::userEditsReachRecord()
     // The two colour triples are independent.
     QCOMPARE(s.backImage.Red, 11);
     QCOMPARE(s.frame.Red, 1);
-    struct Check { const char* name; const int* field; };
-    const Check checks[] = {{"chkIsOverWrite", &s.kihon.OverWrite}, {"chkFix43", &s.kihon.Fix43},
-                            {"chkKeep", &s.kihon.Keep}, {"chkTrimming", &s.kihon.Trimming},
-                            {"chkSafeZone", &s.backImage.IsSafeZone}, {"chkTime", &s.timeStamp.IsTimeStamp},
-                            {"chkIsGousei", &s.frame.IsFrame}, {"chkFrameSize", &s.frame.FrameSize},
-                            {"chkZoomMode", &s.other.IsHokan}, {"chkSharp", &s.other.IsSharp}};
+    struct Check {
+        const char* name;
+        const int* field;
+    };
+    const Check checks[] = { { "chkIsOverWrite", &s.kihon.OverWrite }, { "chkFix43", &s.kihon.Fix43 },
+        { "chkKeep", &s.kihon.Keep }, { "chkTrimming", &s.kihon.Trimming },
+        { "chkSafeZone", &s.backImage.IsSafeZone }, { "chkTime", &s.timeStamp.IsTimeStamp },
+        { "chkIsGousei", &s.frame.IsFrame }, { "chkFrameSize", &s.frame.FrameSize },
+        { "chkZoomMode", &s.other.IsHokan }, { "chkSharp", &s.other.IsSharp } };
     for (const Check& c : checks) {
         auto* box2 = child<QCheckBox>(w.get(), c.name);
         box2->setChecked(!box2->isChecked());
@@ -207,11 +219,12 @@ void tst_MainWindowPages::userEditsReachRecord()
 void tst_MainWindowPages::loadedPresetReachesControls()
 {
     MainWindowSandbox box;
-    box.writeText("look.pro", "[BackImage]\nBackColor=2\nRed=12\nGreen=34\nBlue=56\nIsSafeZone=1\nSafeZone=50\n"
-                              "[TimeStamp]\nIsTimeStamp=1\nFormat=yyyy.mm.dd\nFontSize=900\nPosH=1\nPosV=0\n"
-                              "[Frame]\nIsFrame=1\nTrans=30\nRed=0\nGreen=255\nBlue=0\n[Other]\nIsSharp=1\nSharp=5\n");
+    box.writeText("look.pro",
+        "[BackImage]\nBackColor=2\nRed=12\nGreen=34\nBlue=56\nIsSafeZone=1\nSafeZone=50\n"
+        "[TimeStamp]\nIsTimeStamp=1\nFormat=yyyy.mm.dd\nFontSize=900\nPosH=1\nPosV=0\n"
+        "[Frame]\nIsFrame=1\nTrans=30\nRed=0\nGreen=255\nBlue=0\n[Other]\nIsSharp=1\nSharp=5\n");
     auto w = box.start();
-    box.ui.fileAnswers = {box.path("look.pro")};
+    box.ui.fileAnswers = { box.path("look.pro") };
     child<QPushButton>(w.get(), "cmdOpen")->click();
     QCOMPARE(w->windowTitle(), QStringLiteral("Mivora - look"));
     QVERIFY(child<QRadioButton>(w.get(), "optBackColor_2")->isChecked());
@@ -258,7 +271,7 @@ void tst_MainWindowPages::backgroundColourDialog()
     MainWindowSandbox box;
     auto w = box.start();
     child<QRadioButton>(w.get(), "optBackColor_2")->setChecked(true);
-    box.ui.colorAnswers = {QColor(12, 34, 56), std::nullopt};
+    box.ui.colorAnswers = { QColor(12, 34, 56), std::nullopt };
     child<QPushButton>(w.get(), "cmdBackColor")->click();
     QCOMPARE(box.ui.colorRequests.value(0), QColor(255, 255, 255));
     QCOMPARE(w->settings().backImage.Red, 12);
@@ -336,7 +349,7 @@ void tst_MainWindowPages::safeZoneRangeCheck()
     QTRY_VERIFY(next->hasFocus());
     QCOMPARE(box.ui.beeps, 1);
     QCOMPARE(w->settings().backImage.SafeZone, 60);
-    box.ui.messageAnswers = {MsgAnswer::No};
+    box.ui.messageAnswers = { MsgAnswer::No };
     w->close();
 }
 
@@ -369,7 +382,7 @@ void tst_MainWindowPages::fontDialog()
     chosen.setPointSizeF(10.5);
     chosen.setBold(true);
     chosen.setItalic(true);
-    box.ui.fontAnswers = {chosen, std::nullopt};
+    box.ui.fontAnswers = { chosen, std::nullopt };
     child<QCheckBox>(w.get(), "chkTime")->setChecked(true);
     auto* info = child<QLabel>(w.get(), "lblFontInfo");
     child<QPushButton>(w.get(), "cmdFont")->click();
@@ -385,7 +398,7 @@ void tst_MainWindowPages::fontColourDialog()
 {
     MainWindowSandbox box;
     auto w = box.start();
-    box.ui.colorAnswers = {QColor(200, 0, 10), std::nullopt};
+    box.ui.colorAnswers = { QColor(200, 0, 10), std::nullopt };
     child<QCheckBox>(w.get(), "chkTime")->setChecked(true);
     auto* sample = child<QLabel>(w.get(), "lblFontSample");
     child<QPushButton>(w.get(), "cmdFontColor")->click();
@@ -414,7 +427,7 @@ void tst_MainWindowPages::sampleFollowsPatternAndIsCentred()
     const QWidget* frame = sample->parentWidget();
     QCOMPARE(sample->x(), (frame->width() - sample->width()) / 2);
     QCOMPARE(sample->y(), (frame->height() - sample->height()) / 2);
-    box.ui.messageAnswers = {MsgAnswer::No};
+    box.ui.messageAnswers = { MsgAnswer::No };
     w->close();
 }
 
@@ -468,7 +481,7 @@ void tst_MainWindowPages::transparentColour()
     child<QCheckBox>(w.get(), "chkIsGousei")->setChecked(true);
     child<QSpinBox>(w.get(), "numTransColor_1")->setValue(0);
     QCOMPARE(background(w.get(), "pictTransColor"), QColor(255, 0, 255));
-    box.ui.colorAnswers = {QColor(0, 255, 0)};
+    box.ui.colorAnswers = { QColor(0, 255, 0) };
     child<QPushButton>(w.get(), "cmdTransColor")->click();
     QCOMPARE(box.ui.colorRequests.value(0), QColor(255, 0, 255));
     QCOMPARE(w->settings().frame.Red, 0);

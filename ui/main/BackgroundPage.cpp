@@ -26,7 +26,7 @@ BackgroundPage::BackgroundPage(Settings& settings, const AppContext& ctx, QWidge
 
     QGroupBox* fraBackColor = makeFrame(QStringLiteral("fraBackColor"), QStringLiteral("背景色"));
     auto* colorLayout = new QVBoxLayout(fraBackColor);
-    const char16_t* choices[] = {u"白", u"黒", u"その他（RGB値を直接指定）"};
+    const char16_t* choices[] = { u"白", u"黒", u"その他（RGB値を直接指定）" };
     for (int i = 0; i < 3; ++i) {
         auto* opt = new QRadioButton(QString::fromUtf16(choices[i]));
         opt->setObjectName(QStringLiteral("optBackColor_%1").arg(i));
@@ -36,7 +36,7 @@ BackgroundPage::BackgroundPage(Settings& settings, const AppContext& ctx, QWidge
     auto* rgbRow = new QHBoxLayout;
     rgbRow->addSpacing(20);
     auto* rgbFields = new QVBoxLayout;
-    const char* names[] = {"Red", "Green", "Blue"};
+    const char* names[] = { "Red", "Green", "Blue" };
     for (int i = 0; i < 3; ++i) {
         auto* num = new SpinField(QStringLiteral("numBackColor_%1").arg(i), QLatin1String(names[i]), 0, 255);
         m_numBackColor.append(num);
@@ -62,7 +62,8 @@ BackgroundPage::BackgroundPage(Settings& settings, const AppContext& ctx, QWidge
 
     m_chkSafeZone = new QCheckBox(QStringLiteral("出力画像をTVのセーフゾーンを考慮した範囲に収める"));
     m_chkSafeZone->setObjectName(QStringLiteral("chkSafeZone"));
-    m_numSafeZone = new SpinField(QStringLiteral("numSafeZone"), QStringLiteral("セーフゾーンの割合(%)"), 50, 100);
+    m_numSafeZone
+        = new SpinField(QStringLiteral("numSafeZone"), QStringLiteral("セーフゾーンの割合(%)"), 50, 100);
     auto* zoneLabel = new QLabel(QStringLiteral("セーフゾーンの割合(％)"));
     zoneLabel->setObjectName(QStringLiteral("lblSafeZone"));
     zoneLabel->setBuddy(m_numSafeZone);
@@ -96,8 +97,8 @@ BackgroundPage::BackgroundPage(Settings& settings, const AppContext& ctx, QWidge
     page->addSpacing(12);
     page->addLayout(right, 2);
 
-    QWidget* order[] = {m_optBackColor[0], m_optBackColor[1], m_optBackColor[2], m_numBackColor[0],
-                        m_numBackColor[1], m_numBackColor[2], m_cmdBackColor, m_chkSafeZone, m_numSafeZone};
+    QWidget* order[] = { m_optBackColor[0], m_optBackColor[1], m_optBackColor[2], m_numBackColor[0],
+        m_numBackColor[1], m_numBackColor[2], m_cmdBackColor, m_chkSafeZone, m_numSafeZone };
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -116,7 +117,7 @@ BackgroundPage::BackgroundPage(Settings& settings, const AppContext& ctx, QWidge
             backColorChosen();
         });
     }
-    int* components[] = {&m_s.backImage.Red, &m_s.backImage.Green, &m_s.backImage.Blue};
+    int* components[] = { &m_s.backImage.Red, &m_s.backImage.Green, &m_s.backImage.Blue };
     for (int i = 0; i < 3; ++i)
         connect(m_numBackColor[i], &QSpinBox::valueChanged, this, [this, c = components[i]](int v) {
             *c = v;
@@ -187,7 +188,8 @@ void BackgroundPage::showBackColor()
 
 void BackgroundPage::chooseColor()
 {
-    const int packed = packRgb(m_numBackColor[0]->value(), m_numBackColor[1]->value(), m_numBackColor[2]->value());
+    const int packed
+        = packRgb(m_numBackColor[0]->value(), m_numBackColor[1]->value(), m_numBackColor[2]->value());
     const std::optional<int> chosen = pickColor(m_ctx, m_cmdBackColor, packed);
     if (!chosen)
         return;
@@ -212,7 +214,7 @@ bool BackgroundPage::checkSafeZoneRange()
         return true;
     m_ctx.ui->beep();
     m_ctx.ui->messageBox(this,
-                         QStringLiteral("入力範囲：%1 ～ %2").arg(m_numSafeZone->minimum()).arg(m_numSafeZone->maximum()),
-                         m_numSafeZone->caption(), MsgIcon::Information, MsgButtons::Ok);
+        QStringLiteral("入力範囲：%1 ～ %2").arg(m_numSafeZone->minimum()).arg(m_numSafeZone->maximum()),
+        m_numSafeZone->caption(), MsgIcon::Information, MsgButtons::Ok);
     return false;
 }

@@ -16,7 +16,8 @@ class QRadioButton;
 class SafeZonePreview;
 class SpinField;
 
-class BackgroundPage : public QWidget {
+class BackgroundPage : public QWidget
+{
     Q_OBJECT
 public:
     BackgroundPage(Settings& settings, const AppContext& ctx, QWidget* parent = nullptr);

@@ -20,10 +20,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // Keeps the sample centred when its frame is laid out or resized.
-class CentreOnResize : public QObject {
+class CentreOnResize : public QObject
+{
 public:
     CentreOnResize(QLabel* label, QObject* parent)
         : QObject(parent)
@@ -34,7 +36,7 @@ public:
     {
         const QWidget* frame = label->parentWidget();
         label->move(roundHalfEven(frame->width() - label->width()) / 2,
-                    roundHalfEven(frame->height() - label->height()) / 2);
+            roundHalfEven(frame->height() - label->height()) / 2);
     }
     bool eventFilter(QObject*, QEvent* e) override
     {
@@ -107,11 +109,11 @@ DateStampPage::DateStampPage(Settings& settings, const AppContext& ctx, QWidget*
     left->addStretch(1);
 
     m_fraPosH = makeFrame(QStringLiteral("fraPosH"), QStringLiteral("左右方向位置揃え"));
-    m_optPosH = makeOptions(QStringLiteral("optPosH"), {QStringLiteral("左端揃え"), QStringLiteral("中央揃え"),
-                                                        QStringLiteral("右端揃え")}, m_fraPosH);
+    m_optPosH = makeOptions(QStringLiteral("optPosH"),
+        { QStringLiteral("左端揃え"), QStringLiteral("中央揃え"), QStringLiteral("右端揃え") }, m_fraPosH);
     m_fraPosV = makeFrame(QStringLiteral("fraPosV"), QStringLiteral("上下方向位置揃え"));
-    m_optPosV = makeOptions(QStringLiteral("optPosV"), {QStringLiteral("上端揃え"), QStringLiteral("中央揃え"),
-                                                        QStringLiteral("下端揃え")}, m_fraPosV);
+    m_optPosV = makeOptions(QStringLiteral("optPosV"),
+        { QStringLiteral("上端揃え"), QStringLiteral("中央揃え"), QStringLiteral("下端揃え") }, m_fraPosV);
     m_fraMargin = makeFrame(QStringLiteral("fraMargin"), QStringLiteral("画像端からの余白(pixel)"));
     auto* marginLayout = new QVBoxLayout(m_fraMargin);
     m_numMarginH = new SpinField(QStringLiteral("numMarginH"), QStringLiteral("左右"), 0, 999);
@@ -128,8 +130,8 @@ DateStampPage::DateStampPage(Settings& settings, const AppContext& ctx, QWidget*
     page->addLayout(left, 1);
     page->addLayout(right, 1);
 
-    QWidget* order[] = {m_chkTime, m_cboTime, m_cmdFont, m_cmdFontColor, m_optPosH[0], m_optPosH[1], m_optPosH[2],
-                        m_optPosV[0], m_optPosV[1], m_optPosV[2], m_numMarginH, m_numMarginV};
+    QWidget* order[] = { m_chkTime, m_cboTime, m_cmdFont, m_cmdFontColor, m_optPosH[0], m_optPosH[1],
+        m_optPosH[2], m_optPosV[0], m_optPosV[1], m_optPosV[2], m_numMarginH, m_numMarginV };
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -201,9 +203,9 @@ bool DateStampPage::applyField(const SettingsField& f)
 void DateStampPage::updateAvailability()
 {
     const bool on = m_chkTime->isChecked();
-    QWidget* controls[] = {m_cboTime, m_cmdFont, m_cmdFontColor, m_fraPosH, m_optPosH[0], m_optPosH[1],
-                           m_optPosH[2], m_fraPosV, m_optPosV[0], m_optPosV[1], m_optPosV[2], m_fraMargin,
-                           m_numMarginH, m_numMarginV};
+    QWidget* controls[]
+        = { m_cboTime, m_cmdFont, m_cmdFontColor, m_fraPosH, m_optPosH[0], m_optPosH[1], m_optPosH[2],
+              m_fraPosV, m_optPosV[0], m_optPosV[1], m_optPosV[2], m_fraMargin, m_numMarginH, m_numMarginV };
     for (QWidget* w : controls)
         w->setEnabled(on);
 }

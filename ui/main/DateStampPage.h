@@ -16,7 +16,8 @@ class QPushButton;
 class QRadioButton;
 class SpinField;
 
-class DateStampPage : public QWidget {
+class DateStampPage : public QWidget
+{
     Q_OBJECT
 public:
     DateStampPage(Settings& settings, const AppContext& ctx, QWidget* parent = nullptr);

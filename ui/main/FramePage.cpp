@@ -18,7 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 constexpr int kTwipsPerPixel = 15;
 constexpr int kPreviewW = 3200 / kTwipsPerPixel; // 213 pixels
 constexpr int kPreviewH = 2400 / kTwipsPerPixel; // 160 pixels
@@ -58,7 +59,7 @@ FramePage::FramePage(Settings& settings, const AppContext& ctx, QWidget* parent)
     m_fraTransColor = makeFrame(QStringLiteral("fraTransColor"), QStringLiteral("透明化する色の指定"));
     auto* transRow = new QHBoxLayout(m_fraTransColor);
     auto* transFields = new QVBoxLayout;
-    const char* names[] = {"Red", "Green", "Blue"};
+    const char* names[] = { "Red", "Green", "Blue" };
     for (int i = 0; i < 3; ++i) {
         auto* num = new SpinField(QStringLiteral("numTransColor_%1").arg(i), QLatin1String(names[i]), 0, 255);
         m_numTransColor.append(num);
@@ -99,8 +100,8 @@ FramePage::FramePage(Settings& settings, const AppContext& ctx, QWidget* parent)
     page->addLayout(left, 1);
     page->addWidget(m_pictFrame, 0, Qt::AlignTop);
 
-    QWidget* order[] = {m_chkIsGousei, m_cboFrame, m_numTrans, m_numTransColor[0], m_numTransColor[1],
-                        m_numTransColor[2], m_cmdTransColor, m_chkFrameSize};
+    QWidget* order[] = { m_chkIsGousei, m_cboFrame, m_numTrans, m_numTransColor[0], m_numTransColor[1],
+        m_numTransColor[2], m_cmdTransColor, m_chkFrameSize };
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -123,7 +124,7 @@ FramePage::FramePage(Settings& settings, const AppContext& ctx, QWidget* parent)
         showFramePreview();
     });
     connect(m_numTrans, &QSpinBox::valueChanged, this, [this](int v) { m_s.frame.Trans = v; });
-    int* components[] = {&m_s.frame.Red, &m_s.frame.Green, &m_s.frame.Blue};
+    int* components[] = { &m_s.frame.Red, &m_s.frame.Green, &m_s.frame.Blue };
     for (int i = 0; i < 3; ++i)
         connect(m_numTransColor[i], &QSpinBox::valueChanged, this, [this, c = components[i]](int v) {
             *c = v;
@@ -131,7 +132,7 @@ FramePage::FramePage(Settings& settings, const AppContext& ctx, QWidget* parent)
         });
     connect(m_cmdTransColor, &QPushButton::clicked, this, &FramePage::chooseTransColor);
     connect(m_chkFrameSize, &QCheckBox::stateChanged, this,
-            [this] { m_s.frame.FrameSize = m_chkFrameSize->isChecked() ? 1 : 0; });
+        [this] { m_s.frame.FrameSize = m_chkFrameSize->isChecked() ? 1 : 0; });
 }
 
 void FramePage::setFrameFiles(const colFileList* files, const QString& frameFolder)
@@ -222,14 +223,14 @@ QRect FramePage::previewRect() const
 void FramePage::showTransColor()
 {
     paintBackground(m_pictTransColor,
-                    colorFromPacked(packRgb(m_numTransColor[0]->value(), m_numTransColor[1]->value(),
-                                            m_numTransColor[2]->value())));
+        colorFromPacked(
+            packRgb(m_numTransColor[0]->value(), m_numTransColor[1]->value(), m_numTransColor[2]->value())));
 }
 
 void FramePage::chooseTransColor()
 {
-    const int packed =
-        packRgb(m_numTransColor[0]->value(), m_numTransColor[1]->value(), m_numTransColor[2]->value());
+    const int packed
+        = packRgb(m_numTransColor[0]->value(), m_numTransColor[1]->value(), m_numTransColor[2]->value());
     const std::optional<int> chosen = pickColor(m_ctx, m_cmdTransColor, packed);
     if (!chosen)
         return;

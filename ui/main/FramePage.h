@@ -22,7 +22,8 @@ class SpinField;
 // any unit): as large as fits, aspect kept, centred.
 QRect framePreviewRect(QSize bitmapSize, QSize box = QSize(3200, 2400));
 
-class FramePage : public QWidget {
+class FramePage : public QWidget
+{
     Q_OBJECT
 public:
     FramePage(Settings& settings, const AppContext& ctx, QWidget* parent = nullptr);

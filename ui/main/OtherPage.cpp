@@ -11,7 +11,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 QLabel* note(int index, const QString& text)
 {
     auto* l = new QLabel(text);
@@ -40,9 +41,11 @@ OtherPage::OtherPage(Settings& settings, QWidget* parent)
     m_chkZoomMode->setObjectName(QStringLiteral("chkZoomMode"));
     m_chkSharp = new QCheckBox(QStringLiteral("拡大縮小後の画像に対して「輪郭強調」処理を行う"));
     m_chkSharp->setObjectName(QStringLiteral("chkSharp"));
-    m_numSharp = new SpinField(QStringLiteral("numSharp"), QStringLiteral("輪郭強調の度合い（0～100）"), 0, 100);
+    m_numSharp
+        = new SpinField(QStringLiteral("numSharp"), QStringLiteral("輪郭強調の度合い（0～100）"), 0, 100);
     v->addWidget(m_chkZoomMode);
-    v->addLayout(indented(note(0, QStringLiteral("※補間処理を有効にすると，拡大時は線形補間，縮小時は平均化する"))));
+    v->addLayout(
+        indented(note(0, QStringLiteral("※補間処理を有効にすると，拡大時は線形補間，縮小時は平均化する"))));
     v->addSpacing(12);
     v->addWidget(m_chkSharp);
     auto* sharpRow = new QHBoxLayout;
@@ -50,9 +53,12 @@ OtherPage::OtherPage(Settings& settings, QWidget* parent)
     sharpRow->addLayout(withCaption(m_numSharp));
     v->addLayout(sharpRow);
     v->addSpacing(8);
-    v->addLayout(indented(note(3, QStringLiteral("【輪郭強調の度合いを強くした出力画像についての補足説明】"))));
+    v->addLayout(
+        indented(note(3, QStringLiteral("【輪郭強調の度合いを強くした出力画像についての補足説明】"))));
     v->addLayout(indented(note(1, QStringLiteral("1.画像縮小時のボヤけた感じを軽減する効果があります"))));
-    v->addLayout(indented(note(2, QStringLiteral("2.TV出力用に使用する場合，ちらつき（インターラインフリッカ現象）が発生しやすくなります"))));
+    v->addLayout(indented(note(2,
+        QStringLiteral(
+            "2.TV出力用に使用する場合，ちらつき（インターラインフリッカ現象）が発生しやすくなります"))));
     auto* page = new QVBoxLayout(this);
     page->addWidget(fraOther);
     page->addStretch(1);
@@ -65,7 +71,7 @@ OtherPage::OtherPage(Settings& settings, QWidget* parent)
     m_numSharp->setValue(m_s.other.Sharp);
 
     connect(m_chkZoomMode, &QCheckBox::stateChanged, this,
-            [this] { m_s.other.IsHokan = m_chkZoomMode->isChecked() ? 1 : 0; });
+        [this] { m_s.other.IsHokan = m_chkZoomMode->isChecked() ? 1 : 0; });
     connect(m_chkSharp, &QCheckBox::stateChanged, this, [this] {
         m_s.other.IsSharp = m_chkSharp->isChecked() ? 1 : 0;
         updateSharpAvailability();

@@ -8,7 +8,8 @@ struct SettingsField;
 class QCheckBox;
 class SpinField;
 
-class OtherPage : public QWidget {
+class OtherPage : public QWidget
+{
     Q_OBJECT
 public:
     OtherPage(Settings& settings, QWidget* parent = nullptr);

@@ -8,13 +8,14 @@
 
 #include <QWidget>
 
-namespace {
+namespace
+{
 const QString kFilter = QStringLiteral("設定ﾃﾞｰﾀ(*.pro)|*.pro");
 const QString kContact = QStringLiteral("お問い合わせの際は，上記ｴﾗｰﾒｯｾｰｼﾞおよびｴﾗｰｺｰﾄﾞをお知らせください。");
 } // namespace
 
 PresetCommands::PresetCommands(Settings& settings, const AppContext& ctx, QWidget* window,
-                               std::function<PresetLoadContext()> loadContext)
+    std::function<PresetLoadContext()> loadContext)
     : m_s(settings)
     , m_ctx(ctx)
     , m_window(window)
@@ -73,8 +74,8 @@ void PresetCommands::open()
         return;
     }
     showCaption(false);
-    m_ctx.ui->messageBox(m_window, openFailedText(code), QStringLiteral("設定ﾃﾞｰﾀ読み込みｴﾗｰ"), MsgIcon::Stop,
-                         MsgButtons::Ok);
+    m_ctx.ui->messageBox(
+        m_window, openFailedText(code), QStringLiteral("設定ﾃﾞｰﾀ読み込みｴﾗｰ"), MsgIcon::Stop, MsgButtons::Ok);
 }
 
 void PresetCommands::saveAs()
@@ -103,8 +104,8 @@ void PresetCommands::saveAs()
 
 void PresetCommands::reportSaveFailure(int code)
 {
-    m_ctx.ui->messageBox(m_window, saveFailedText(code), QStringLiteral("設定ﾃﾞｰﾀ書き込みｴﾗｰ"), MsgIcon::Stop,
-                         MsgButtons::Ok);
+    m_ctx.ui->messageBox(
+        m_window, saveFailedText(code), QStringLiteral("設定ﾃﾞｰﾀ書き込みｴﾗｰ"), MsgIcon::Stop, MsgButtons::Ok);
 }
 
 QString PresetCommands::formatErrorNumber(int code)
@@ -117,12 +118,12 @@ QString PresetCommands::formatErrorNumber(int code)
 
 QString PresetCommands::openFailedText(int code)
 {
-    return QStringLiteral("指定された設定ﾃﾞｰﾀの読み込みができませんでした。（ｴﾗｰｺｰﾄﾞ ： ") + formatErrorNumber(code)
-        + QStringLiteral("\n\n") + kContact;
+    return QStringLiteral("指定された設定ﾃﾞｰﾀの読み込みができませんでした。（ｴﾗｰｺｰﾄﾞ ： ")
+        + formatErrorNumber(code) + QStringLiteral("\n\n") + kContact;
 }
 
 QString PresetCommands::saveFailedText(int code)
 {
-    return QStringLiteral("設定ﾃﾞｰﾀﾌｧｲﾙを作成することができませんでした。（ｴﾗｰｺｰﾄﾞ ： ") + formatErrorNumber(code)
-        + QStringLiteral("\n\n") + kContact;
+    return QStringLiteral("設定ﾃﾞｰﾀﾌｧｲﾙを作成することができませんでした。（ｴﾗｰｺｰﾄﾞ ： ")
+        + formatErrorNumber(code) + QStringLiteral("\n\n") + kContact;
 }

@@ -12,12 +12,13 @@ class QWidget;
 
 inline constexpr const char* kProductName = "Mivora";
 
-class PresetCommands {
+class PresetCommands
+{
 public:
     // window: owner of the dialogs and carrier of the caption; loadContext builds what a load
     // needs (program folder, frame titles, the window's per-key update).
     PresetCommands(Settings& settings, const AppContext& ctx, QWidget* window,
-                   std::function<PresetLoadContext()> loadContext);
+        std::function<PresetLoadContext()> loadContext);
 
     QString currentPath() const { return m_path; }
     void setCurrentPath(const QString& path) { m_path = path; }

@@ -12,7 +12,8 @@ QSize safeZoneSize(int percent);
 // Where the photo goes in a box of boxTwips (twips): centred, never at a negative offset.
 QRect safeZoneRect(int percent, QSize boxTwips = QSize(2400, 1800));
 
-class SafeZonePreview : public QWidget {
+class SafeZonePreview : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int kTwipsPerPixel = 15;

@@ -11,7 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 QCheckBox* makeCheck(const QString& name, const QString& text, QWidget* parent = nullptr)
 {
@@ -41,8 +42,8 @@ SizeFormatPage::SizeFormatPage(Settings& settings, QWidget* parent)
     // Left column: the format choice.
     QGroupBox* fraFormat = makeFrame(QStringLiteral("fraFormat"), QStringLiteral("出力画像形式"));
     auto* formatLayout = new QVBoxLayout(fraFormat);
-    const char16_t* formats[] = {u"JPEG", u"プログレッシブJPEG", u"BMP(非圧縮)", u"TIFF(非圧縮)",
-                                 u"TIFF(LZW圧縮)", u"GIF(256色)", u"PNG"};
+    const char16_t* formats[] = { u"JPEG", u"プログレッシブJPEG", u"BMP(非圧縮)", u"TIFF(非圧縮)",
+        u"TIFF(LZW圧縮)", u"GIF(256色)", u"PNG" };
     for (int i = 0; i < 7; ++i) {
         auto* opt = new QRadioButton(QString::fromUtf16(formats[i]));
         opt->setObjectName(QStringLiteral("optFormat_%1").arg(i));
@@ -55,11 +56,12 @@ SizeFormatPage::SizeFormatPage(Settings& settings, QWidget* parent)
     // Middle column: JPEG options and the overwrite guard.
     m_fraJpeg = makeFrame(QStringLiteral("fraJpeg"), QStringLiteral("JPEGオプション"));
     auto* jpegLayout = new QVBoxLayout(m_fraJpeg);
-    m_numQuality = new SpinField(QStringLiteral("numQuality"), QStringLiteral("圧縮品質係数(0～100)"), 0, 100);
+    m_numQuality
+        = new SpinField(QStringLiteral("numQuality"), QStringLiteral("圧縮品質係数(0～100)"), 0, 100);
     jpegLayout->addLayout(withCaption(m_numQuality));
     m_fraDownSamp = makeFrame(QStringLiteral("fraDownSamp"), QStringLiteral("ダウンサンプリング"));
     auto* downLayout = new QVBoxLayout(m_fraDownSamp);
-    const char16_t* samps[] = {u"1×1（なし）", u"2×1", u"2×2"};
+    const char16_t* samps[] = { u"1×1（なし）", u"2×1", u"2×2" };
     for (int i = 0; i < 3; ++i) {
         auto* opt = new QRadioButton(QString::fromUtf16(samps[i]));
         opt->setObjectName(QStringLiteral("optDownSamp_%1").arg(i));
@@ -67,7 +69,8 @@ SizeFormatPage::SizeFormatPage(Settings& settings, QWidget* parent)
         downLayout->addWidget(opt);
     }
     jpegLayout->addWidget(m_fraDownSamp);
-    m_chkIsOverWrite = makeCheck(QStringLiteral("chkIsOverWrite"), QStringLiteral("同一ファイル名の上書禁止"));
+    m_chkIsOverWrite
+        = makeCheck(QStringLiteral("chkIsOverWrite"), QStringLiteral("同一ファイル名の上書禁止"));
 
     // Right column: the output size.
     QGroupBox* fraSize = makeFrame(QStringLiteral("fraSize"), QStringLiteral("出力画像サイズ"));
@@ -103,10 +106,9 @@ SizeFormatPage::SizeFormatPage(Settings& settings, QWidget* parent)
     page->addLayout(right, 1);
 
     // Tab order follows the columns, top to bottom.
-    QWidget* order[] = {m_optFormat[0], m_optFormat[1], m_optFormat[2], m_optFormat[3], m_optFormat[4],
-                        m_optFormat[5], m_optFormat[6], m_numQuality, m_optDownSamp[0], m_optDownSamp[1],
-                        m_optDownSamp[2], m_chkIsOverWrite, m_numWidth, m_numHeight, m_chkFix43, m_chkKeep,
-                        m_chkTrimming};
+    QWidget* order[] = { m_optFormat[0], m_optFormat[1], m_optFormat[2], m_optFormat[3], m_optFormat[4],
+        m_optFormat[5], m_optFormat[6], m_numQuality, m_optDownSamp[0], m_optDownSamp[1], m_optDownSamp[2],
+        m_chkIsOverWrite, m_numWidth, m_numHeight, m_chkFix43, m_chkKeep, m_chkTrimming };
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -141,14 +143,14 @@ SizeFormatPage::SizeFormatPage(Settings& settings, QWidget* parent)
     connect(m_numWidth, &SpinField::focusLost, this, &SizeFormatPage::coupleWidthToHeight);
     connect(m_numHeight, &SpinField::focusLost, this, &SizeFormatPage::coupleHeightToWidth);
     connect(m_chkIsOverWrite, &QCheckBox::stateChanged, this,
-            [this] { m_s.kihon.OverWrite = flagOf(m_chkIsOverWrite); });
+        [this] { m_s.kihon.OverWrite = flagOf(m_chkIsOverWrite); });
     connect(m_chkFix43, &QCheckBox::stateChanged, this, [this] { m_s.kihon.Fix43 = flagOf(m_chkFix43); });
     connect(m_chkKeep, &QCheckBox::stateChanged, this, [this] {
         m_s.kihon.Keep = flagOf(m_chkKeep);
         updateTrimmingAvailability();
     });
     connect(m_chkTrimming, &QCheckBox::stateChanged, this,
-            [this] { m_s.kihon.Trimming = flagOf(m_chkTrimming); });
+        [this] { m_s.kihon.Trimming = flagOf(m_chkTrimming); });
 }
 
 bool SizeFormatPage::applyField(const SettingsField& f)

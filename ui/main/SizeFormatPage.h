@@ -11,7 +11,8 @@ class QGroupBox;
 class QRadioButton;
 class SpinField;
 
-class SizeFormatPage : public QWidget {
+class SizeFormatPage : public QWidget
+{
     Q_OBJECT
 public:
     SizeFormatPage(Settings& settings, QWidget* parent = nullptr);

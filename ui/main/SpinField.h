@@ -6,7 +6,8 @@
 
 class QLabel;
 
-class SpinField : public QSpinBox {
+class SpinField : public QSpinBox
+{
     Q_OBJECT
 public:
     // caption: the field's own caption (shown by a separate label built by the page).

@@ -28,7 +28,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 QPushButton* makeButton(const QString& name, const QString& text, QStyle::StandardPixmap icon, QWidget* w)
 {
@@ -63,7 +64,7 @@ frmMain::frmMain(const AppContext& ctx, QWidget* parent)
         return lc;
     });
     m_chooseFolder = [this](const QString& caption, const QString& title,
-                            const QString& folder) -> std::optional<QString> {
+                         const QString& folder) -> std::optional<QString> {
         frmSelectFolder dlg(m_ctx, this);
         dlg.setUsrCaption(caption);
         dlg.setUsrTitle(title);
@@ -96,8 +97,10 @@ void frmMain::buildUi()
     m_txtSrcFolder->setObjectName(QStringLiteral("txtSrcFolder"));
     m_txtTgtFolder = new QLineEdit;
     m_txtTgtFolder->setObjectName(QStringLiteral("txtTgtFolder"));
-    auto* cmdSrcFolder = makeButton(QStringLiteral("cmdSrcFolder"), QStringLiteral("参照..."), QStyle::SP_DirOpenIcon, this);
-    auto* cmdTgtFolder = makeButton(QStringLiteral("cmdTgtFolder"), QStringLiteral("参照..."), QStyle::SP_DirOpenIcon, this);
+    auto* cmdSrcFolder
+        = makeButton(QStringLiteral("cmdSrcFolder"), QStringLiteral("参照..."), QStyle::SP_DirOpenIcon, this);
+    auto* cmdTgtFolder
+        = makeButton(QStringLiteral("cmdTgtFolder"), QStringLiteral("参照..."), QStyle::SP_DirOpenIcon, this);
     auto* folders = new QGridLayout;
     auto* srcCaption = makeLabel(QStringLiteral("txtSrcFolder_caption"), QStringLiteral("変換元フォルダ"));
     auto* tgtCaption = makeLabel(QStringLiteral("txtTgtFolder_caption"), QStringLiteral("保存先フォルダ"));
@@ -112,7 +115,7 @@ void frmMain::buildUi()
     folders->setColumnStretch(1, 1);
 
     auto* memo = new QHBoxLayout;
-    const char16_t* memos[] = {u"［入力］", u"JPEG(..jpg/.jpeg)", u"BMP(.bmp)", u"Exif(..jpg/.jpeg)"};
+    const char16_t* memos[] = { u"［入力］", u"JPEG(..jpg/.jpeg)", u"BMP(.bmp)", u"Exif(..jpg/.jpeg)" };
     for (int i = 0; i < 4; ++i)
         memo->addWidget(makeLabel(QStringLiteral("lblMemo_%1").arg(i), QString::fromUtf16(memos[i])));
     memo->addStretch(1);
@@ -134,12 +137,17 @@ void frmMain::buildUi()
         paintBackground(m_tabs->widget(i), kWindowColor);
 
     // Command column.
-    m_cmdExec = makeButton(QStringLiteral("cmdExec"), QStringLiteral("　実行(&G)"), QStyle::SP_MediaPlay, this);
-    auto* cmdExit = makeButton(QStringLiteral("cmdExit"), QStringLiteral("　終了(&E)"), QStyle::SP_DialogCloseButton, this);
-    auto* cmdHelp = makeButton(QStringLiteral("cmdHelp"), QStringLiteral("ﾍﾙﾌﾟ(&H)"), QStyle::SP_MessageBoxQuestion, this);
-    auto* cmdOpen = makeButton(QStringLiteral("cmdOpen"), QStringLiteral("　設定値の読込(&O)"), QStyle::SP_DialogOpenButton, this);
-    auto* cmdSaveAs = makeButton(QStringLiteral("cmdSaveAs"), QStringLiteral("　設定値の保存(&S)"), QStyle::SP_DialogSaveButton, this);
-    for (QPushButton* big : {m_cmdExec, cmdExit}) {
+    m_cmdExec
+        = makeButton(QStringLiteral("cmdExec"), QStringLiteral("　実行(&G)"), QStyle::SP_MediaPlay, this);
+    auto* cmdExit = makeButton(
+        QStringLiteral("cmdExit"), QStringLiteral("　終了(&E)"), QStyle::SP_DialogCloseButton, this);
+    auto* cmdHelp = makeButton(
+        QStringLiteral("cmdHelp"), QStringLiteral("ﾍﾙﾌﾟ(&H)"), QStyle::SP_MessageBoxQuestion, this);
+    auto* cmdOpen = makeButton(
+        QStringLiteral("cmdOpen"), QStringLiteral("　設定値の読込(&O)"), QStyle::SP_DialogOpenButton, this);
+    auto* cmdSaveAs = makeButton(
+        QStringLiteral("cmdSaveAs"), QStringLiteral("　設定値の保存(&S)"), QStyle::SP_DialogSaveButton, this);
+    for (QPushButton* big : { m_cmdExec, cmdExit }) {
         big->setMinimumHeight(56);
         big->setIconSize(QSize(24, 24));
     }
@@ -164,7 +172,7 @@ void frmMain::buildUi()
     m_imgAbout->setCursor(Qt::PointingHandCursor);
     m_imgAbout->installEventFilter(this);
     m_lblCopyright = makeLabel(QStringLiteral("lblCopyright"),
-                               QStringLiteral("Mivora — フリーの写真一括変換ソフト (GPL-3.0-or-later)"));
+        QStringLiteral("Mivora — フリーの写真一括変換ソフト (GPL-3.0-or-later)"));
     m_lblCopyright->setCursor(Qt::PointingHandCursor);
     m_lblCopyright->installEventFilter(this);
     auto* foot = new QHBoxLayout;
@@ -184,22 +192,24 @@ void frmMain::buildUi()
     window->addLayout(foot);
 
     // Tab order: folder rows, the pages, then the command column top to bottom.
-    QWidget* order[] = {m_txtSrcFolder, cmdSrcFolder, m_txtTgtFolder, cmdTgtFolder, m_tabs};
+    QWidget* order[] = { m_txtSrcFolder, cmdSrcFolder, m_txtTgtFolder, cmdTgtFolder, m_tabs };
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-    QWidget* tail[] = {m_cmdExec, cmdExit, cmdHelp, cmdOpen, cmdSaveAs};
+    QWidget* tail[] = { m_cmdExec, cmdExit, cmdHelp, cmdOpen, cmdSaveAs };
     for (size_t i = 1; i < std::size(tail); ++i)
         setTabOrder(tail[i - 1], tail[i]);
 
-    connect(m_txtSrcFolder, &QLineEdit::textChanged, this, [this](const QString& t) { m_settings.kihon.InportFolder = t; });
-    connect(m_txtTgtFolder, &QLineEdit::textChanged, this, [this](const QString& t) { m_settings.kihon.ExportFolder = t; });
+    connect(m_txtSrcFolder, &QLineEdit::textChanged, this,
+        [this](const QString& t) { m_settings.kihon.InportFolder = t; });
+    connect(m_txtTgtFolder, &QLineEdit::textChanged, this,
+        [this](const QString& t) { m_settings.kihon.ExportFolder = t; });
     connect(cmdSrcFolder, &QPushButton::clicked, this, [this] {
         chooseFolder(m_txtSrcFolder, QStringLiteral("変換元ﾌｫﾙﾀﾞ参照..."),
-                     QStringLiteral("変換元となる画像が保存されているﾌｫﾙﾀﾞを指定して下さい。"));
+            QStringLiteral("変換元となる画像が保存されているﾌｫﾙﾀﾞを指定して下さい。"));
     });
     connect(cmdTgtFolder, &QPushButton::clicked, this, [this] {
         chooseFolder(m_txtTgtFolder, QStringLiteral("保存先ﾌｫﾙﾀﾞ参照..."),
-                     QStringLiteral("Resize後の画像を保存するﾌｫﾙﾀﾞを指定して下さい。"));
+            QStringLiteral("Resize後の画像を保存するﾌｫﾙﾀﾞを指定して下さい。"));
     });
     connect(m_cmdExec, &QPushButton::clicked, this, [this] {
         if (m_run)
@@ -219,8 +229,8 @@ void frmMain::startSequence()
     adjustSize();
     resize(size().expandedTo(QSize(880, 480)));
     if (const QScreen* s = screen())
-        move(WindowPosition::restore(QStringLiteral("Main"), s->geometry().size(), frameGeometry().size(),
-                                     s->logicalDotsPerInch()));
+        move(WindowPosition::restore(
+            QStringLiteral("Main"), s->geometry().size(), frameGeometry().size(), s->logicalDotsPerInch()));
 
     m_pageStamp->fillPatterns();
     m_settings.timeStamp.FontColor = 0;
@@ -264,12 +274,12 @@ void frmMain::chooseFolder(QLineEdit* field, const QString& caption, const QStri
 
 void frmMain::closeEvent(QCloseEvent* e)
 {
-    const MsgAnswer answer = m_ctx.ui->messageBox(
-        this,
+    const MsgAnswer answer = m_ctx.ui->messageBox(this,
         QStringLiteral("現在の設定値を上書保存しますか？\n\n設定値ﾌｧｲﾙ名：") + m_presets->currentPath(),
         QStringLiteral("閉じる..."), MsgIcon::Information, MsgButtons::YesNoCancel, MsgAnswer::Yes);
     // A failed save keeps the window open so the settings are not lost with it.
-    const bool keepOpen = answer == MsgAnswer::Cancel || (answer == MsgAnswer::Yes && !m_presets->saveCurrent());
+    const bool keepOpen
+        = answer == MsgAnswer::Cancel || (answer == MsgAnswer::Yes && !m_presets->saveCurrent());
     storePosition();
     if (keepOpen)
         e->ignore();

@@ -22,12 +22,13 @@ class FramePage;
 class OtherPage;
 class PresetCommands;
 
-class frmMain : public QWidget {
+class frmMain : public QWidget
+{
     Q_OBJECT
 public:
     // The address the maker label opens.
     static constexpr const char* kMakerUrl = "https://github.com/mivora/mivora";
-    static inline const QColor kActiveColor{255, 153, 0};
+    static inline const QColor kActiveColor { 255, 153, 0 };
 
     // Runs the start sequence (position, patterns, frame list, default preset, page reactions).
     explicit frmMain(const AppContext& ctx, QWidget* parent = nullptr);
@@ -40,7 +41,8 @@ public:
     void setRunCommand(std::function<void()> run) { m_run = std::move(run); }
     // The folder dialog: (caption, title, start folder) -> the chosen folder, or nothing when
     // cancelled. Default: frmSelectFolder. Tests replace it.
-    using FolderChooser = std::function<std::optional<QString>(const QString&, const QString&, const QString&)>;
+    using FolderChooser
+        = std::function<std::optional<QString>(const QString&, const QString&, const QString&)>;
     void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
     // The about box; default: frmAbout, modal without owner.
     void setAboutCommand(std::function<void()> about) { m_about = std::move(about); }
