@@ -11,6 +11,7 @@ the wall-time ratio to `mivora-cli --jobs 1`, and mean/min PSNR of the last repe
 outputs against the reference. Converters that are not installed are skipped.
 """
 import argparse
+import hashlib
 import os
 import shutil
 import statistics
@@ -46,7 +47,9 @@ def have(tool):
 def make_corpus(name, w, h, seed, count):
     folder = os.path.join(WORK, "corpus", name)
     stamp = os.path.join(folder, ".params")
-    params = f"{w}x{h} seed={seed} q={CORPUS_QUALITY} count={count}\n"
+    # the generator's source is part of the parameters: a changed generator makes a new corpus
+    gen = hashlib.sha1(open(os.path.join(BENCH, "tools", "make_corpus.c"), "rb").read()).hexdigest()[:12]
+    params = f"{w}x{h} seed={seed} q={CORPUS_QUALITY} count={count} generator={gen}\n"
     if os.path.exists(stamp) and open(stamp).read() == params:
         return folder
     shutil.rmtree(folder, ignore_errors=True)

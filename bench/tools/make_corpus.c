@@ -19,8 +19,8 @@
 
 /* The generator's parameters. */
 enum {
-    kShapesMin = 20,
-    kShapesMax = 50,
+    kShapesMin = 12,
+    kShapesMax = 35,
     kCoarseCell = 256, /* pixels per node of the cloud grid */
     kMidCell = 40,     /* foliage-like texture */
     kFineCell = 3,     /* grain of a few pixels */
@@ -162,7 +162,7 @@ static int writeImage(const char *path, int W, int H, int quality, uint64_t seed
         s->stripeAmp = unit() < 0.2f ? range(8.f, 25.f) : 0.f;
         s->stripeFx = range(0.4f, 2.6f); /* radians per pixel: up to near the pixel pitch */
         s->stripeFy = range(-1.5f, 1.5f);
-        s->texAmp = range(3.f, 18.f);
+        s->texAmp = range(2.f, 12.f);
     }
     snprintf(date, sizeof date, "%04d:%02d:%02d %02d:%02d:%02d", 2019 + (int)(unit() * 7),
              1 + (int)(unit() * 12), 1 + (int)(unit() * 28), (int)(unit() * 24),
@@ -196,7 +196,7 @@ static int writeImage(const char *path, int W, int H, int quality, uint64_t seed
             for (ch = 0; ch < 3; ++ch) {
                 float base = sky[ch] + (ground[ch] - sky[ch]) * g;
                 float cloud = sample(&coarse[ch], kCoarseCell, x, y) * 35.f;
-                buf[x * 3 + ch] = base + cloud + tex * (6.f + 12.f * g) + grain * (3.f + 6.f * g);
+                buf[x * 3 + ch] = base + cloud + tex * (4.f + 8.f * g) + grain * (2.f + 4.f * g);
             }
         }
         /* shapes in order, each over its own span of the row */

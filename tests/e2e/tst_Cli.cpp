@@ -1,6 +1,8 @@
 // Runs the built mivora-cli on temporary folders and reads its outputs back with ImageMagick.
 #include "engine/kit/ImageKit.h"
 #include "settings/SettingsFields.h"
+#include "testutil/ExamplePreset.h"
+#include "testutil/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,66 +35,18 @@ Ran runCli(const QStringList& args, const QProcessEnvironment& env = QProcessEnv
     return r;
 }
 
-// A complete preset (ASCII, CRLF) for a 32 x 24 JPEG; `changes` replaces values by key.
+// The example preset turned into a 32 x 24 JPEG at quality 90 with no safe zone, no font and
+// 2-pixel stamp margins, reading `in` and writing `out`; `changes` then replaces values by key.
 QString writePreset(
     const QString& path, const QString& in, const QString& out, const QHash<QString, QString>& changes = {})
 {
-    const QStringList lines = {
-        "[Kihon]",
-        "InportFolder=" + in,
-        "ExportFolder=" + out,
-        "OverWrite=0",
-        "NewWidth=32",
-        "NewHeight=24",
-        "Fix43=1",
-        "Keep=1",
-        "Trimming=1",
-        "[Type]",
-        "Type=0",
-        "JpegQuality=90",
-        "JpegDownSamp=0",
-        "[BackImage]",
-        "BackColor=0",
-        "Red=255",
-        "Green=255",
-        "Blue=255",
-        "IsSafeZone=0",
-        "SafeZone=80",
-        "[TimeStamp]",
-        "IsTimeStamp=0",
-        "Format=yyyy/mm/dd",
-        "FontName=",
-        "FontBold=0",
-        "FontItalic=0",
-        "FontSize=900",
-        "FontColor=0",
-        "PosH=2",
-        "PosV=2",
-        "MarginH=2",
-        "MarginV=2",
-        "[Frame]",
-        "IsFrame=0",
-        "Frame=",
-        "Trans=100",
-        "IsTrans=1",
-        "Red=255",
-        "Green=255",
-        "Blue=255",
-        "FrameSize=1",
-        "[Other]",
-        "IsHokan=1",
-        "IsSharp=0",
-        "Sharp=10",
-    };
-    QByteArray text;
-    for (const QString& line : lines) {
-        const QString key = line.section('=', 0, 0);
-        const QString l = changes.contains(key) && line.contains('=') ? key + '=' + changes[key] : line;
-        text += l.toLatin1() + "\r\n";
-    }
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(text);
+    QHash<QByteArray, QByteArray> values
+        = { { "InportFolder", in.toLatin1() }, { "ExportFolder", out.toLatin1() }, { "NewWidth", "32" },
+              { "NewHeight", "24" }, { "JpegQuality", "90" }, { "IsSafeZone", "0" }, { "FontName", "" },
+              { "MarginH", "2" }, { "MarginV", "2" } };
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        values.insert(it.key().toLatin1(), it.value().toLatin1());
+    testutil::writeBytes(path, testutil::examplePresetWithValues(values));
     return path;
 }
 

@@ -1,6 +1,7 @@
 // One file end to end on real camera photos: each outcome, what lands in the target folder,
 // and the kit's live count back where it started on every path.
 #include "engine/ConvertFile.h"
+#include "testutil/FileBytes.h"
 #include "testutil/ImageTestUtil.h"
 
 #include <QDir>
@@ -17,19 +18,10 @@ Q_DECLARE_METATYPE(FileOutcome)
 namespace
 {
 
+using testutil::readBytes;
+using testutil::writeBytes;
+
 const QString kPhotos = QStringLiteral(MIVORA_FIXTURES "/photos");
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList filesIn(const QString& folder)
 {
@@ -165,8 +157,8 @@ void tst_ConvertFile::unreadable_data()
     QTest::newRow("zero-byte .jpg") << "empty.jpg" << QByteArray();
     QTest::newRow("zero-byte .bmp") << "empty.bmp" << QByteArray();
     QTest::newRow("broken .bmp header") << "broken.bmp" << QByteArray("BM\x10\0\0\0garbage", 13);
-    QTest::newRow("jpeg data named .bmp") << "photo.bmp" << readAll(kPhotos + "/hopper.jpg");
-    QTest::newRow("other ending") << "hopper.png" << readAll(kPhotos + "/hopper.jpg");
+    QTest::newRow("jpeg data named .bmp") << "photo.bmp" << readBytes(kPhotos + "/hopper.jpg");
+    QTest::newRow("other ending") << "hopper.png" << readBytes(kPhotos + "/hopper.jpg");
     QTest::newRow("missing file") << "gone.jpg" << QByteArray("-");
 }
 // clang-format on
@@ -176,7 +168,7 @@ void tst_ConvertFile::unreadable()
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     if (bytes != "-")
-        QVERIFY(writeFile(sourceDir_ + "/" + name, bytes));
+        QVERIFY(writeBytes(sourceDir_ + "/" + name, bytes));
     ImageKit kit;
     const FileResult r = ConvertFile(settings(), name, kit);
     QCOMPARE(r.outcome, FileOutcome::Unreadable);
@@ -188,7 +180,7 @@ void tst_ConvertFile::unreadable()
 void tst_ConvertFile::refusedByGuard()
 {
     copyPhoto("hopper.jpg");
-    QVERIFY(writeFile(targetDir_ + "/hopper.png", "keep me"));
+    QVERIFY(writeBytes(targetDir_ + "/hopper.png", "keep me"));
     record_.kihon.OverWrite = 1;
     record_.timeStamp.IsTimeStamp = 1;
     record_.other.IsSharp = 1;
@@ -197,7 +189,7 @@ void tst_ConvertFile::refusedByGuard()
     QCOMPARE(r.outcome, FileOutcome::RefusedByGuard);
     QCOMPARE(r.outputPath, targetDir_ + "/hopper.png");
     QVERIFY(!r.reason.isEmpty());
-    QCOMPARE(readAll(targetDir_ + "/hopper.png"), QByteArray("keep me"));
+    QCOMPARE(readBytes(targetDir_ + "/hopper.png"), QByteArray("keep me"));
     QCOMPARE(kit.liveCount(), 0);
 
     // With the guard off the same file is replaced.
@@ -305,7 +297,7 @@ void tst_ConvertFile::filesInParallelShareOneKit()
     for (const QString& p : photos)
         if (p != QLatin1String("garbage.jpg"))
             copyPhoto(p);
-    QVERIFY(writeFile(sourceDir_ + "/garbage.jpg", "not a photo"));
+    QVERIFY(writeBytes(sourceDir_ + "/garbage.jpg", "not a photo"));
     record_.timeStamp.IsTimeStamp = 1;
     record_.other.IsSharp = 1;
     const RunSettings run = settings();

@@ -2,6 +2,7 @@
 // copy before the guard, and failed writes that leave nothing behind.
 #include "common/FileExists.h"
 #include "engine/OutputWriter.h"
+#include "testutil/FileBytes.h"
 #include "testutil/ImageTestUtil.h"
 
 #include <QDir>
@@ -12,17 +13,8 @@
 namespace
 {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using testutil::readBytes;
+using testutil::writeBytes;
 
 OutputOptions optionsFor(const QString& folder, const QString& key, bool overWrite)
 {
@@ -120,9 +112,9 @@ void tst_OutputWriter::fileExists()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(writeFile(dir.filePath("a.jpg"), "x"));
-    QVERIFY(writeFile(dir.filePath(".hidden.jpg"), "x"));
-    QVERIFY(writeFile(dir.filePath("empty.jpg"), ""));
+    QVERIFY(writeBytes(dir.filePath("a.jpg"), "x"));
+    QVERIFY(writeBytes(dir.filePath(".hidden.jpg"), "x"));
+    QVERIFY(writeBytes(dir.filePath("empty.jpg"), ""));
     QVERIFY(QDir(dir.path()).mkdir("folder.jpg"));
 
     QVERIFY(FileExists(dir.filePath("a.jpg")));
@@ -157,7 +149,7 @@ void tst_OutputWriter::guard()
     QFETCH(bool, allowed);
     QTemporaryDir dir;
     if (!existing.isEmpty())
-        QVERIFY(writeFile(dir.filePath(existing), "x"));
+        QVERIFY(writeBytes(dir.filePath(existing), "x"));
     QCOMPARE(CanWriteOutput(dir.filePath("a.jpg"), overWrite), allowed);
 }
 
@@ -215,13 +207,13 @@ void tst_OutputWriter::refusedLeavesExistingFileUntouched()
     QFETCH(QString, key);
     QFETCH(QString, fileName);
     QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath(fileName), "old contents"));
+    QVERIFY(writeBytes(dir.filePath(fileName), "old contents"));
     ImageKit kit;
     const ImageHandle image = kit.adopt(testutil::quadrantImage(8, 8));
     const WriteResult r = WriteOutput(kit, image, "a.bmp", optionsFor(dir.path(), key, true));
     QCOMPARE(int(r.outcome), int(WriteOutcome::RefusedByGuard));
     QCOMPARE(r.path, dir.filePath(fileName));
-    QCOMPARE(readAll(r.path), QByteArray("old contents"));
+    QCOMPARE(readBytes(r.path), QByteArray("old contents"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     QCOMPARE(kit.liveCount(), 1);
 }
@@ -229,7 +221,7 @@ void tst_OutputWriter::refusedLeavesExistingFileUntouched()
 void tst_OutputWriter::overWriteOffReplaces()
 {
     QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath("a.png"), "old contents"));
+    QVERIFY(writeBytes(dir.filePath("a.png"), "old contents"));
     ImageKit kit;
     const ImageHandle image = kit.adopt(testutil::quadrantImage(8, 8));
     const WriteResult r = WriteOutput(kit, image, "a.jpg", optionsFor(dir.path(), "PNG", false));
@@ -241,7 +233,7 @@ void tst_OutputWriter::hiddenExistingFileDoesNotCount()
 {
     // The title of ".x.jpg" is empty, so its output is the hidden name ".png".
     QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath(".png"), "old contents"));
+    QVERIFY(writeBytes(dir.filePath(".png"), "old contents"));
     ImageKit kit;
     const ImageHandle image = kit.adopt(testutil::quadrantImage(8, 8));
     const WriteResult r = WriteOutput(kit, image, ".x.jpg", optionsFor(dir.path(), "PNG", true));
@@ -255,15 +247,15 @@ void tst_OutputWriter::gifConversionComesBeforeGuard()
     // A handle the kit does not know fails the colour reduction; that failure shows before the
     // guard would refuse, while other formats meet the guard first.
     QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath("a.gif"), "old"));
-    QVERIFY(writeFile(dir.filePath("a.png"), "old"));
+    QVERIFY(writeBytes(dir.filePath("a.gif"), "old"));
+    QVERIFY(writeBytes(dir.filePath("a.png"), "old"));
     ImageKit kit;
     const ImageHandle unknown = 4242;
     QCOMPARE(int(WriteOutput(kit, unknown, "a.jpg", optionsFor(dir.path(), "GIF", true)).outcome),
         int(WriteOutcome::NotWritten));
     QCOMPARE(int(WriteOutput(kit, unknown, "a.jpg", optionsFor(dir.path(), "PNG", true)).outcome),
         int(WriteOutcome::RefusedByGuard));
-    QCOMPARE(readAll(dir.filePath("a.gif")), QByteArray("old"));
+    QCOMPARE(readBytes(dir.filePath("a.gif")), QByteArray("old"));
     QCOMPARE(kit.liveCount(), 0);
 }
 
@@ -286,13 +278,13 @@ void tst_OutputWriter::failedWriteKeepsExistingFile()
 {
     // The encoder fails (no such image); the file that was there survives byte for byte.
     QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath("a.jpg"), "precious"));
+    QVERIFY(writeBytes(dir.filePath("a.jpg"), "precious"));
     ImageKit kit;
     for (const char* key : { "JPEG1", "JPEG2" }) {
         const WriteResult r = WriteOutput(kit, 4242, "a.bmp", optionsFor(dir.path(), key, false));
         QCOMPARE(int(r.outcome), int(WriteOutcome::NotWritten));
     }
-    QCOMPARE(readAll(dir.filePath("a.jpg")), QByteArray("precious"));
+    QCOMPARE(readBytes(dir.filePath("a.jpg")), QByteArray("precious"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "a.jpg" });
 }
 

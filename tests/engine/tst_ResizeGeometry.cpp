@@ -1,14 +1,19 @@
 // The resize geometry, without pixels: sizes, crop rectangles and placement.
 #include "engine/basPictureResize.h"
+#include "testutil/ResizeExamples.h"
 
 #include <QtTest>
+
+using testutil::Fit;
+using testutil::Stretch;
+using testutil::Trim;
 
 class tst_ResizeGeometry : public QObject
 {
     Q_OBJECT
 
 private:
-    enum Mode { Fit, Trim, Stretch };
+    using Mode = testutil::ResizeMode;
     static void addColumns();
     static void addRow(const char* name, int sw, int sh, int W, int H, int percent, Mode mode, int scaledW,
         int scaledH, CropRect crop, int x, int y);
@@ -51,20 +56,8 @@ void tst_ResizeGeometry::geometry_data()
 {
     addColumns();
     const CropRect none;
-    // The worked examples.
-    addRow("1600x1200 fit", 1600, 1200, 640, 480, 0, Fit, 640, 480, none, 0, 0);
-    addRow("1600x1200 trim", 1600, 1200, 640, 480, 0, Trim, 640, 480, {0, 0, 639, 479}, 0, 0);
-    addRow("1600x1200 stretch", 1600, 1200, 640, 480, 0, Stretch, 640, 480, none, 0, 0);
-    addRow("1600x1200 safe90 fit", 1600, 1200, 640, 480, 90, Fit, 607, 455, none, 16, 12);
-    addRow("1600x1200 safe90 trim", 1600, 1200, 640, 480, 90, Trim, 607, 455, {0, 0, 606, 454}, 16, 12);
-    addRow("3000x2000 fit", 3000, 2000, 640, 480, 0, Fit, 640, 427, none, 0, 26);
-    addRow("3000x2000 trim", 3000, 2000, 640, 480, 0, Trim, 720, 480, {40, 0, 679, 479}, 0, 0);
-    addRow("3000x2000 stretch", 3000, 2000, 640, 480, 0, Stretch, 640, 480, none, 0, 0);
-    addRow("1200x1600 fit", 1200, 1600, 640, 480, 0, Fit, 360, 480, none, 140, 0);
-    addRow("1200x1600 trim", 1200, 1600, 640, 480, 0, Trim, 640, 853, {0, 186, 639, 665}, 0, 0);
-    addRow("2048x1536 safe90 fit", 2048, 1536, 720, 480, 90, Fit, 607, 455, none, 56, 12);
-    addRow("2048x1536 safe90 trim", 2048, 1536, 720, 480, 90, Trim, 682, 512, {0, 28, 681, 482}, 19, 12);
-    addRow("2048x1536 safe90 stretch", 2048, 1536, 720, 480, 90, Stretch, 682, 455, none, 19, 12);
+    for (const testutil::ResizeExample& e : testutil::kWorkedResizeExamples)
+        addRow(e.name, e.sw, e.sh, e.W, e.H, e.percent, e.mode, e.scaledW, e.scaledH, e.crop, e.x, e.y);
 
     // Already the output size: 1:1 at the origin in every mode.
     addRow("1:1 fit", 640, 480, 640, 480, 0, Fit, 640, 480, none, 0, 0);

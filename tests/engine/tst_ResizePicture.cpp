@@ -2,6 +2,7 @@
 // placement; every path leaves the kit's live count where it was.
 #include "engine/basPictureResize.h"
 #include "testutil/ImageTestUtil.h"
+#include "testutil/ResizeExamples.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -37,20 +38,8 @@ void tst_ResizePicture::workedExamples_data()
     QTest::addColumn<QRect>("placed");
     QTest::addColumn<QPointF>("border");  // where the quadrants meet on the output
 
-    const QPointF centre(320, 240);
-    QTest::newRow("1600x1200 fit") << 1600 << 1200 << 640 << 480 << 0 << 0 << QRect(0, 0, 640, 480) << centre;
-    QTest::newRow("1600x1200 trim") << 1600 << 1200 << 640 << 480 << 0 << 1 << QRect(0, 0, 640, 480) << centre;
-    QTest::newRow("1600x1200 stretch") << 1600 << 1200 << 640 << 480 << 0 << 2 << QRect(0, 0, 640, 480) << centre;
-    QTest::newRow("1600x1200 safe90 fit") << 1600 << 1200 << 640 << 480 << 90 << 0 << QRect(16, 12, 607, 455) << QPointF(319.5, 239.5);
-    QTest::newRow("1600x1200 safe90 trim") << 1600 << 1200 << 640 << 480 << 90 << 1 << QRect(16, 12, 607, 455) << QPointF(319.5, 239.5);
-    QTest::newRow("3000x2000 fit") << 3000 << 2000 << 640 << 480 << 0 << 0 << QRect(0, 26, 640, 427) << QPointF(320, 239.5);
-    QTest::newRow("3000x2000 trim") << 3000 << 2000 << 640 << 480 << 0 << 1 << QRect(0, 0, 640, 480) << centre;
-    QTest::newRow("3000x2000 stretch") << 3000 << 2000 << 640 << 480 << 0 << 2 << QRect(0, 0, 640, 480) << centre;
-    QTest::newRow("1200x1600 fit") << 1200 << 1600 << 640 << 480 << 0 << 0 << QRect(140, 0, 360, 480) << centre;
-    QTest::newRow("1200x1600 trim") << 1200 << 1600 << 640 << 480 << 0 << 1 << QRect(0, 0, 640, 480) << QPointF(320, 240.5);
-    QTest::newRow("2048x1536 safe90 fit") << 2048 << 1536 << 720 << 480 << 90 << 0 << QRect(56, 12, 607, 455) << QPointF(359.5, 239.5);
-    QTest::newRow("2048x1536 safe90 trim") << 2048 << 1536 << 720 << 480 << 90 << 1 << QRect(19, 12, 682, 455) << QPointF(360, 240);
-    QTest::newRow("2048x1536 safe90 stretch") << 2048 << 1536 << 720 << 480 << 90 << 2 << QRect(19, 12, 682, 455) << QPointF(360, 239.5);
+    for (const testutil::ResizeExample& e : testutil::kWorkedResizeExamples)
+        QTest::newRow(e.name) << e.sw << e.sh << e.W << e.H << e.percent << int(e.mode) << e.placed() << e.border;
 }
 // clang-format on
 

@@ -3,6 +3,7 @@
 #include "platform/Cp932.h"
 #include "platform/IniStore.h"
 #include "settings/CPrivateProfile.h"
+#include "testutil/FileBytes.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -12,24 +13,15 @@
 namespace
 {
 
+using testutil::readBytes;
+using testutil::writeBytes;
+
 QByteArray cp932(const QString& s)
 {
     QByteArray b;
     if (!Cp932::encode(s, b))
         qFatal("test text has no CP932 form");
     return b;
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // the error codes of loads and saves.
 #include "platform/Cp932.h"
 #include "settings/basIO.h"
+#include "testutil/ExamplePreset.h"
+#include "testutil/FileBytes.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -12,68 +14,9 @@
 namespace
 {
 
-const char* const kExampleLines[] = {
-    "[Kihon]",
-    "InportFolder=C:\\Photo\\Inport",
-    "ExportFolder=C:\\Photo\\Export",
-    "OverWrite=0",
-    "NewWidth=640",
-    "NewHeight=480",
-    "Fix43=1",
-    "Keep=1",
-    "Trimming=1",
-    "[Type]",
-    "Type=0",
-    "JpegQuality=100",
-    "JpegDownSamp=0",
-    "[BackImage]",
-    "BackColor=0",
-    "Red=255",
-    "Green=255",
-    "Blue=255",
-    "IsSafeZone=1",
-    "SafeZone=80",
-    "[TimeStamp]",
-    "IsTimeStamp=0",
-    "Format=yyyy/mm/dd",
-    "FontName=\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E", // "ＭＳ ゴシック" in CP932
-    "FontBold=0",
-    "FontItalic=0",
-    "FontSize=900",
-    "FontColor=0",
-    "PosH=2",
-    "PosV=2",
-    "MarginH=20",
-    "MarginV=20",
-    "[Frame]",
-    "IsFrame=0",
-    "Frame=",
-    "Trans=100",
-    "IsTrans=1",
-    "Red=255",
-    "Green=255",
-    "Blue=255",
-    "FrameSize=1",
-    "[Other]",
-    "IsHokan=1",
-    "IsSharp=0",
-    "Sharp=10",
-};
-
-// The example preset as CP932 bytes with CRLF; `replace` swaps whole lines ("Type=0" -> "Type=9").
-QByteArray example(const QList<QPair<QByteArray, QByteArray>>& replace = {})
-{
-    QByteArray out;
-    for (const char* line : kExampleLines) {
-        QByteArray l(line);
-        for (const auto& r : replace)
-            if (l == r.first)
-                l = r.second;
-        if (!l.isNull())
-            out += l + "\r\n";
-    }
-    return out;
-}
+using testutil::examplePreset;
+using testutil::readBytes;
+using testutil::writeBytes;
 
 Settings exampleRecord()
 {
@@ -125,18 +68,6 @@ void compareRecords(Settings a, Settings b)
         if (f.doubleRef)
             QVERIFY2(*f.doubleRef(a) == *f.doubleRef(b), what);
     }
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -192,28 +123,28 @@ void tst_Presets::newFileSaveIsTheExample()
     int code = -7;
     QVERIFY(SavePreset(exampleRecord(), file, code));
     QCOMPARE(code, -7); // untouched on success
-    QCOMPARE(readBytes(file), example());
+    QCOMPARE(readBytes(file), examplePreset());
 }
 
 void tst_Presets::loadExampleAndSaveAgainIsIdentical()
 {
     const QString original = path("example.pro");
     const QString copy = path("example-copy.pro");
-    QVERIFY(writeBytes(original, example()));
-    QVERIFY(writeBytes(copy, example()));
+    QVERIFY(writeBytes(original, examplePreset()));
+    QVERIFY(writeBytes(copy, examplePreset()));
     Settings s;
     int code = 0;
     QVERIFY(LoadPreset(s, original, code, m_ctx));
     compareRecords(s, exampleRecord());
     QVERIFY(SavePreset(s, copy, code));
-    QCOMPARE(readBytes(copy), example());
-    QCOMPARE(readBytes(original), example()); // loading never writes
+    QCOMPARE(readBytes(copy), examplePreset());
+    QCOMPARE(readBytes(original), examplePreset()); // loading never writes
 }
 
 void tst_Presets::defaultPresetIsTheExampleWithEmptyFolders()
 {
     const QString file = QStringLiteral(MIVORA_SOURCE_DIR "/resources/program/標準設定.pro");
-    const QByteArray expected = example({ { "InportFolder=C:\\Photo\\Inport", "InportFolder=" },
+    const QByteArray expected = examplePreset({ { "InportFolder=C:\\Photo\\Inport", "InportFolder=" },
         { "ExportFolder=C:\\Photo\\Export", "ExportFolder=" } });
     QCOMPARE(readBytes(file), expected);
     Settings s;
@@ -262,7 +193,7 @@ void tst_Presets::saveKeepsOtherSections()
 void tst_Presets::typeNineStopsAfterKihon()
 {
     const QString file = path("type9.pro");
-    QVERIFY(writeBytes(file, example({ { "Type=0", "Type=9" }, { "NewWidth=640", "NewWidth=800" } })));
+    QVERIFY(writeBytes(file, examplePreset({ { "Type=0", "Type=9" }, { "NewWidth=640", "NewWidth=800" } })));
     Settings s = distinctRecord();
     int code = 0;
     QVERIFY(!LoadPreset(s, file, code, m_ctx));
@@ -280,7 +211,7 @@ void tst_Presets::typeNineStopsAfterKihon()
 void tst_Presets::missingFolderKeysDefault()
 {
     const QString file = path("nofolder.pro");
-    QVERIFY(writeBytes(file, example({ { "InportFolder=C:\\Photo\\Inport", QByteArray() } })));
+    QVERIFY(writeBytes(file, examplePreset({ { "InportFolder=C:\\Photo\\Inport", QByteArray() } })));
     Settings s;
     int code = 0;
     QVERIFY(LoadPreset(s, file, code, m_ctx));
@@ -306,7 +237,7 @@ void tst_Presets::formatRules()
     QFETCH(QByteArray, line);
     QFETCH(QString, expected);
     const QString file = path("format.pro");
-    QVERIFY(writeBytes(file, example({ { "Format=yyyy/mm/dd", line } })));
+    QVERIFY(writeBytes(file, examplePreset({ { "Format=yyyy/mm/dd", line } })));
     Settings s;
     s.timeStamp.Format = QStringLiteral("before");
     int code = 0;
@@ -332,7 +263,7 @@ void tst_Presets::frameRules()
     QByteArray bytes;
     QVERIFY(Cp932::encode("Frame=" + stored, bytes));
     const QString file = path("frame.pro");
-    QVERIFY(writeBytes(file, example({ { "Frame=", bytes } })));
+    QVERIFY(writeBytes(file, examplePreset({ { "Frame=", bytes } })));
     Settings s;
     s.frame.Frame = QStringLiteral("枠B");
     int code = 0;
@@ -358,7 +289,7 @@ void tst_Presets::fontSizeRules()
     QFETCH(double, loaded);
     QFETCH(QByteArray, saved);
     const QString file = path("fontsize.pro");
-    QVERIFY(writeBytes(file, example({ { "FontSize=900", line } })));
+    QVERIFY(writeBytes(file, examplePreset({ { "FontSize=900", line } })));
     Settings s;
     int code = 0;
     QVERIFY(LoadPreset(s, file, code, m_ctx));
@@ -401,7 +332,7 @@ void tst_Presets::integersAreClamped()
     QFETCH(QByteArray, key);
     QFETCH(int, expected);
     const QString file = path("clamp.pro");
-    QVERIFY(writeBytes(file, example({ { from, to } })));
+    QVERIFY(writeBytes(file, examplePreset({ { from, to } })));
     Settings s;
     int code = 0;
     QVERIFY(LoadPreset(s, file, code, m_ctx));
@@ -432,7 +363,7 @@ void tst_Presets::flagsAndChoicesOutOfRange()
     QFETCH(QByteArray, to);
     QFETCH(int, code);
     const QString file = path("range.pro");
-    QVERIFY(writeBytes(file, example({ { from, to } })));
+    QVERIFY(writeBytes(file, examplePreset({ { from, to } })));
     Settings s;
     int got = 0;
     QVERIFY(!LoadPreset(s, file, got, m_ctx));
@@ -442,7 +373,7 @@ void tst_Presets::flagsAndChoicesOutOfRange()
 void tst_Presets::lowerCaseKeysLoad()
 {
     // An ASCII font name, so that lowering the bytes cannot touch a double-byte character.
-    const QByteArray lower = example(
+    const QByteArray lower = examplePreset(
         { { "FontName=\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E",
             "FontName=Arial" } }).toLower();
     QVERIFY(lower.contains("[timestamp]\r\nistimestamp=0\r\n"));
@@ -512,11 +443,11 @@ void tst_Presets::saveRefusesUnstorableValue()
     Settings s = distinctRecord();
     *settingsFields()[size_t(field)].textRef(s) = value;
     const QString file = path("existing.pro");
-    QVERIFY(writeBytes(file, example()));
+    QVERIFY(writeBytes(file, examplePreset()));
     int got = 0;
     QVERIFY(!SavePreset(s, file, got));
     QCOMPARE(got, code);
-    QCOMPARE(readBytes(file), example());
+    QCOMPARE(readBytes(file), examplePreset());
     const QString fresh = path("fresh-refused.pro");
     QVERIFY(!SavePreset(s, fresh, got));
     QVERIFY(!QFile::exists(fresh));
@@ -525,7 +456,7 @@ void tst_Presets::saveRefusesUnstorableValue()
 void tst_Presets::fontSizeWithoutIntegerFormIsRefused()
 {
     const QString file = path("existing-size.pro");
-    QVERIFY(writeBytes(file, example()));
+    QVERIFY(writeBytes(file, examplePreset()));
     for (double size :
         { 1e300, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity() }) {
         Settings s = exampleRecord();
@@ -533,7 +464,7 @@ void tst_Presets::fontSizeWithoutIntegerFormIsRefused()
         int code = 0;
         QVERIFY(!SavePreset(s, file, code));
         QCOMPARE(code, 2023);
-        QCOMPARE(readBytes(file), example());
+        QCOMPARE(readBytes(file), examplePreset());
     }
     // Halves of a hundredth go to even.
     Settings s = exampleRecord();
@@ -546,7 +477,7 @@ void tst_Presets::fontSizeWithoutIntegerFormIsRefused()
 void tst_Presets::appliedFiresInKeyOrder()
 {
     const QString file = path("order.pro");
-    QVERIFY(writeBytes(file, example({ { "NewHeight=480", "NewHeight=321" } })));
+    QVERIFY(writeBytes(file, examplePreset({ { "NewHeight=480", "NewHeight=321" } })));
     Settings s;
     QStringList seen;
     bool heightVisible = false;
@@ -566,7 +497,7 @@ void tst_Presets::appliedFiresInKeyOrder()
     QVERIFY(heightVisible);
 
     // A failing key gets no call; the keys before it did.
-    QVERIFY(writeBytes(file, example({ { "JpegDownSamp=0", "JpegDownSamp=7" } })));
+    QVERIFY(writeBytes(file, examplePreset({ { "JpegDownSamp=0", "JpegDownSamp=7" } })));
     seen.clear();
     QVERIFY(!LoadPreset(s, file, code, m_ctx));
     QCOMPARE(seen, expected.mid(0, 10));
@@ -583,7 +514,7 @@ void tst_Presets::hostileFiles()
     // A 10 MB font name comes back cut to 127 bytes.
     const QString big = path("big.pro");
     QVERIFY(writeBytes(big,
-        example({ { "FontName=\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E",
+        examplePreset({ { "FontName=\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E",
             "FontName=" + QByteArray(10 * 1024 * 1024, 'F') } })));
     QVERIFY(LoadPreset(s, big, code, m_ctx));
     QCOMPARE(s.timeStamp.FontName, QString(127, QLatin1Char('F')));
@@ -592,7 +523,7 @@ void tst_Presets::hostileFiles()
     const QString junkFile = path("junk.pro");
     QRandomGenerator rng(3);
     for (int round = 0; round < 40; ++round) {
-        QByteArray junk = example();
+        QByteArray junk = examplePreset();
         for (int i = 0; i < 30; ++i)
             junk[int(rng.bounded(junk.size()))] = char(rng.bounded(256));
         QVERIFY(writeBytes(junkFile, junk));

@@ -2,27 +2,14 @@
 // program folder.
 #include "platform/ProgramFolder.h"
 #include "settings/WindowPosition.h"
+#include "testutil/FileBytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace
-{
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-} // namespace
+using testutil::readBytes;
+using testutil::writeBytes;
 
 class tst_WindowPosition : public QObject
 {

@@ -1,41 +1,23 @@
 #pragma once
 // A program folder in a temporary directory with the shipped default preset, the fake desktop
 // services, and look-ups of the main window's controls by name.
-#include "FakeShell.h"
-#include "FakeUiServices.h"
-#include "platform/ProgramFolder.h"
-#include "ui/AppContext.h"
+#include "ProgramSandbox.h"
+#include "testutil/FileBytes.h"
 #include "ui/main/frmMain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
-struct MainWindowSandbox {
-    QTemporaryDir dir;
-    FakeUiServices ui;
-    FakeShell shell;
-    AppContext ctx;
-
+struct MainWindowSandbox : ProgramSandbox {
     MainWindowSandbox()
     {
-        setProgramFolder(dir.path());
-        setProgramBaseName(QStringLiteral("mivora"));
-        ctx.ui = &ui;
-        ctx.shell = &shell;
         QFile::copy(QStringLiteral(MIVORA_SOURCE_DIR "/resources/program/標準設定.pro"), defaultPreset());
         QFile(defaultPreset()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    ~MainWindowSandbox()
-    {
-        setProgramFolder(QString());
-        setProgramBaseName(QString());
-    }
 
-    QString path(const QString& name) const { return dir.path() + u'/' + name; }
     QString defaultPreset() const { return path(QStringLiteral("標準設定.pro")); }
     QString positionFile() const { return path(QStringLiteral("mivora.ini")); }
 
@@ -46,11 +28,7 @@ struct MainWindowSandbox {
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text);
     }
-    QByteArray read(const QString& file) const
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray read(const QString& file) const { return testutil::readBytes(file); }
     // A frame bitmap of the given size in the Frame folder.
     void addFrame(const QString& name, QSize size) const
     {

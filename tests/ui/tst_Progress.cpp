@@ -4,9 +4,11 @@
 #include "FakeShell.h"
 #include "FakeUiServices.h"
 #include "MainWindowSandbox.h"
+#include "ProgramSandbox.h"
 #include "engine/ConvertFile.h"
 #include "engine/SourceFileList.h"
 #include "platform/ProgramFolder.h"
+#include "testutil/FileBytes.h"
 #include "ui/dialogs/RunCommand.h"
 #include "ui/dialogs/frmProgress.h"
 
@@ -39,19 +41,11 @@ QString fixture(const QString& name)
 
 // A program folder with a source and a target folder, the fake desktop services, and settings
 // that convert to 320 x 240 JPEG.
-struct ProgressSandbox {
-    QTemporaryDir dir;
-    FakeUiServices ui;
-    FakeShell shell;
-    AppContext ctx;
+struct ProgressSandbox : ProgramSandbox {
     Settings settings;
 
     ProgressSandbox()
     {
-        setProgramFolder(dir.path());
-        setProgramBaseName(QStringLiteral("mivora"));
-        ctx.ui = &ui;
-        ctx.shell = &shell;
         QDir(dir.path()).mkpath(QStringLiteral("src"));
         QDir(dir.path()).mkpath(QStringLiteral("out"));
         settings.kihon.InportFolder = src();
@@ -60,11 +54,6 @@ struct ProgressSandbox {
         settings.kihon.NewHeight = 240;
         settings.type.Type = 0;
         settings.type.JpegQuality = 90;
-    }
-    ~ProgressSandbox()
-    {
-        setProgramFolder(QString());
-        setProgramBaseName(QString());
     }
 
     QString src() const { return dir.path() + QStringLiteral("/src"); }
@@ -88,11 +77,7 @@ struct ProgressSandbox {
         f.write(bytes);
     }
     QStringList outputs() const { return QDir(out()).entryList(QDir::Files, QDir::Name); }
-    QByteArray positionFile() const
-    {
-        QFile f(dir.path() + QStringLiteral("/mivora.ini"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray positionFile() const { return testutil::readBytes(path(QStringLiteral("mivora.ini"))); }
 };
 
 // A per-file step that holds each file until the test lets it go, then converts it for real.

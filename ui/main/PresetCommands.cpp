@@ -12,6 +12,18 @@ namespace
 {
 const QString kFilter = QStringLiteral("設定ﾃﾞｰﾀ(*.pro)|*.pro");
 const QString kContact = QStringLiteral("お問い合わせの際は，上記ｴﾗｰﾒｯｾｰｼﾞおよびｴﾗｰｺｰﾄﾞをお知らせください。");
+
+// What the open and save-as dialogs share; each then sets its folder or file name.
+void setUpPresetDialog(CFileDialog& dlg, QWidget* window, const QString& title, qint32 flags)
+{
+    dlg.setHWndParent(window);
+    dlg.setDialogTitle(title);
+    dlg.setDefaultExt(QStringLiteral(".pro"));
+    dlg.setFilter(kFilter);
+    dlg.setFlags(flags);
+    dlg.setFilterIndex(1);
+    dlg.setMaxFileSize(255);
+}
 } // namespace
 
 PresetCommands::PresetCommands(Settings& settings, const AppContext& ctx, QWidget* window,
@@ -49,13 +61,7 @@ bool PresetCommands::saveCurrent()
 void PresetCommands::open()
 {
     CFileDialog dlg(m_ctx);
-    dlg.setHWndParent(m_window);
-    dlg.setDialogTitle(QStringLiteral("設定値の読込..."));
-    dlg.setDefaultExt(QStringLiteral(".pro"));
-    dlg.setFilter(kFilter);
-    dlg.setFlags(0x1804);
-    dlg.setFilterIndex(1);
-    dlg.setMaxFileSize(255);
+    setUpPresetDialog(dlg, m_window, QStringLiteral("設定値の読込..."), 0x1804);
     dlg.setInitialDir(programFolder());
     dlg.setFileName(QString());
     if (!dlg.Show(true))
@@ -81,13 +87,7 @@ void PresetCommands::open()
 void PresetCommands::saveAs()
 {
     CFileDialog dlg(m_ctx);
-    dlg.setHWndParent(m_window);
-    dlg.setDialogTitle(QStringLiteral("設定値の保存..."));
-    dlg.setDefaultExt(QStringLiteral(".pro"));
-    dlg.setFilter(kFilter);
-    dlg.setFlags(0x1806);
-    dlg.setFilterIndex(1);
-    dlg.setMaxFileSize(255);
+    setUpPresetDialog(dlg, m_window, QStringLiteral("設定値の保存..."), 0x1806);
     dlg.setFileName(m_path);
     if (!dlg.Show(false))
         return;
