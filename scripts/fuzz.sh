@@ -15,6 +15,9 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
 fi
 cmake --build "$BUILD_DIR" --target fuzzers
 
+# A smaller quarantine than ASan's 256 MB keeps a long run's resident size flat below the
+# 2 GB limit (at the default it grows for hundreds of MB before it settles).
+export ASAN_OPTIONS=quarantine_size_mb=64
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export QT_QPA_PLATFORM=offscreen
