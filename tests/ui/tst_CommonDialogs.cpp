@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <memory>
 
 class tst_CommonDialogs : public QObject
 {
@@ -221,27 +222,29 @@ void tst_CommonDialogs::colorConfirmedAndCancelled()
 }
 
 // Runs `act` on a modal dialog of type D once it is open (polled by a timer, not a sleep).
+// Should the dialog never be seen, every open dialog is rejected after 30 s, so the test fails
+// at its comparison instead of hanging in exec().
 template <typename D> static void whenOpen(const std::function<void(D*)>& act)
 {
     auto* t = new QTimer;
-    QObject::connect(t, &QTimer::timeout, [t, act] {
-        if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
-            t->stop();
-            t->deleteLater();
-            act(d);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(t, &QTimer::timeout, [t, act, ticks] {
+        D* d = qobject_cast<D*>(QApplication::activeModalWidget());
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!d && w->isVisible())
+                d = qobject_cast<D*>(w);
         }
-    });
-    t->start(10);
-}
-
-static void whenColorDialogOpens(const std::function<void(QColorDialog*)>& act)
-{
-    auto* t = new QTimer;
-    QObject::connect(t, &QTimer::timeout, [t, act] {
-        if (auto* d = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+        if (d) {
             t->stop();
             t->deleteLater();
             act(d);
+        } else if (++*ticks > 3000) {
+            t->stop();
+            t->deleteLater();
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* dlg = qobject_cast<QDialog*>(w); dlg && dlg->isVisible())
+                    dlg->reject();
+            }
         }
     });
     t->start(10);
@@ -252,7 +255,7 @@ void tst_CommonDialogs::desktopColorDialogStartsFresh()
     DesktopUiServices ui;
     QColorDialog::setCustomColor(0, QColor(Qt::red)); // left over from elsewhere
     QList<QColor> seen;
-    whenColorDialogOpens([&](QColorDialog* d) {
+    whenOpen<QColorDialog>([&](QColorDialog* d) {
         for (int i = 0; i < QColorDialog::customCount(); ++i)
             seen << QColorDialog::customColor(i);
         QColorDialog::setCustomColor(3, QColor(Qt::green)); // what a user would add
@@ -265,7 +268,7 @@ void tst_CommonDialogs::desktopColorDialogStartsFresh()
 
     seen.clear();
     QColor initial;
-    whenColorDialogOpens([&](QColorDialog* d) {
+    whenOpen<QColorDialog>([&](QColorDialog* d) {
         initial = d->currentColor();
         for (int i = 0; i < QColorDialog::customCount(); ++i)
             seen << QColorDialog::customColor(i);

@@ -32,6 +32,7 @@ private slots:
     void startsWithDefaultPreset();
     void startWithBadTypeKeepsKihonSilently();
     void startWithOutOfRangeNumbersClamps();
+    void longFontNameKeepsWindowSize();
     void close_data();
     void close();
     void closeYesWhenPresetCannotBeWrittenKeepsWindow();
@@ -120,6 +121,27 @@ void tst_MainWindow::startWithOutOfRangeNumbersClamps()
     // A point size of 0 still describes and draws.
     QCOMPARE(child<QLabel>(w.get(), "lblFontInfo")->text().right(4), QStringLiteral("，0pt"));
     QVERIFY(!child<QLabel>(w.get(), "lblFontSample")->text().isEmpty());
+}
+
+void tst_MainWindow::longFontNameKeepsWindowSize()
+{
+    MainWindowSandbox box;
+    const QByteArray name(300, 'X');
+    box.writeText("標準設定.pro", "[TimeStamp]\nIsTimeStamp=1\nFontName=" + name + "\nFontSize=900\n");
+    auto w = box.start();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    child<QTabWidget>(w.get(), "tabMain")->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    // The run and exit buttons must stay on a 1280-pixel screen.
+    QVERIFY2(w->width() <= 1000, qPrintable(QString::number(w->width())));
+    auto* info = child<QLabel>(w.get(), "lblFontInfo");
+    QVERIFY(info->text().startsWith(QString::fromLatin1(name)));
+    QCOMPARE(info->toolTip(), info->text());
+    const QRect r(info->mapTo(w.get(), QPoint(0, 0)), info->size());
+    QVERIFY(w->rect().contains(r));
+    box.ui.messageAnswers = { MsgAnswer::No };
+    QVERIFY(w->close());
 }
 
 void tst_MainWindow::close_data()
