@@ -126,7 +126,8 @@ void tst_MainWindow::startWithOutOfRangeNumbersClamps()
 void tst_MainWindow::longFontNameKeepsWindowSize()
 {
     MainWindowSandbox box;
-    const QByteArray name(300, 'X');
+    // As long a name as a preset value can hold (127 bytes).
+    const QByteArray name(127, 'X');
     box.writeText("標準設定.pro", "[TimeStamp]\nIsTimeStamp=1\nFontName=" + name + "\nFontSize=900\n");
     auto w = box.start();
     w->show();
@@ -136,7 +137,7 @@ void tst_MainWindow::longFontNameKeepsWindowSize()
     // The run and exit buttons must stay on a 1280-pixel screen.
     QVERIFY2(w->width() <= 1000, qPrintable(QString::number(w->width())));
     auto* info = child<QLabel>(w.get(), "lblFontInfo");
-    QVERIFY(info->text().startsWith(QString::fromLatin1(name)));
+    QVERIFY(info->text().startsWith(QString::fromLatin1(name) + u'，'));
     QCOMPARE(info->toolTip(), info->text());
     const QRect r(info->mapTo(w.get(), QPoint(0, 0)), info->size());
     QVERIFY(w->rect().contains(r));

@@ -85,6 +85,9 @@ DateStampPage::DateStampPage(Settings& settings, const AppContext& ctx, QWidget*
     m_cmdFont->setObjectName(QStringLiteral("cmdFont"));
     m_lblFontInfo = new QLabel(QStringLiteral("ＭＳゴシック，標準，9pt"));
     m_lblFontInfo->setObjectName(QStringLiteral("lblFontInfo"));
+    // A long typeface name (from a preset or the font dialog) must not widen the whole window
+    // past the screen: the label takes the room its row has, and the tooltip holds all of it.
+    m_lblFontInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_cmdFontColor = new QPushButton(QStringLiteral("文字色の選択..."));
     m_cmdFontColor->setObjectName(QStringLiteral("cmdFontColor"));
     m_fraFontSample = makeFrame(QStringLiteral("fraFontSample"), QStringLiteral("サンプル"));
@@ -216,6 +219,7 @@ void DateStampPage::ShowFontSample()
     const QString name = m_s.timeStamp.FontName.isEmpty() ? font.family() : m_s.timeStamp.FontName;
     m_lblFontInfo->setText(
         fontDescription(name, m_s.timeStamp.FontBold, m_s.timeStamp.FontItalic, m_s.timeStamp.FontSize));
+    m_lblFontInfo->setToolTip(m_lblFontInfo->text());
     m_lblFontSample->setFont(font);
     m_lblFontSample->setText(FormatDate(m_cboTime->currentText(), QDateTime::currentDateTime()));
     QPalette p = m_lblFontSample->palette();
