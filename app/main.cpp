@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTranslator>
 
 namespace
 {
@@ -37,6 +39,11 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     installFontSubstitutions();
+    // The program speaks Japanese whatever the desktop's language, so Qt's own dialogs
+    // (file, colour, font, message-box buttons) do too.
+    QTranslator qtJapanese;
+    if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtJapanese);
 
     DesktopUiServices ui;
     DesktopShell shell;

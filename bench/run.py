@@ -272,7 +272,7 @@ def print_table(results):
             base[(r["job"], r["corpus"])] = r["wall"]
     for r in results:
         b = base.get((r["job"], r["corpus"]))
-        ratio = f"{r['wall'] / b:.2f}" if b else "–"
+        ratio = f"{r['wall'] / b:.2f}" if b and r["wall"] else "–"
         q = r.get("psnr")
         qs = f"{q['mean']} / {q['min']}" if q else "–"
         if q and q.get("mismatch", "0") != "0":
@@ -283,8 +283,6 @@ def print_table(results):
         wall = f"{r['wall']:.2f}" if r["wall"] else "–"
         cpu = f"{r['cpu']:.2f}" if r["cpu"] else "–"
         rss = f"{r['rss']:.0f}" if r["rss"] else "–"
-        if not r["wall"]:
-            ratio = "–"
         print(f"| {r['job']} | {r['corpus']} | {r['label']} | {wall} | {cpu} | "
               f"{rss} | {ratio} | {qs} | {outs} |")
 
