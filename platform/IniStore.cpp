@@ -242,19 +242,27 @@ bool canStoreValue(const QString& value)
     return !hasLineBreak(value) && Cp932::encode(value, bytes);
 }
 
-WriteResult writeValue(const QString& path, const QString& section, const QString& key, const QString& value)
+namespace
 {
-    QByteArray sec, k, val;
-    // A name with a bracket, "=" or ";" in the wrong place would be read back as another line.
-    if (!encodeName(section, sec) || !encodeName(key, k) || sec.contains(']') || k.contains('=')
-        || k.startsWith('[') || k.startsWith(';') || hasLineBreak(value) || !Cp932::encode(value, val))
-        return WriteResult::Refused;
-    if (path.isEmpty() || QFileInfo(path).isDir())
-        return WriteResult::Failed;
 
-    QByteArray data;
-    if (QFileInfo::exists(path) && !readFile(path, data))
-        return WriteResult::Failed; // never replace a file we could not read
+struct EncodedEntry {
+    QByteArray section, key, value;
+};
+
+bool encodeEntry(const Entry& e, EncodedEntry& out)
+{
+    // A name with a bracket, "=" or ";" in the wrong place would be read back as another line.
+    return encodeName(e.section, out.section) && encodeName(e.key, out.key)
+        && !out.section.contains(']') && !out.key.contains('=') && !out.key.startsWith('[')
+        && !out.key.startsWith(';') && !hasLineBreak(e.value) && Cp932::encode(e.value, out.value);
+}
+
+// data with one key set, as writeValue describes.
+QByteArray withValue(const QByteArray& data, const EncodedEntry& e)
+{
+    const QByteArray& sec = e.section;
+    const QByteArray& k = e.key;
+    const QByteArray& val = e.value;
     const QByteArray eol = lineEndingOf(data);
     const Location loc = locate(data, sec, k, false);
 
@@ -276,15 +284,42 @@ WriteResult writeValue(const QString& path, const QString& section, const QStrin
             out += eol;
         out += '[' + sec + ']' + eol + k + '=' + val + eol;
     }
+    return out;
+}
+
+} // namespace
+
+WriteResult writeValues(const QString& path, const QList<Entry>& entries)
+{
+    QList<EncodedEntry> encoded(entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (!encodeEntry(entries[i], encoded[i]))
+            return WriteResult::Refused;
+    }
+    if (path.isEmpty() || QFileInfo(path).isDir())
+        return WriteResult::Failed;
+
+    QByteArray data;
+    if (QFileInfo::exists(path) && !readFile(path, data))
+        return WriteResult::Failed; // never replace a file we could not read
+    for (const EncodedEntry& e : encoded)
+        data = withValue(data, e);
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return WriteResult::Failed;
-    if (file.write(out) != out.size()) {
+    // Qt 6.4's commit() misses a failure of the final flush of buffered bytes (a full disk)
+    // and would rename the cut temporary file over the target: flush and check first.
+    if (file.write(data) != data.size() || !file.flush()) {
         file.cancelWriting();
-        return WriteResult::Failed;
+        return WriteResult::Failed; // the temporary file goes with `file`
     }
     return file.commit() ? WriteResult::Written : WriteResult::Failed;
+}
+
+WriteResult writeValue(const QString& path, const QString& section, const QString& key, const QString& value)
+{
+    return writeValues(path, {Entry {section, key, value}});
 }
 
 } // namespace IniStore

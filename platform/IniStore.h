@@ -17,6 +17,7 @@
 // Stateless and reentrant; every call reads the file afresh. Never throws, never crashes on
 // any file content.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -40,6 +41,16 @@ enum class WriteResult {
 // Writes key=value into the section, creating file, section and key as needed. A refused or
 // failed write leaves the file exactly as it was.
 WriteResult writeValue(const QString& path, const QString& section, const QString& key, const QString& value);
+
+struct Entry {
+    QString section;
+    QString key;
+    QString value;
+};
+
+// Writes every entry, in order, as writeValue would, in one replacement of the file: all of
+// them are written, or (refused or failed) the file stays exactly as it was.
+WriteResult writeValues(const QString& path, const QList<Entry>& entries);
 
 // True when writeValue would accept the value (it holds no line break and every character
 // has a CP932 form).

@@ -1,6 +1,7 @@
 #include "settings/WindowPosition.h"
 
 #include "common/Rounding.h"
+#include "platform/IniStore.h"
 #include "platform/ProgramFolder.h"
 #include "settings/CPrivateProfile.h"
 
@@ -61,14 +62,12 @@ QPoint restore(const QString& section, QSize screenPx, QSize windowPx, double lo
 
 bool store(const QString& section, QPoint positionPx, double logicalDpi)
 {
-    const CPrivateProfile ini;
-    const QString file = filePath();
     const double tpp = twipsPerPixel(logicalDpi);
-    const bool top
-        = ini.SetValueString(file, section, QStringLiteral("Top"), formatTwips(positionPx.y() * tpp));
-    const bool left
-        = ini.SetValueString(file, section, QStringLiteral("Left"), formatTwips(positionPx.x() * tpp));
-    return top && left;
+    // Top and Left in one replacement of the file, so a failed save keeps the old pair whole.
+    return IniStore::writeValues(filePath(),
+               {{section, QStringLiteral("Top"), formatTwips(positionPx.y() * tpp)},
+                   {section, QStringLiteral("Left"), formatTwips(positionPx.x() * tpp)}})
+        == IniStore::WriteResult::Written;
 }
 
 } // namespace WindowPosition

@@ -116,13 +116,15 @@ bool SavePreset(const Settings& settings, const QString& path, int& errorCode)
             return false;
         }
     }
-    const CPrivateProfile ini;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const SettingsField& f = fields[i];
-        if (!ini.SetValueString(path, QString::fromLatin1(f.section), QString::fromLatin1(f.key), texts[i])) {
-            errorCode = writeFailedErrorCode(f);
-            return false;
-        }
+    // One replacement of the file for all keys: a save that fails part way (a full disk) must
+    // not leave a preset that mixes old and new values.
+    QList<IniStore::Entry> entries;
+    entries.reserve(qsizetype(fields.size()));
+    for (size_t i = 0; i < fields.size(); ++i)
+        entries.append({QString::fromLatin1(fields[i].section), QString::fromLatin1(fields[i].key), texts[i]});
+    if (IniStore::writeValues(path, entries) != IniStore::WriteResult::Written) {
+        errorCode = writeFailedErrorCode(fields.front()); // stopped before the first key
+        return false;
     }
     return true;
 }

@@ -21,7 +21,8 @@ struct PresetLoadContext {
 // Writes every key into `path`, keeping every other section and line of an existing file.
 // All values are checked before the first write, so a value that cannot be stored (line break,
 // no CP932 form) stops the save with unstorableValueErrorCode() and leaves the file untouched.
-// A write that fails stops with writeFailedErrorCode(); keys written before stay written.
+// The keys are written in one replacement of the file: a write that fails returns the first
+// key's writeFailedErrorCode() and leaves the file exactly as it was.
 // Returns true on success; errorCode is set only on failure.
 bool SavePreset(const Settings& settings, const QString& path, int& errorCode);
 
