@@ -1,5 +1,6 @@
 // The desktop program: one main window over the desktop's services.
 #include "engine/kit/TextRenderer.h"
+#include "platform/AllocatorTuning.h"
 #include "platform/DesktopShell.h"
 #include "platform/NoRegistry.h"
 #include "ui/DesktopUiServices.h"
@@ -37,6 +38,7 @@ void screenshotPages(frmMain& w, const QString& dir)
 
 int main(int argc, char** argv)
 {
+    tuneAllocatorForLargeImages();
     QApplication app(argc, argv);
     installFontSubstitutions();
     // The program speaks Japanese whatever the desktop's language, so Qt's own dialogs

@@ -4,6 +4,7 @@
 #include "cli/CliReporter.h"
 #include "cli/DryRunPlan.h"
 #include "engine/BatchRun.h"
+#include "platform/AllocatorTuning.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
@@ -51,6 +52,7 @@ QString absoluteFolder(const QString& folder)
 
 int main(int argc, char** argv)
 {
+    tuneAllocatorForLargeImages();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

@@ -1,5 +1,7 @@
 #include "engine/ConvertFile.h"
 
+#include <QImageReader>
+
 #include "engine/DateStamp.h"
 #include "engine/OutputWriter.h"
 #include "engine/ScopedImage.h"
@@ -24,16 +26,26 @@ FileResult failed(FileOutcome outcome, const QString& reason, const QString& pat
 
 JpegLoadHint DecodeHintFor(const RunSettings& s)
 {
-    if ((s.isFrame && s.frameSize) || !s.isHokan)
+    // Nearest-neighbour scaling picks source pixels, so it must see the full decode.
+    if (!s.isHokan)
         return {};
-    // The geometry's target rectangle does not depend on the photo's size; a decode that covers
-    // it in both directions covers every mode's scaled size (trim scales by the larger factor,
-    // fit and stretch by no more than it).
-    const ResizeGeometry g
-        = computeResizeGeometry(s.width, s.height, s.width, s.height, s.isSafeZone, s.safeZone, false, false);
-    if (!g.ok)
-        return {};
-    return { g.targetW, g.targetH };
+    JpegLoadHint hint;
+    hint.minSizeFor = [s](int sw, int sh) {
+        int W = s.width, H = s.height;
+        if (s.isFrame && s.frameSize) {
+            // The output takes the frame's size; its header tells it without decoding.
+            const QSize frame = QImageReader(s.framePath).size();
+            if (!frame.isValid())
+                return QSize();
+            W = frame.width();
+            H = frame.height();
+        }
+        // The photo is scaled once to scaledW x scaledH (trim crops after scaling), so a decode
+        // of at least that size loses nothing the averaging would have kept.
+        const ResizeGeometry g = computeResizeGeometry(sw, sh, W, H, s.isSafeZone, s.safeZone, s.keep, s.trim);
+        return g.ok ? QSize(g.scaledW, g.scaledH) : QSize();
+    };
+    return hint;
 }
 
 FileResult ConvertFile(const RunSettings& s, const QString& sourceName, ImageKit& kit)

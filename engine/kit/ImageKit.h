@@ -10,8 +10,10 @@
 // 8-bit indexed (Format_Indexed8).
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 
@@ -34,9 +36,13 @@ struct ExifInfo {
 
 // Optional decode hint: the smallest size (after orientation) the caller will scale the photo
 // to. The kit may then decode with libjpeg's DCT scaling to a size not below it. {0,0} = full.
+// When minSizeFor is set it is asked instead, with the photo's upright full size read from the
+// header, so the hint can follow the photo's own shape (a portrait photo fitted into a
+// landscape output needs fewer pixels than the whole output).
 struct JpegLoadHint {
     int minWidth = 0;
     int minHeight = 0;
+    std::function<QSize(int uprightWidth, int uprightHeight)> minSizeFor;
 };
 
 // Inclusive crop rectangle, as the resize geometry computes it.

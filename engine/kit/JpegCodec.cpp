@@ -112,8 +112,13 @@ bool runDecode(DecodeJob* job, std::FILE* file, JpegLoadHint hint, qint64 maxByt
     r.fullWidth = swap ? storedH : storedW;
     r.fullHeight = swap ? storedW : storedH;
 
-    cinfo.scale_num
-        = unsigned(chooseJpegScaleNum(storedW, storedH, orientation, hint.minWidth, hint.minHeight));
+    int minW = hint.minWidth, minH = hint.minHeight;
+    if (hint.minSizeFor) {
+        const QSize need = hint.minSizeFor(r.fullWidth, r.fullHeight);
+        minW = need.width();
+        minH = need.height();
+    }
+    cinfo.scale_num = unsigned(chooseJpegScaleNum(storedW, storedH, orientation, minW, minH));
     cinfo.scale_denom = 8;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     // libjpeg-turbo writes straight into QImage's RGB32 layout (BGRX in memory on little endian).

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <cerrno>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -31,7 +30,7 @@ QImage makePhoto(int seed)
         for (int x = 0; x < kPhotoW; ++x) {
             const int t = ((x * 7 + y * 13 + seed * 31) ^ (x * y)) & 31;
             line[x] = qRgb((x * 200 / kPhotoW + t + seed) & 255, (y * 200 / kPhotoH + t) & 255,
-                           (128 + t * 2 + seed * 3) & 255);
+                (128 + t * 2 + seed * 3) & 255);
         }
     }
     return img;
@@ -107,7 +106,7 @@ void tst_MemoryLoad::peakMemoryStaysFlat()
         kit.IKFreeMemory(h);
         if (i < kFewFiles)
             QVERIFY(QFile::link(many + QLatin1Char('/') + name, few + QLatin1Char('/') + name)
-                    || QFile::copy(many + QLatin1Char('/') + name, few + QLatin1Char('/') + name));
+                || QFile::copy(many + QLatin1Char('/') + name, few + QLatin1Char('/') + name));
     }
 
     // Every step that holds pixels: resize, frame, sharpening, and a JPEG written per file.
@@ -127,23 +126,21 @@ void tst_MemoryLoad::peakMemoryStaysFlat()
 
     const QStringList common { QStringLiteral("--quiet"), QStringLiteral("--jobs"), QStringLiteral("2") };
     const RunFigures f20 = runCli(QStringList { preset, QStringLiteral("--input"), few,
-                                                QStringLiteral("--output"), dir.filePath("out-few") }
-                                  + common);
+                                      QStringLiteral("--output"), dir.filePath("out-few") }
+        + common);
     const RunFigures f200 = runCli(QStringList { preset, QStringLiteral("--input"), many,
-                                                 QStringLiteral("--output"), dir.filePath("out-many") }
-                                   + common);
+                                       QStringLiteral("--output"), dir.filePath("out-many") }
+        + common);
     QCOMPARE(f20.exitCode, 0);
     QCOMPARE(f200.exitCode, 0);
     QCOMPARE(QDir(dir.filePath("out-few")).entryList(QDir::Files).size(), kFewFiles);
     QCOMPARE(QDir(dir.filePath("out-many")).entryList(QDir::Files).size(), kManyFiles);
 
     const long marginKb = f20.maxRssKb / 10 + 8 * 1024;
-    qInfo("peak RSS after %d files: %ld KiB; after %d files: %ld KiB (allowed up to %ld KiB)",
-          kFewFiles, f20.maxRssKb, kManyFiles, f200.maxRssKb, f20.maxRssKb + marginKb);
+    qInfo("peak RSS after %d files: %ld KiB; after %d files: %ld KiB (allowed up to %ld KiB)", kFewFiles,
+        f20.maxRssKb, kManyFiles, f200.maxRssKb, f20.maxRssKb + marginKb);
     QVERIFY2(f200.maxRssKb <= f20.maxRssKb + marginKb,
-             qPrintable(QStringLiteral("peak grew from %1 KiB to %2 KiB")
-                            .arg(f20.maxRssKb)
-                            .arg(f200.maxRssKb)));
+        qPrintable(QStringLiteral("peak grew from %1 KiB to %2 KiB").arg(f20.maxRssKb).arg(f200.maxRssKb)));
 }
 
 QTEST_MAIN(tst_MemoryLoad)

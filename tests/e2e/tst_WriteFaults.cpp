@@ -19,12 +19,10 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
-
-#include <functional>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -365,9 +363,8 @@ void tst_WriteFaults::windowPositionSaveOnFullDisk()
     const QByteArray before("[Main]\r\nTop=1200\r\nLeft=3000\r\n");
     QVERIFY(writeAll(path, before));
     // Room for the new section and its Top, not for its Left.
-    const int status = runInChild({ before.size() + 30, false }, [&] {
-        return WindowPosition::store(QStringLiteral("Progress"), QPoint(100, 80), 96) ? 1 : 0;
-    });
+    const int status = runInChild({ before.size() + 30, false },
+        [&] { return WindowPosition::store(QStringLiteral("Progress"), QPoint(100, 80), 96) ? 1 : 0; });
     setProgramFolder(QString());
     setProgramBaseName(QString());
     if (status == kChildCannotLimit)

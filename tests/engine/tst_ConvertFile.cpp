@@ -325,35 +325,46 @@ void tst_ConvertFile::filesInParallelShareOneKit()
 // clang-format off
 void tst_ConvertFile::decodeHint_data()
 {
+    QTest::addColumn<QSize>("photo");    // upright full size read from the header
     QTest::addColumn<int>("safeZone");   // 0: off
+    QTest::addColumn<int>("trim");
     QTest::addColumn<int>("isHokan");
     QTest::addColumn<int>("isFrame");
     QTest::addColumn<int>("frameSize");
-    QTest::addColumn<QSize>("hint");
-    QTest::newRow("output size") << 0 << 1 << 0 << 0 << QSize(640, 480);
-    QTest::newRow("safe rectangle") << 90 << 1 << 0 << 0 << QSize(607, 455);
-    QTest::newRow("with frame") << 0 << 1 << 1 << 0 << QSize(640, 480);
-    QTest::newRow("frame size unknown") << 0 << 1 << 1 << 1 << QSize(0, 0);
-    QTest::newRow("nearest neighbour") << 0 << 0 << 0 << 0 << QSize(0, 0);
+    QTest::addColumn<QSize>("hint");     // invalid: decode at full size
+    QTest::newRow("fit, same shape")      << QSize(1600, 1200) << 0  << 0 << 1 << 0 << 0 << QSize(640, 480);
+    QTest::newRow("fit, wider photo")     << QSize(3000, 2000) << 0  << 0 << 1 << 0 << 0 << QSize(640, 427);
+    QTest::newRow("fit, portrait photo")  << QSize(1200, 1600) << 0  << 0 << 1 << 0 << 0 << QSize(360, 480);
+    QTest::newRow("trim, wider photo")    << QSize(3000, 2000) << 0  << 1 << 1 << 0 << 0 << QSize(720, 480);
+    QTest::newRow("safe rectangle")       << QSize(1600, 1200) << 90 << 0 << 1 << 0 << 0 << QSize(607, 455);
+    QTest::newRow("with frame")           << QSize(3000, 2000) << 0  << 0 << 1 << 1 << 0 << QSize(640, 427);
+    QTest::newRow("frame's own size")     << QSize(1600, 1200) << 0  << 0 << 1 << 1 << 1 << QSize(40, 30);
+    QTest::newRow("nearest neighbour")    << QSize(1600, 1200) << 0  << 0 << 0 << 0 << 0 << QSize();
 }
 // clang-format on
 
 void tst_ConvertFile::decodeHint()
 {
+    QFETCH(QSize, photo);
     QFETCH(int, safeZone);
+    QFETCH(int, trim);
     QFETCH(int, isHokan);
     QFETCH(int, isFrame);
     QFETCH(int, frameSize);
     QFETCH(QSize, hint);
     record_.kihon.NewWidth = 640;
     record_.kihon.NewHeight = 480;
+    record_.kihon.Keep = 1;
+    record_.kihon.Trimming = trim;
     record_.backImage.IsSafeZone = safeZone > 0;
     record_.backImage.SafeZone = safeZone;
     record_.other.IsHokan = isHokan;
     record_.frame.IsFrame = isFrame;
     record_.frame.FrameSize = frameSize;
+    record_.frame.Frame = QStringLiteral("f");
     const JpegLoadHint h = DecodeHintFor(settings());
-    QCOMPARE(QSize(h.minWidth, h.minHeight), hint);
+    const QSize got = h.minSizeFor ? h.minSizeFor(photo.width(), photo.height()) : QSize();
+    QCOMPARE(got, hint);
 }
 
 QTEST_MAIN(tst_ConvertFile)

@@ -366,6 +366,20 @@ void tst_KitJpeg::scaledDecodeOfRotatedPhoto()
     QVERIFY(meanDiff(kit.toQImage(ref), kit.toQImage(h)) < 20.0);
     FreeImage(kit, h);
     FreeImage(kit, ref);
+
+    // A hint that depends on the photo is asked with the upright size from the header.
+    JpegLoadHint byShape;
+    QSize asked;
+    byShape.minSizeFor = [&asked](int w, int h) {
+        asked = QSize(w, h);
+        return QSize(150, 112);
+    };
+    h = kit.IKJpegFileLoad(photo("landscape_6.jpg"), byShape);
+    QVERIFY(h);
+    QCOMPARE(asked, QSize(600, 450));
+    QCOMPARE(kit.toQImage(h).size(), QSize(150, 113));
+    FreeImage(kit, h);
+    QCOMPARE(kit.liveCount(), 0);
 }
 
 QTEST_MAIN(tst_KitJpeg)

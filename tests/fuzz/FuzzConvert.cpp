@@ -1,7 +1,6 @@
 #include "FuzzConvert.h"
 
 #include "FuzzSupport.h"
-
 #include "engine/ConvertFile.h"
 #include "engine/RunSettings.h"
 #include "engine/kit/ImageKit.h"
@@ -9,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-
 #include <memory>
 
 namespace
@@ -75,8 +73,8 @@ int fuzzConvertOne(const uint8_t* data, size_t size, const char* extension)
         if (out.size() != QSize(64, 48))
             FuzzSupport::fail("the output is not a 64 x 48 picture");
         QFile::remove(r.outputPath);
-    } else if (!QDir(g_settings.exportFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot
-                                                      | QDir::Hidden | QDir::System)) {
+    } else if (!QDir(g_settings.exportFolder)
+                    .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         FuzzSupport::fail("a failed file left something in the target folder");
     }
     return 0;

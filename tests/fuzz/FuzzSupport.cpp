@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,7 +27,7 @@ void removeScratch()
 }
 int g_argc = 1;
 char g_arg0[] = "fuzz";
-char* g_argv[] = {g_arg0, nullptr};
+char* g_argv[] = { g_arg0, nullptr };
 } // namespace
 
 void initApplication(int*, char***)
@@ -44,8 +43,8 @@ void initApplication(int*, char***)
 QString scratchFolder()
 {
     if (g_scratch.isEmpty()) {
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                       : QDir::tempPath();
+        const QString base
+            = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
         QTemporaryDir dir(base + QStringLiteral("/mivora-fuzz-XXXXXX"));
         if (!dir.isValid())
             fail("cannot create the scratch folder");

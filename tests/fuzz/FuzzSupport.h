@@ -3,7 +3,6 @@
 // folder (in memory when /dev/shm exists, so a run does not wear the disk).
 #include <QByteArray>
 #include <QString>
-
 #include <cstddef>
 #include <cstdint>
 

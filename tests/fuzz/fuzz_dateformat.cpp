@@ -2,13 +2,11 @@
 // Input layout: 4 bytes year, 1 month, 1 day, 1 hour, 1 minute, then the pattern (UTF-8);
 // the whole input is also read as an EXIF date text.
 #include "FuzzSupport.h"
-
 #include "common/DateFormat.h"
 #include "engine/DateStamp.h"
 
 #include <QDate>
 #include <QTime>
-
 #include <cstring>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)

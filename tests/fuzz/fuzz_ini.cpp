@@ -2,7 +2,6 @@
 // checks what the store promises: a load never changes the file, and a value that was written
 // reads back as written.
 #include "FuzzSupport.h"
-
 #include "platform/IniStore.h"
 #include "settings/CPrivateProfile.h"
 #include "settings/basIO.h"
@@ -35,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int errorCode = 0;
     PresetLoadContext ctx;
     ctx.programFolder = QStringLiteral("/program");
-    ctx.frameTitles = {QStringLiteral("frame1")};
+    ctx.frameTitles = { QStringLiteral("frame1") };
     LoadPreset(settings, path, errorCode, ctx);
     if (FuzzSupport::readBytes(path) != before)
         FuzzSupport::fail("LoadPreset changed the file");
