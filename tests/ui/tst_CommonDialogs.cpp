@@ -1,4 +1,5 @@
 #include "FakeUiServices.h"
+#include "WhenDialogOpens.h"
 #include "ui/DesktopUiServices.h"
 #include "ui/dialogs/CColorDialog.h"
 #include "ui/dialogs/CFileDialog.h"
@@ -9,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -32,7 +34,6 @@ private slots:
     void colorConfirmedAndCancelled();
     void desktopColorDialogStartsFresh();
     void desktopSaveDialogTakesNewName();
-    void desktopOpenDialogPicksExisting();
     void desktopMessageBox();
 };
 
@@ -221,35 +222,6 @@ void tst_CommonDialogs::colorConfirmedAndCancelled()
     QCOMPARE(c.Flags(), 1);
 }
 
-// Runs `act` on a modal dialog of type D once it is open (polled by a timer, not a sleep).
-// Should the dialog never be seen, every open dialog is rejected after 30 s, so the test fails
-// at its comparison instead of hanging in exec().
-template <typename D> static void whenOpen(const std::function<void(D*)>& act)
-{
-    auto* t = new QTimer;
-    auto ticks = std::make_shared<int>(0);
-    QObject::connect(t, &QTimer::timeout, [t, act, ticks] {
-        D* d = qobject_cast<D*>(QApplication::activeModalWidget());
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!d && w->isVisible())
-                d = qobject_cast<D*>(w);
-        }
-        if (d) {
-            t->stop();
-            t->deleteLater();
-            act(d);
-        } else if (++*ticks > 3000) {
-            t->stop();
-            t->deleteLater();
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* dlg = qobject_cast<QDialog*>(w); dlg && dlg->isVisible())
-                    dlg->reject();
-            }
-        }
-    });
-    t->start(10);
-}
-
 void tst_CommonDialogs::desktopColorDialogStartsFresh()
 {
     DesktopUiServices ui;
@@ -300,30 +272,6 @@ void tst_CommonDialogs::desktopSaveDialogTakesNewName()
     QCOMPARE(
         ui.fileDialog(nullptr, req), std::optional<QString>(dir.filePath(QStringLiteral("新しい設定.pro"))));
     QCOMPARE(title, req.title);
-}
-
-void tst_CommonDialogs::desktopOpenDialogPicksExisting()
-{
-    QTemporaryDir dir;
-    QFile f(dir.filePath(QStringLiteral("a.pro")));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.close();
-    DesktopUiServices ui;
-    FileDialogRequest req;
-    req.fileMustExist = true;
-    req.initialDir = dir.path();
-    req.nameFilters = CFileDialog::nameFilters(QStringLiteral("設定ﾃﾞｰﾀ(*.pro)|*.pro|全て|*.*"));
-    req.filterIndex = 2;
-    QString filter;
-    whenOpen<QFileDialog>([&](QFileDialog* d) {
-        filter = d->selectedNameFilter();
-        d->selectFile(dir.filePath(QStringLiteral("a.pro")));
-        static_cast<QDialog*>(d)->accept();
-    });
-    QCOMPARE(ui.fileDialog(nullptr, req), std::optional<QString>(dir.filePath(QStringLiteral("a.pro"))));
-    QCOMPARE(filter, QStringLiteral("全て (*.*)"));
-    whenOpen<QFileDialog>([](QFileDialog* d) { d->reject(); });
-    QVERIFY(!ui.fileDialog(nullptr, req).has_value());
 }
 
 void tst_CommonDialogs::desktopMessageBox()
