@@ -16,8 +16,9 @@ bool sameLetter(QChar a, QChar b)
 
 bool wildcardMatch(const QString& wildcard, const QString& name)
 {
-    // Greedy match with backtracking to the last "*": linear in practice, no regex escaping
-    // issues with names holding "[", "(" or "+".
+    // Hand-written rather than QRegularExpression::wildcardToRegularExpression: Qt's glob reads
+    // "[...]" as a character class, while a directory search pattern takes "[" literally (names
+    // like "IMG[1].jpg"). Greedy match with backtracking to the last "*": linear in practice.
     int w = 0, n = 0;
     int starW = -1, starN = 0;
     while (n < name.size()) {
