@@ -1,6 +1,8 @@
 #pragma once
 // The private-profile ("INI") store: reads and writes one key of one section of a CP932 text
-// file, with the behaviour existing preset files rely on:
+// file, with the behaviour existing preset files rely on. Hand-written because QSettings
+// rewrites the whole file in its own layout and escaping, which would break lines the user
+// or an older program wrote; here untouched bytes stay as they were.
 // - section and key names match without regard to ASCII letter case (double-byte characters
 //   compare exactly); blanks (space, tab) around section names, keys and values are ignored;
 //   a value wrapped in one pair of double quotes reads without them;
