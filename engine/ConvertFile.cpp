@@ -45,6 +45,8 @@ JpegLoadHint DecodeHintFor(const RunSettings& s)
         const ResizeGeometry g = computeResizeGeometry(sw, sh, W, H, s.isSafeZone, s.safeZone, s.keep, s.trim);
         return g.ok ? QSize(g.scaledW, g.scaledH) : QSize();
     };
+    // That size is exactly what ResizePicture scales the photo to, with the same averaging.
+    hint.reduceToMinSize = true;
     return hint;
 }
 

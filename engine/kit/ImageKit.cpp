@@ -1,5 +1,6 @@
 #include "ImageKit.h"
 
+#include "AreaReducer.h"
 #include "AtomicFileWriter.h"
 #include "BmpCodec.h"
 #include "GifCodec.h"
@@ -125,7 +126,14 @@ ImageHandle ImageKit::IKResize(ImageHandle src, int w, int h, bool interpolate)
         return 0;
     // From the actual pixels: after a scaled decode they are smaller than the logical size,
     // and scaling them to the caller's size gives the same geometry as a full decode.
-    const QImage scaled = asRgb32(e->pixels).scaled(
+    const QImage pixels = asRgb32(e->pixels);
+    // Already that size (a decode that averaged as it went): share the pixels, copy nothing.
+    if (w == pixels.width() && h == pixels.height())
+        return d->add(pixels);
+    if (interpolate && w <= pixels.width() && h <= pixels.height())
+        return d->add(areaScaleDown(pixels, w, h));
+    // Enlarging (on either axis) interpolates linearly, which Qt's smooth scaling does.
+    const QImage scaled = pixels.scaled(
         w, h, Qt::IgnoreAspectRatio, interpolate ? Qt::SmoothTransformation : Qt::FastTransformation);
     return d->add(asRgb32(scaled));
 }

@@ -39,10 +39,14 @@ struct ExifInfo {
 // When minSizeFor is set it is asked instead, with the photo's upright full size read from the
 // header, so the hint can follow the photo's own shape (a portrait photo fitted into a
 // landscape output needs fewer pixels than the whole output).
+// reduceToMinSize says the caller will area-average the photo to exactly that size; the kit
+// then averages the rows down as it decodes and delivers pixels of that size (the full size
+// stays the logical size), which IKResize to the same size passes through untouched.
 struct JpegLoadHint {
     int minWidth = 0;
     int minHeight = 0;
     std::function<QSize(int uprightWidth, int uprightHeight)> minSizeFor;
+    bool reduceToMinSize = false;
 };
 
 // Inclusive crop rectangle, as the resize geometry computes it.

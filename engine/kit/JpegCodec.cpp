@@ -1,5 +1,6 @@
 #include "JpegCodec.h"
 
+#include "AreaReducer.h"
 #include "ExifReader.h"
 #include "JpegScale.h"
 #include "Orientation.h"
@@ -74,13 +75,70 @@ struct DecodeJob {
     JpegError err;
     DecodedJpeg result;
     QByteArray cmykRow;
+    std::unique_ptr<AreaReducer> reducer; // set when the rows are averaged down as they come
+    QByteArray rows; // decoded rows on their way into the reducer
     bool started = false;
 };
+
+// The picture the hint asks for, in the stored frame; empty when the hint asks for no reduction.
+QSize reductionTarget(const JpegLoadHint& hint, QSize upright, bool swap)
+{
+    if (!hint.reduceToMinSize)
+        return QSize();
+    QSize need = hint.minSizeFor ? hint.minSizeFor(upright.width(), upright.height())
+                                 : QSize(hint.minWidth, hint.minHeight);
+    if (need.width() < 1 || need.height() < 1)
+        return QSize();
+    return swap ? need.transposed() : need;
+}
+
+void feedGreyRows(AreaReducer& reducer, QByteArray& row, int width)
+{
+    row.resize(qsizetype(width) * 4);
+    std::fill_n(reinterpret_cast<QRgb*>(row.data()), width, qRgb(128, 128, 128));
+    while (reducer.rowsWanted() > 0)
+        reducer.addRow(reinterpret_cast<const uchar*>(row.constData()));
+}
 
 void fillRemainingRows(QImage& image, int fromRow)
 {
     for (int y = std::max(fromRow, 0); y < image.height(); ++y)
         std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), image.width(), qRgb(128, 128, 128));
+}
+
+// The decode loop when a reducer takes the rows. Called after setjmp, from runDecode.
+bool decodeThroughReducer(DecodeJob* job, bool cmyk)
+{
+    jpeg_decompress_struct& cinfo = job->cinfo;
+    AreaReducer& reducer = *job->reducer;
+    const int width = int(cinfo.output_width);
+    // A few rows per call keeps libjpeg's per-call cost down while the rows stay in cache.
+    const int batch = 8;
+    const int bytesPerRow = width * 4;
+    job->rows.resize(qsizetype(bytesPerRow) * batch);
+    if (cmyk)
+        job->cmykRow.resize(qsizetype(bytesPerRow) * batch);
+    JSAMPROW rows[batch];
+    uchar* base = reinterpret_cast<uchar*>(cmyk ? job->cmykRow.data() : job->rows.data());
+    for (int i = 0; i < batch; ++i)
+        rows[i] = base + qsizetype(i) * bytesPerRow;
+    jpeg_start_decompress(&cinfo);
+    job->started = true;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int got = int(jpeg_read_scanlines(&cinfo, rows, JDIMENSION(batch)));
+        if (got <= 0)
+            break;
+        for (int i = 0; i < got; ++i) {
+            uchar* rgb = reinterpret_cast<uchar*>(job->rows.data()) + qsizetype(i) * bytesPerRow;
+            if (cmyk)
+                cmykRowToRgb32(rows[i], reinterpret_cast<QRgb*>(rgb), width, cinfo.saw_Adobe_marker);
+            reducer.addRow(rgb);
+        }
+    }
+    feedGreyRows(reducer, job->rows, width);
+    job->result.pixels = reducer.result();
+    jpeg_finish_decompress(&cinfo);
+    return true;
 }
 
 bool runDecode(DecodeJob* job, std::FILE* file, JpegLoadHint hint, qint64 maxBytes)
@@ -89,11 +147,16 @@ bool runDecode(DecodeJob* job, std::FILE* file, JpegLoadHint hint, qint64 maxByt
     if (setjmp(job->err.jump)) {
         // A fatal error in the middle of the scan still leaves the rows decoded so far, which
         // is what a viewer shows; before the first row there is nothing worth keeping.
-        const bool partial = job->started && cinfo.output_scanline > 0 && !job->result.pixels.isNull();
-        if (partial)
+        const bool partial = job->started && cinfo.output_scanline > 0
+            && (job->reducer ? job->reducer->isValid() : !job->result.pixels.isNull());
+        if (partial && job->reducer) {
+            feedGreyRows(*job->reducer, job->rows, int(cinfo.output_width));
+            job->result.pixels = job->reducer->result();
+        } else if (partial) {
             fillRemainingRows(job->result.pixels, int(cinfo.output_scanline));
-        else
+        } else {
             job->result.pixels = QImage();
+        }
         return partial;
     }
     jpeg_create_decompress(&cinfo);
@@ -125,11 +188,22 @@ bool runDecode(DecodeJob* job, std::FILE* file, JpegLoadHint hint, qint64 maxByt
     cinfo.out_color_space = cmyk ? JCS_CMYK : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB);
     jpeg_calc_output_dimensions(&cinfo);
 
-    r.pixels = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
+    const int outW = int(cinfo.output_width), outH = int(cinfo.output_height);
+    const QSize target = reductionTarget(hint, QSize(r.fullWidth, r.fullHeight), swap);
+    if (target.isValid() && target.width() <= outW && target.height() <= outH && target != QSize(outW, outH)) {
+        // Average the rows down as they are decoded: the decoded picture never exists whole,
+        // and a worker touches a few rows instead of megabytes.
+        job->reducer = std::make_unique<AreaReducer>(outW, outH, target.width(), target.height());
+        if (!job->reducer->isValid())
+            return false;
+        return decodeThroughReducer(job, cmyk);
+    }
+
+    r.pixels = QImage(outW, outH, QImage::Format_RGB32);
     if (r.pixels.isNull())
         return false;
     if (cmyk)
-        job->cmykRow.resize(int(cinfo.output_width) * 4);
+        job->cmykRow.resize(outW * 4);
     jpeg_start_decompress(&cinfo);
     job->started = true;
     while (cinfo.output_scanline < cinfo.output_height) {

@@ -46,6 +46,31 @@ QRgb px(const QImage& img, int x, int y)
     return reinterpret_cast<const QRgb*>(img.constScanLine(y))[x] & 0xFFFFFF;
 }
 
+// Each output pixel the mean of the source area it covers, in double precision.
+QImage areaAverageReference(const QImage& src, int w, int h)
+{
+    QImage out(w, h, QImage::Format_RGB32);
+    const double fx = double(src.width()) / w, fy = double(src.height()) / h;
+    for (int oy = 0; oy < h; ++oy)
+        for (int ox = 0; ox < w; ++ox) {
+            double sum[3] = { 0, 0, 0 };
+            for (int y = int(oy * fy); y < src.height() && y < (oy + 1) * fy; ++y)
+                for (int x = int(ox * fx); x < src.width() && x < (ox + 1) * fx; ++x) {
+                    const double cover = (std::min(x + 1.0, (ox + 1) * fx) - std::max(double(x), ox * fx))
+                        * (std::min(y + 1.0, (oy + 1) * fy) - std::max(double(y), oy * fy));
+                    const QRgb p = src.pixel(x, y);
+                    sum[0] += cover * qRed(p);
+                    sum[1] += cover * qGreen(p);
+                    sum[2] += cover * qBlue(p);
+                }
+            const double area = fx * fy;
+            out.setPixel(ox, oy,
+                qRgb(int(std::lround(sum[0] / area)), int(std::lround(sum[1] / area)),
+                    int(std::lround(sum[2] / area))));
+        }
+    return out;
+}
+
 int maxChannelDiff(const QImage& a, const QImage& b)
 {
     int worst = 0;
@@ -71,6 +96,8 @@ private slots:
     void createImage();
     void imageTypeReportsDepth();
     void resizeSmoothAveragesNearestKeepsValues();
+    void resizeReducesByExactAreaAverage_data();
+    void resizeReducesByExactAreaAverage();
     void resizeEnlargeSmoothInterpolates();
     void resizeRefusesBadInput();
     void cropIsInclusive();
@@ -201,6 +228,45 @@ void tst_ImageKit::resizeSmoothAveragesNearestKeepsValues()
     for (ImageHandle* h : { &src, &smooth, &nearest })
         FreeImage(kit, *h);
     QCOMPARE(kit.liveCount(), 0);
+}
+
+void tst_ImageKit::resizeReducesByExactAreaAverage_data()
+{
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<QSize>("to");
+    QTest::newRow("whole factor") << QSize(64, 48) << QSize(16, 12);
+    QTest::newRow("fractional both ways") << QSize(37, 29) << QSize(10, 7);
+    QTest::newRow("just below the size") << QSize(20, 20) << QSize(19, 19);
+    QTest::newRow("one axis only") << QSize(30, 40) << QSize(30, 13);
+    QTest::newRow("same size") << QSize(9, 5) << QSize(9, 5);
+    QTest::newRow("to one pixel") << QSize(50, 30) << QSize(1, 1);
+    QTest::newRow("one column") << QSize(1, 100) << QSize(1, 7);
+}
+
+void tst_ImageKit::resizeReducesByExactAreaAverage()
+{
+    QFETCH(QSize, from);
+    QFETCH(QSize, to);
+    // Noise, so any misplaced weight shows.
+    QImage src(from, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < from.height(); ++y)
+        for (int x = 0; x < from.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            src.setPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+    ImageKit kit;
+    ImageHandle h = kit.adopt(src);
+    ImageHandle r = kit.IKResize(h, to.width(), to.height(), true);
+    const QImage out = kit.toQImage(r);
+    QCOMPARE(out.size(), to);
+    QCOMPARE(out.format(), QImage::Format_RGB32);
+    // Single precision inside the kit may round a value at .5 the other way.
+    QVERIFY(maxChannelDiff(out, areaAverageReference(src, to.width(), to.height())) <= 1);
+    for (int y = 0; y < out.height(); ++y)
+        QCOMPARE(qAlpha(out.pixel(0, y)), 255);
+    FreeImage(kit, r);
+    FreeImage(kit, h);
 }
 
 void tst_ImageKit::resizeEnlargeSmoothInterpolates()
