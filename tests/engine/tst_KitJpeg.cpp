@@ -87,6 +87,8 @@ private slots:
     void scaleDecision();
     void scaledDecodeKeepsPhotoSize();
     void scaledDecodeOfRotatedPhoto();
+    void reducingDecodeMatchesDecodeThenAverage_data();
+    void reducingDecodeMatchesDecodeThenAverage();
 };
 
 void tst_KitJpeg::exifOfPhotos_data()
@@ -379,6 +381,61 @@ void tst_KitJpeg::scaledDecodeOfRotatedPhoto()
     QCOMPARE(asked, QSize(600, 450));
     QCOMPARE(kit.toQImage(h).size(), QSize(150, 113));
     FreeImage(kit, h);
+    QCOMPARE(kit.liveCount(), 0);
+}
+
+void tst_KitJpeg::reducingDecodeMatchesDecodeThenAverage_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("to"); // upright
+    QTest::addColumn<QSize>("full");
+    QTest::newRow("upright") << QStringLiteral("landscape_1.jpg") << QSize(160, 120) << QSize(600, 450);
+    QTest::newRow("rotated") << QStringLiteral("landscape_6.jpg") << QSize(160, 120) << QSize(600, 450);
+    QTest::newRow("mirrored and rotated") << QStringLiteral("landscape_7.jpg") << QSize(71, 53) << QSize(600, 450);
+    QTest::newRow("cmyk") << QStringLiteral("pil_sample_cmyk.jpg") << QSize(37, 29) << QSize(100, 100);
+    QTest::newRow("grey") << QStringLiteral("hopper_gray.jpg") << QSize(100, 99) << QSize(128, 128);
+    QTest::newRow("damaged") << QStringLiteral("corrupted.jpg") << QSize(640, 480) << QSize(3648, 2736);
+    QTest::newRow("truncated") << QStringLiteral("truncated_jpeg.jpg") << QSize(70, 50) << QSize(100, 100);
+}
+
+void tst_KitJpeg::reducingDecodeMatchesDecodeThenAverage()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, to);
+    QFETCH(QSize, full);
+    const QString path = photo(file.toLatin1().constData());
+    ImageKit kit;
+    JpegLoadHint hint { to.width(), to.height(), {}, false };
+    ImageHandle decoded = kit.IKJpegFileLoad(path, hint);
+    QVERIFY(decoded);
+    ImageHandle averaged = kit.IKResize(decoded, to.width(), to.height(), true);
+    hint.reduceToMinSize = true;
+    ImageHandle reduced = kit.IKJpegFileLoad(path, hint);
+    QVERIFY(reduced);
+
+    // The geometry still sees the whole photo; the pixels are already the size asked for.
+    ImageInfo info;
+    QVERIFY(kit.IKGetImageType(reduced, info));
+    QCOMPARE(QSize(info.width, info.height), full);
+    const QImage a = kit.toQImage(averaged), r = kit.toQImage(reduced);
+    QCOMPARE(r.size(), to);
+    QCOMPARE(r.format(), QImage::Format_RGB32);
+    // Averaging before or after turning the photo upright adds the same values in another
+    // order, so a pixel may round the other way, no more.
+    int worst = 0;
+    for (int y = 0; y < to.height(); ++y)
+        for (int x = 0; x < to.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = r.pixel(x, y);
+            worst = std::max({ worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)) });
+        }
+    QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+
+    // Resizing to the size it has passes the pixels through.
+    ImageHandle same = kit.IKResize(reduced, to.width(), to.height(), true);
+    QCOMPARE(kit.toQImage(same), r);
+    for (ImageHandle* h : { &decoded, &averaged, &reduced, &same })
+        FreeImage(kit, *h);
     QCOMPARE(kit.liveCount(), 0);
 }
 
