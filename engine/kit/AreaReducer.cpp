@@ -105,12 +105,16 @@ void AreaReducer::emitRow()
 {
     const Pixel4* acc = reinterpret_cast<const Pixel4*>(m_acc.data());
     uchar* dst = m_out.scanLine(m_rowOut);
-    for (int x = 0; x < m_out.width(); ++x) {
-        const Pixel4* p = acc + m_h.first[size_t(x)];
-        const float* w = m_h.weight.data() + m_h.offset[size_t(x)];
+    const int* first = m_h.first.data();
+    const int* count = m_h.count.data();
+    const float* w = m_h.weight.data();
+    const int width = m_out.width();
+    for (int x = 0; x < width; ++x) {
+        const Pixel4* p = acc + first[x];
         Pixel4 sum = w[0] * p[0];
-        for (int t = 1; t < m_h.count[size_t(x)]; ++t)
+        for (int t = 1; t < count[x]; ++t)
             sum += w[t] * p[t];
+        w += count[x];
         storePixel(dst + 4 * x, sum);
     }
 }

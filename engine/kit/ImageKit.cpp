@@ -167,6 +167,12 @@ ImageHandle ImageKit::IKLayer(
     for (int ty = area.top(); ty <= area.bottom(); ++ty) {
         QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(ty));
         const QRgb* src = reinterpret_cast<const QRgb*>(top.constScanLine(ty - y));
+        if (a == 255 && !useKeyColor) {
+            // The common case (a photo placed on its canvas): a straight copy, vectorised.
+            for (int tx = area.left(); tx <= area.right(); ++tx)
+                dst[tx] = src[tx - x] | 0xFF000000;
+            continue;
+        }
         for (int tx = area.left(); tx <= area.right(); ++tx) {
             const QRgb o = src[tx - x];
             if (useKeyColor && (o & 0xFFFFFF) == key)
