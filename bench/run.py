@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Mivora's speed bench: the same corpus and jobs for mivora-cli and other converters, in one run.
 
-    bench/run.py [--count 40] [--count12 40] [--reps 3] [--cli PATH] [--jobs-only fit640,...]
+    bench/run.py [--count 40] [--count12 40] [--reps 5] [--cli PATH] [--jobs-only fit640,...]
 
 Builds the bench tools (bench/Makefile), generates the corpus into bench/work/ (kept between
 runs, never committed), renders the references, then runs every converter on every job
---reps times, rotating the order each repetition so load drifts hit all alike. Prints a
-Markdown table: medians of wall time, CPU time (user+sys) and peak RSS from /usr/bin/time,
-the wall-time ratio to `mivora-cli --jobs 1`, and mean/min PSNR of the last repetition's
-outputs against the reference. Converters that are not installed are skipped.
+--reps times, rotating the order each repetition so load drifts hit all alike (one and two
+workers of the same program always back to back). Prints a Markdown table: medians of wall
+time, CPU time (user+sys) and peak RSS from /usr/bin/time, the wall-time ratio to
+`mivora-cli --jobs 1`, and mean/min PSNR of the last repetition's outputs against the
+reference; then the speed-up of a second worker, per repetition and over all. Converters that
+are not installed are skipped.
 """
 import argparse
 import hashlib
@@ -226,12 +228,24 @@ def warm(folder):
                 pass
 
 
-def bench_job(job, corpus, cname, w, h, cli, presets, reps, results):
+def bench_job(job, corpus, cname, w, h, cli, presets, reps, results, speedups):
     conv = converters(job, w, h, cli, presets)
     outs = {label: os.path.join(WORK, "out", f"{job}_{cname}", str(k)) for k, (label, _) in enumerate(conv)}
     times = {label: [] for label, _ in conv}
+    # One and two workers of the same program run back to back, first one then the other
+    # first, so a slow spell of the machine falls on both halves of their ratio alike.
+    units, k = [], 0
+    while k < len(conv):
+        pair = conv[k:k + 2]
+        if len(pair) == 2 and pair[0][0].endswith("--jobs 1") and pair[1][0].endswith("--jobs 2"):
+            units.append(pair)
+            k += 2
+        else:
+            units.append(conv[k:k + 1])
+            k += 1
     for rep in range(reps):
-        order = conv[rep % len(conv):] + conv[:rep % len(conv)]
+        rot = units[rep % len(units):] + units[:rep % len(units)]
+        order = [c for u in rot for c in (u if rep % 2 == 0 else u[::-1])]
         warm(corpus)
         for label, build in order:
             out = outs[label]
@@ -253,6 +267,12 @@ def bench_job(job, corpus, cname, w, h, cli, presets, reps, results):
                         "wall": None, "cpu": None, "rss": None, "fails": 0,
                         "outputs": len(jpegs(ceiling)), "psnr": psnr(ref, ceiling)})
     for label, _ in conv:
+        if label.endswith("--jobs 2") and label[:-1] + "1" in times:
+            ones, twos = times[label[:-1] + "1"], times[label]
+            speedups.append({"job": job, "corpus": f"{cname} x{n}", "label": label[:-len(" --jobs 2")],
+                             "each": [a[0] / b[0] for a, b in zip(ones, twos)],
+                             "of_medians": statistics.median(a[0] for a in ones)
+                             / statistics.median(b[0] for b in twos)})
         ts = times[label]
         row = {"job": job, "corpus": f"{cname} x{n}", "label": label,
                "wall": statistics.median(t[0] for t in ts), "cpu": statistics.median(t[1] for t in ts),
@@ -287,11 +307,20 @@ def print_table(results):
               f"{rss} | {ratio} | {qs} | {outs} |")
 
 
+def print_speedups(speedups):
+    print("| job | corpus | program | `--jobs 1` wall / `--jobs 2` wall, each repetition | median | ratio of the medians |")
+    print("|---|---|---|---|---:|---:|")
+    for r in speedups:
+        each = ", ".join(f"{x:.2f}" for x in r["each"])
+        print(f"| {r['job']} | {r['corpus']} | {r['label']} | {each} | "
+              f"{statistics.median(r['each']):.2f} | {r['of_medians']:.2f} |")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--count", type=int, default=40, help="24 MP images (default 40)")
     ap.add_argument("--count12", type=int, default=40, help="12 MP images (default 40)")
-    ap.add_argument("--reps", type=int, default=3)
+    ap.add_argument("--reps", type=int, default=5)
     ap.add_argument("--cli", default=os.path.join(ROOT, "build-bench", "bin", "mivora-cli"),
                     help="mivora-cli to measure; a missing one is skipped")
     ap.add_argument("--jobs-only", default="fit640,fit1920,full,flat",
@@ -321,12 +350,12 @@ def main():
 
     log(f"load before the run: {os.getloadavg()}")
     started = time.time()
-    results = []
+    results, speedups = [], []
     for job, w, h in (("fit640", 640, 480), ("fit1920", 1920, 1080), ("full", 800, 600)):
         if job not in wanted or (job == "full" and not cli):
             continue
         for cname, folder in corpora:
-            bench_job(job, folder, cname, w, h, cli, presets, a.reps, results)
+            bench_job(job, folder, cname, w, h, cli, presets, a.reps, results, speedups)
     if "flat" in wanted and cli and corpora and corpora[0][0] == "24mp":
         full = corpora[0][1]
         for n in (10, len(jpegs(full))):
@@ -343,6 +372,8 @@ def main():
                             "outputs": len(os.listdir(out))})
     log(f"load after the run: {os.getloadavg()}, {time.time() - started:.0f} s")
     print_table(results)
+    print()
+    print_speedups(speedups)
 
 
 if __name__ == "__main__":
