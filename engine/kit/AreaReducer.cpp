@@ -34,8 +34,8 @@ AreaReducer::Axis axisWeights(int n, int m)
 }
 
 // One pixel's four channels in memory order as floats; GCC and Clang keep it in one SIMD
-// register.
-typedef float Pixel4 __attribute__((vector_size(16)));
+// register. It reads the float row the vertical pass writes, hence may_alias.
+typedef float Pixel4 __attribute__((vector_size(16), may_alias));
 
 // Rounds and stores one pixel with an opaque alpha byte (the top byte of a QRgb on either byte
 // order). The sums stay within 0 .. 255 plus rounding error; the packing saturates anyway.
