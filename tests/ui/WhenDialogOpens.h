@@ -2,6 +2,8 @@
 // Answers a real Qt dialog from inside its exec() loop, for tests of the desktop services.
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -39,3 +41,14 @@ template <typename D> inline void whenOpen(const std::function<void(D*)>& act)
     t->start(10);
 }
 
+
+// Types a path into a file dialog's name box, as a user would. QFileDialog::selectFile leaves
+// the box alone while it has the focus, and on the offscreen platform the focus arrives at a
+// moment of its own, so selecting would now and then leave the proposed name in place.
+inline void typeFileName(QFileDialog* d, const QString& path)
+{
+    if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        edit->setText(path);
+    else
+        d->selectFile(path);
+}

@@ -266,7 +266,7 @@ void tst_CommonDialogs::desktopSaveDialogTakesNewName()
     QString title;
     whenOpen<QFileDialog>([&](QFileDialog* d) {
         title = d->windowTitle();
-        d->selectFile(dir.filePath(QStringLiteral("新しい設定")));
+        typeFileName(d, dir.filePath(QStringLiteral("新しい設定")));
         static_cast<QDialog*>(d)->accept(); // QFileDialog's own accept checks the name
     });
     QCOMPARE(

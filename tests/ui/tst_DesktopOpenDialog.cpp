@@ -29,7 +29,7 @@ void tst_DesktopOpenDialog::desktopOpenDialogPicksExisting()
     QString filter;
     whenOpen<QFileDialog>([&](QFileDialog* d) {
         filter = d->selectedNameFilter();
-        d->selectFile(dir.filePath(QStringLiteral("a.pro")));
+        typeFileName(d, dir.filePath(QStringLiteral("a.pro")));
         static_cast<QDialog*>(d)->accept();
     });
     QCOMPARE(ui.fileDialog(nullptr, req), std::optional<QString>(dir.filePath(QStringLiteral("a.pro"))));
