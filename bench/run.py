@@ -252,6 +252,8 @@ def bench_job(job, corpus, cname, w, h, cli, presets, reps, results, speedups):
             shutil.rmtree(out, ignore_errors=True)
             os.makedirs(out)
             argv, cwd = build(corpus, out)
+            # The outputs of the converter before are written back now, not during this one.
+            os.sync()
             t = timed(argv, cwd)
             times[label].append(t)
             log(f"  {job} {cname} rep {rep + 1} {label}: {t[0]:.2f} s wall, {t[1]:.2f} s cpu, {t[2]:.0f} MB")
