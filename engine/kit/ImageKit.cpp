@@ -11,6 +11,7 @@
 #include "TiffCodec.h"
 
 #include <QGuiApplication>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -159,13 +160,26 @@ ImageHandle ImageKit::IKLayer(
     const auto eo = d->get(over);
     if (!eb || !eo)
         return 0;
-    QImage out = asRgb32(eb->pixels).copy();
+    const QImage under = asRgb32(eb->pixels);
     const QImage top = asRgb32(eo->pixels);
+    QImage out(under.size(), QImage::Format_RGB32);
+    if (out.isNull())
+        return 0;
     const QRect area = out.rect().intersected(QRect(x, y, top.width(), top.height()));
     const QRgb key = qRgb(r, g, b) & 0xFFFFFF;
     const int a = opacity, ia = 255 - opacity;
-    for (int ty = area.top(); ty <= area.bottom(); ++ty) {
+    const size_t rowBytes = size_t(out.width()) * 4;
+    // One pass: each output row is written once, from the base around the picture and from
+    // the picture over it, instead of copying the whole base and then overwriting the middle.
+    for (int ty = 0; ty < out.height(); ++ty) {
         QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(ty));
+        const QRgb* base = reinterpret_cast<const QRgb*>(under.constScanLine(ty));
+        if (area.isEmpty() || ty < area.top() || ty > area.bottom()) {
+            std::memcpy(dst, base, rowBytes);
+            continue;
+        }
+        std::memcpy(dst, base, size_t(area.left()) * 4);
+        std::memcpy(dst + area.right() + 1, base + area.right() + 1, size_t(out.width() - area.right() - 1) * 4);
         const QRgb* src = reinterpret_cast<const QRgb*>(top.constScanLine(ty - y));
         if (a == 255 && !useKeyColor) {
             // The common case (a photo placed on its canvas): a straight copy, vectorised.
@@ -175,13 +189,15 @@ ImageHandle ImageKit::IKLayer(
         }
         for (int tx = area.left(); tx <= area.right(); ++tx) {
             const QRgb o = src[tx - x];
-            if (useKeyColor && (o & 0xFFFFFF) == key)
+            const QRgb u = base[tx];
+            if (useKeyColor && (o & 0xFFFFFF) == key) {
+                dst[tx] = u;
                 continue;
+            }
             if (a == 255) {
                 dst[tx] = o | 0xFF000000;
                 continue;
             }
-            const QRgb u = dst[tx];
             // Rounded to nearest: (over*a + base*(255-a) + 127) / 255.
             dst[tx] = qRgb((qRed(o) * a + qRed(u) * ia + 127) / 255,
                 (qGreen(o) * a + qGreen(u) * ia + 127) / 255, (qBlue(o) * a + qBlue(u) * ia + 127) / 255);

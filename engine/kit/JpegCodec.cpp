@@ -40,9 +40,26 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-FilePtr openForRead(const QString& path)
+// A file with a stdio buffer of our own: libjpeg asks for 4 KB at a time, and glibc sizes its
+// own buffer to match, so a photo took a thousand reads; with 64 KB it takes a few dozen.
+// The buffer is declared first so it outlives the stream.
+struct InputFile {
+    std::unique_ptr<char[]> buffer;
+    FilePtr stream;
+    std::FILE* get() const { return stream.get(); }
+    explicit operator bool() const { return bool(stream); }
+};
+
+InputFile openForRead(const QString& path)
 {
-    return FilePtr(std::fopen(QFile::encodeName(path).constData(), "rb"));
+    InputFile f;
+    f.stream.reset(std::fopen(QFile::encodeName(path).constData(), "rb"));
+    if (f.stream) {
+        constexpr size_t size = 64 * 1024;
+        f.buffer.reset(new char[size]);
+        std::setvbuf(f.stream.get(), f.buffer.get(), _IOFBF, size);
+    }
+    return f;
 }
 
 bool exifFromMarkers(j_decompress_ptr cinfo, ExifInfo& info)
@@ -229,7 +246,7 @@ bool runDecode(DecodeJob* job, std::FILE* file, JpegLoadHint hint, qint64 maxByt
 
 DecodedJpeg decodeJpegFile(const QString& path, JpegLoadHint hint, qint64 maxBytes)
 {
-    FilePtr file = openForRead(path);
+    InputFile file = openForRead(path);
     if (!file)
         return {};
     auto job = std::make_unique<DecodeJob>();
@@ -309,7 +326,7 @@ bool runEncode(EncodeJob* job, const QImage& image, bool progressive, int qualit
 
 bool readJpegFileExif(const QString& path, ExifInfo& info)
 {
-    FilePtr file = openForRead(path);
+    InputFile file = openForRead(path);
     if (!file)
         return false;
     auto job = std::make_unique<ExifJob>();
