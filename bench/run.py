@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Mivora's speed bench: the same corpus and jobs for mivora-cli and other converters, in one run.
 
-    bench/run.py [--count 40] [--count12 40] [--reps 5] [--cli PATH] [--jobs-only fit640,...]
+    bench/run.py [--count 40] [--count12 40] [--reps 5] [--pairs 10] [--cli PATH] [--jobs-only ...]
 
 Builds the bench tools (bench/Makefile), generates the corpus into bench/work/ (kept between
 runs, never committed), renders the references, then runs every converter on every job
@@ -9,7 +9,8 @@ runs, never committed), renders the references, then runs every converter on eve
 workers of the same program always back to back). Prints a Markdown table: medians of wall
 time, CPU time (user+sys) and peak RSS from /usr/bin/time, the wall-time ratio to
 `mivora-cli --jobs 1`, and mean/min PSNR of the last repetition's outputs against the
-reference; then the speed-up of a second worker, per repetition and over all. Converters that
+reference; then the speed-up of a second worker, from each repetition and from --pairs more
+back-to-back runs of one and two workers, one by one and over all. Converters that
 are not installed are skipped.
 """
 import argparse
@@ -228,7 +229,7 @@ def warm(folder):
                 pass
 
 
-def bench_job(job, corpus, cname, w, h, cli, presets, reps, results, speedups):
+def bench_job(job, corpus, cname, w, h, cli, presets, reps, pairs, results, speedups):
     conv = converters(job, w, h, cli, presets)
     outs = {label: os.path.join(WORK, "out", f"{job}_{cname}", str(k)) for k, (label, _) in enumerate(conv)}
     times = {label: [] for label, _ in conv}
@@ -257,6 +258,23 @@ def bench_job(job, corpus, cname, w, h, cli, presets, reps, results, speedups):
             t = timed(argv, cwd)
             times[label].append(t)
             log(f"  {job} {cname} rep {rep + 1} {label}: {t[0]:.2f} s wall, {t[1]:.2f} s cpu, {t[2]:.0f} MB")
+    # More pairs of one and two workers, for the speed-up only: a ratio of two noisy times needs
+    # more samples than a median of one.
+    extra = {label: [] for label, _ in conv}
+    for rep in range(pairs):
+        warm(corpus)
+        for u in units:
+            if len(u) != 2:
+                continue
+            for label, build in (u if rep % 2 == 0 else u[::-1]):
+                out = outs[label]
+                shutil.rmtree(out, ignore_errors=True)
+                os.makedirs(out)
+                argv, cwd = build(corpus, out)
+                os.sync()
+                extra[label].append(timed(argv, cwd))
+        log(f"  {job} {cname} extra pair {rep + 1}: " + ", ".join(
+            f"{label} {extra[label][-1][0]:.2f} s" for u in units if len(u) == 2 for label, _ in u))
     n = len(jpegs(corpus))
     if job != "full":
         # what the output format alone costs: the reference itself stored as JPEG Q90 4:2:0
@@ -270,7 +288,8 @@ def bench_job(job, corpus, cname, w, h, cli, presets, reps, results, speedups):
                         "outputs": len(jpegs(ceiling)), "psnr": psnr(ref, ceiling)})
     for label, _ in conv:
         if label.endswith("--jobs 2") and label[:-1] + "1" in times:
-            ones, twos = times[label[:-1] + "1"], times[label]
+            ones = times[label[:-1] + "1"] + extra[label[:-1] + "1"]
+            twos = times[label] + extra[label]
             speedups.append({"job": job, "corpus": f"{cname} x{n}", "label": label[:-len(" --jobs 2")],
                              "each": [a[0] / b[0] for a, b in zip(ones, twos)],
                              "of_medians": statistics.median(a[0] for a in ones)
@@ -310,7 +329,7 @@ def print_table(results):
 
 
 def print_speedups(speedups):
-    print("| job | corpus | program | `--jobs 1` wall / `--jobs 2` wall, each repetition | median | ratio of the medians |")
+    print("| job | corpus | program | `--jobs 1` wall / `--jobs 2` wall, each pair | median | ratio of the medians |")
     print("|---|---|---|---|---:|---:|")
     for r in speedups:
         each = ", ".join(f"{x:.2f}" for x in r["each"])
@@ -323,6 +342,8 @@ def main():
     ap.add_argument("--count", type=int, default=40, help="24 MP images (default 40)")
     ap.add_argument("--count12", type=int, default=40, help="12 MP images (default 40)")
     ap.add_argument("--reps", type=int, default=5)
+    ap.add_argument("--pairs", type=int, default=10,
+                    help="extra back-to-back runs of one and two workers, for the speed-up (default 10)")
     ap.add_argument("--cli", default=os.path.join(ROOT, "build-bench", "bin", "mivora-cli"),
                     help="mivora-cli to measure; a missing one is skipped")
     ap.add_argument("--jobs-only", default="fit640,fit1920,full,flat",
@@ -357,7 +378,7 @@ def main():
         if job not in wanted or (job == "full" and not cli):
             continue
         for cname, folder in corpora:
-            bench_job(job, folder, cname, w, h, cli, presets, a.reps, results, speedups)
+            bench_job(job, folder, cname, w, h, cli, presets, a.reps, a.pairs, results, speedups)
     if "flat" in wanted and cli and corpora and corpora[0][0] == "24mp":
         full = corpora[0][1]
         for n in (10, len(jpegs(full))):
