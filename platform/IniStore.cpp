@@ -1,10 +1,10 @@
 #include "platform/IniStore.h"
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/Cp932.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace
 {
@@ -305,16 +305,7 @@ WriteResult writeValues(const QString& path, const QList<Entry>& entries)
     for (const EncodedEntry& e : encoded)
         data = withValue(data, e);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return WriteResult::Failed;
-    // Qt 6.4's commit() misses a failure of the final flush of buffered bytes (a full disk)
-    // and would rename the cut temporary file over the target: flush and check first.
-    if (file.write(data) != data.size() || !file.flush()) {
-        file.cancelWriting();
-        return WriteResult::Failed; // the temporary file goes with `file`
-    }
-    return file.commit() ? WriteResult::Written : WriteResult::Failed;
+    return writeFileAtomically(path, data) ? WriteResult::Written : WriteResult::Failed;
 }
 
 WriteResult writeValue(const QString& path, const QString& section, const QString& key, const QString& value)

@@ -1,7 +1,6 @@
 #include "ImageKit.h"
 
 #include "AreaReducer.h"
-#include "AtomicFileWriter.h"
 #include "BmpCodec.h"
 #include "GifCodec.h"
 #include "JpegCodec.h"
@@ -9,6 +8,7 @@
 #include "SharpenFilter.h"
 #include "TextRenderer.h"
 #include "TiffCodec.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <QGuiApplication>
 #include <cstring>
@@ -38,6 +38,12 @@ bool sizeAllowed(int w, int h)
 }
 
 // Every operation works in RGB32; a palette image is expanded first.
+// An encoder that produced nothing must not replace a good file with an empty one.
+bool saveEncoded(const QString& path, const QByteArray& bytes)
+{
+    return !bytes.isEmpty() && writeFileAtomically(path, bytes);
+}
+
 QImage asRgb32(const QImage& image)
 {
     return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
@@ -273,31 +279,31 @@ bool ImageKit::IKJpegFileSave(
     const QString& path, ImageHandle h, bool progressive, int quality, int downSampCode)
 {
     const auto e = d->get(h);
-    return e && writeFileAtomically(path, encodeJpeg(asRgb32(e->pixels), progressive, quality, downSampCode));
+    return e && saveEncoded(path, encodeJpeg(asRgb32(e->pixels), progressive, quality, downSampCode));
 }
 
 bool ImageKit::IKBmpFileSave(const QString& path, ImageHandle h)
 {
     const auto e = d->get(h);
-    return e && writeFileAtomically(path, encodeBmp24(asRgb32(e->pixels)));
+    return e && saveEncoded(path, encodeBmp24(asRgb32(e->pixels)));
 }
 
 bool ImageKit::IKTiffFileSave(const QString& path, ImageHandle h, int tiffCompression)
 {
     const auto e = d->get(h);
-    return e && writeFileAtomically(path, encodeTiff(asRgb32(e->pixels), tiffCompression));
+    return e && saveEncoded(path, encodeTiff(asRgb32(e->pixels), tiffCompression));
 }
 
 bool ImageKit::IKGifFileSave(const QString& path, ImageHandle h8)
 {
     const auto e = d->get(h8);
-    return e && writeFileAtomically(path, encodeGif(e->pixels));
+    return e && saveEncoded(path, encodeGif(e->pixels));
 }
 
 bool ImageKit::IKPngFileSave(const QString& path, ImageHandle h)
 {
     const auto e = d->get(h);
-    return e && writeFileAtomically(path, encodePng(e->pixels));
+    return e && saveEncoded(path, encodePng(e->pixels));
 }
 
 bool ImageKit::IKFreeMemory(ImageHandle h)

@@ -1,12 +1,11 @@
-#include "AtomicFileWriter.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
-    // An encoder that produced nothing must not replace a good file with an empty one.
-    if (bytes.isEmpty() || path.isEmpty() || QFileInfo(path).isDir())
+    if (path.isEmpty() || QFileInfo(path).isDir())
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

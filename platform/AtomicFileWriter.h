@@ -3,6 +3,6 @@
 #include <QString>
 
 // Writes bytes to a temporary file in the target's folder and renames it over the target.
-// On any failure (empty data, missing folder, target is a folder, disk full) the temporary
+// On any failure (missing folder, target is a folder, disk full) the temporary
 // file is removed, an existing target is left byte-for-byte as it was, and false is returned.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes);
