@@ -58,8 +58,7 @@ inline void storePixel(uchar* d, Pixel4 v)
 } // namespace
 
 AreaReducer::AreaReducer(int sourceWidth, int sourceHeight, int w, int h)
-    : m_sourceWidth(sourceWidth)
-    , m_sourceHeight(sourceHeight)
+    : m_sourceHeight(sourceHeight)
 {
     if (w < 1 || h < 1 || w > sourceWidth || h > sourceHeight)
         return;

@@ -37,7 +37,7 @@ public:
 private:
     void emitRow();
 
-    int m_sourceWidth, m_sourceHeight;
+    int m_sourceHeight;
     int m_rowsIn = 0; // source rows taken
     int m_rowOut = 0; // output row being summed
     Axis m_h, m_v;

@@ -97,18 +97,6 @@ struct DecodeJob {
     bool started = false;
 };
 
-// The picture the hint asks for, in the stored frame; empty when the hint asks for no reduction.
-QSize reductionTarget(const JpegLoadHint& hint, QSize upright, bool swap)
-{
-    if (!hint.reduceToMinSize)
-        return QSize();
-    QSize need = hint.minSizeFor ? hint.minSizeFor(upright.width(), upright.height())
-                                 : QSize(hint.minWidth, hint.minHeight);
-    if (need.width() < 1 || need.height() < 1)
-        return QSize();
-    return swap ? need.transposed() : need;
-}
-
 void feedGreyRows(AreaReducer& reducer, QByteArray& row, int width)
 {
     row.resize(qsizetype(width) * 4);
@@ -164,8 +152,8 @@ bool runDecode(DecodeJob* job, std::FILE* file, JpegLoadHint hint, qint64 maxByt
     if (setjmp(job->err.jump)) {
         // A fatal error in the middle of the scan still leaves the rows decoded so far, which
         // is what a viewer shows; before the first row there is nothing worth keeping.
-        const bool partial = job->started && cinfo.output_scanline > 0
-            && (job->reducer ? job->reducer->isValid() : !job->result.pixels.isNull());
+        const bool partial
+            = job->started && cinfo.output_scanline > 0 && (job->reducer || !job->result.pixels.isNull());
         if (partial && job->reducer) {
             feedGreyRows(*job->reducer, job->rows, int(cinfo.output_width));
             job->result.pixels = job->reducer->result();
@@ -192,13 +180,10 @@ bool runDecode(DecodeJob* job, std::FILE* file, JpegLoadHint hint, qint64 maxByt
     r.fullWidth = swap ? storedH : storedW;
     r.fullHeight = swap ? storedW : storedH;
 
-    int minW = hint.minWidth, minH = hint.minHeight;
-    if (hint.minSizeFor) {
-        const QSize need = hint.minSizeFor(r.fullWidth, r.fullHeight);
-        minW = need.width();
-        minH = need.height();
-    }
-    cinfo.scale_num = unsigned(chooseJpegScaleNum(storedW, storedH, orientation, minW, minH));
+    // Upright, as the hint gives it.
+    const QSize need = hint.minSizeFor ? hint.minSizeFor(r.fullWidth, r.fullHeight)
+                                       : QSize(hint.minWidth, hint.minHeight);
+    cinfo.scale_num = unsigned(chooseJpegScaleNum(storedW, storedH, orientation, need.width(), need.height()));
     cinfo.scale_denom = 8;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     // libjpeg-turbo writes straight into QImage's RGB32 layout (BGRX in memory on little endian).
@@ -206,13 +191,15 @@ bool runDecode(DecodeJob* job, std::FILE* file, JpegLoadHint hint, qint64 maxByt
     jpeg_calc_output_dimensions(&cinfo);
 
     const int outW = int(cinfo.output_width), outH = int(cinfo.output_height);
-    const QSize target = reductionTarget(hint, QSize(r.fullWidth, r.fullHeight), swap);
-    if (target.isValid() && target.width() <= outW && target.height() <= outH && target != QSize(outW, outH)) {
+    const QSize target = swap ? need.transposed() : need; // in the stored frame, as decoded
+    if (hint.reduceToMinSize && !target.isEmpty() && target.width() <= outW && target.height() <= outH
+        && target != QSize(outW, outH)) {
         // Average the rows down as they are decoded: the decoded picture never exists whole,
         // and a worker touches a few rows instead of megabytes.
-        job->reducer = std::make_unique<AreaReducer>(outW, outH, target.width(), target.height());
-        if (!job->reducer->isValid())
+        auto reducer = std::make_unique<AreaReducer>(outW, outH, target.width(), target.height());
+        if (!reducer->isValid())
             return false;
+        job->reducer = std::move(reducer);
         return decodeThroughReducer(job, cmyk);
     }
 
