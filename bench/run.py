@@ -244,18 +244,24 @@ def bench_job(job, corpus, cname, w, h, cli, presets, reps, pairs, results, spee
         else:
             units.append(conv[k:k + 1])
             k += 1
+
+    def run_one(label, build):
+        out = outs[label]
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(out)
+        argv, cwd = build(corpus, out)
+        # The outputs of the converter before are written back now, not during this one.
+        os.sync()
+        return timed(argv, cwd)
+
+    def in_turn(unit, rep):
+        return unit if rep % 2 == 0 else unit[::-1]
+
     for rep in range(reps):
         rot = units[rep % len(units):] + units[:rep % len(units)]
-        order = [c for u in rot for c in (u if rep % 2 == 0 else u[::-1])]
         warm(corpus)
-        for label, build in order:
-            out = outs[label]
-            shutil.rmtree(out, ignore_errors=True)
-            os.makedirs(out)
-            argv, cwd = build(corpus, out)
-            # The outputs of the converter before are written back now, not during this one.
-            os.sync()
-            t = timed(argv, cwd)
+        for label, build in [c for u in rot for c in in_turn(u, rep)]:
+            t = run_one(label, build)
             times[label].append(t)
             log(f"  {job} {cname} rep {rep + 1} {label}: {t[0]:.2f} s wall, {t[1]:.2f} s cpu, {t[2]:.0f} MB")
     # More pairs of one and two workers, for the speed-up only: a ratio of two noisy times needs
@@ -263,18 +269,12 @@ def bench_job(job, corpus, cname, w, h, cli, presets, reps, pairs, results, spee
     extra = {label: [] for label, _ in conv}
     for rep in range(pairs):
         warm(corpus)
-        for u in units:
-            if len(u) != 2:
-                continue
-            for label, build in (u if rep % 2 == 0 else u[::-1]):
-                out = outs[label]
-                shutil.rmtree(out, ignore_errors=True)
-                os.makedirs(out)
-                argv, cwd = build(corpus, out)
-                os.sync()
-                extra[label].append(timed(argv, cwd))
+        pairs_now = [u for u in units if len(u) == 2]
+        for u in pairs_now:
+            for label, build in in_turn(u, rep):
+                extra[label].append(run_one(label, build))
         log(f"  {job} {cname} extra pair {rep + 1}: " + ", ".join(
-            f"{label} {extra[label][-1][0]:.2f} s" for u in units if len(u) == 2 for label, _ in u))
+            f"{label} {extra[label][-1][0]:.2f} s" for u in pairs_now for label, _ in u))
     n = len(jpegs(corpus))
     if job != "full":
         # what the output format alone costs: the reference itself stored as JPEG Q90 4:2:0
