@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, ASan + UBSan) into build-fuzz, runs each for SECONDS
-# (default 60), then replays tests/fuzz/regressions/ and the shared fixture photos and BMP
+# (default 60), then replays tests/fuzz/regressions/ and the fixture photos and BMP
 # suite through them once. Prints the executions of each target. Fails on any crash, leak,
 # timeout or broken invariant; the input that did it is kept under build-fuzz/fuzz-work/.
 #   bash scripts/fuzz.sh [SECONDS]
@@ -61,7 +61,7 @@ shopt -s nullglob
 for t in "${TARGETS[@]}"; do
   replay "$t" tests/fuzz/regressions/"$t"/*
 done
-FIXTURES=../shared/fixtures
+FIXTURES=tests/fixtures
 if [ -d "$FIXTURES" ]; then
   replay fuzz_convert_jpg "$FIXTURES"/photos/*.jpg "$FIXTURES"/photos/*.jpeg
   replay fuzz_convert_bmp "$FIXTURES"/bmpsuite/*/*.bmp

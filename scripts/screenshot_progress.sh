@@ -2,11 +2,11 @@
 # A real run of the program under Xvfb over the fixture photos, photographed mid-run into
 # docs/screenshots/progress.png; prints what the run wrote.
 # Usage: scripts/screenshot_progress.sh [build dir] [photo folder]
-#        (defaults: build, ../shared/fixtures/photos)
+#        (defaults: build, tests/fixtures/photos)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
-photos="${2:-$root/../shared/fixtures/photos}"
+photos="${2:-$root/tests/fixtures/photos}"
 ninja -C "$build" mivora mivora_program_folder >/dev/null
 # A scratch program folder and scratch source and target folders: nothing real is read or written.
 tmp="$(mktemp -d)"
