@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+# Only what starts: the tests are built by scripts/test.sh.
+BUILD_TARGETS="mivora mivora-cli mivora_program_folder" bash scripts/build.sh
 BIN="${BUILD_DIR:-build}/bin"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$BIN/mivora" "$@"
