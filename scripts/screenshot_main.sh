@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Screenshots of the main window's five pages under Xvfb, into docs/screenshots/main-1..5.png.
+# Screenshots of the main window's five pages, taken from outside the real program under Xvfb
+# (the Tab key moves to the page tabs, the arrow key turns them), into docs/screenshots/.
 # Usage: scripts/screenshot_main.sh [build dir]   (default: build)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
+. "$root/scripts/screenshot_lib.sh"
 ninja -C "$build" mivora mivora_program_folder >/dev/null
 # A scratch program folder, so the shot neither reads nor writes the real position file.
 tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
+trap 'kill $app 2>/dev/null || true; stop_x; rm -rf "$tmp"' EXIT
 cp -r "$build/bin/." "$tmp/"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$tmp/mivora" --screenshot-pages "$root/docs/screenshots"
+start_x
+"$tmp/mivora" & app=$!
+win=$(wait_window '^Mivora')
+xdotool windowfocus --sync "$win"
+xdotool key --window "$win" Tab Tab Tab Tab   # folder rows, then the page tabs
+mkdir -p "$root/docs/screenshots"
+for i in 1 2 3 4 5; do
+  shot "$win" "$root/docs/screenshots/main-$i.png"
+  xdotool key --window "$win" Right
+done
 ls -l "$root"/docs/screenshots/main-*.png

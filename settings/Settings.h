@@ -5,60 +5,63 @@
 #include <QString>
 
 struct Settings {
+    // Every field at its table row's initial value (settings/SettingsFields.cpp).
+    Settings();
+
     struct Kihon {
         QString InportFolder;   // source folder (path)
         QString ExportFolder;   // target folder (path)
-        int OverWrite = 0;      // flag: 1 = never replace an existing output file
-        int NewWidth = 5000;    // output width, pixels, 1..5000
-        int NewHeight = 5000;   // output height, pixels, 1..5000
-        int Fix43 = 1;          // flag: couple width and height 4:3 while editing
-        int Keep = 1;           // flag: keep the photo's aspect ratio
-        int Trimming = 1;       // flag: with Keep, fill and cut instead of fit
+        int OverWrite;      // flag: 1 = never replace an existing output file
+        int NewWidth;    // output width, pixels
+        int NewHeight;   // output height, pixels
+        int Fix43;          // flag: couple width and height 4:3 while editing
+        int Keep;           // flag: keep the photo's aspect ratio
+        int Trimming;       // flag: with Keep, fill and cut instead of fit
     } kihon;
 
     struct Type {
-        int Type = 0;           // choice 0..6: JPEG, progressive JPEG, BMP, TIFF, TIFF LZW, GIF, PNG
-        int JpegQuality = 100;  // 0..100
-        int JpegDownSamp = 0;   // choice 0..2: 1x1, 2x1, 2x2
+        int Type;           // an OutputFormat, as stored (settings/OutputFormat.h)
+        int JpegQuality;
+        int JpegDownSamp;   // choice: 1x1, 2x1, 2x2
     } type;
 
     struct BackImage {
-        int BackColor = 0;      // choice 0..2: white, black, custom (Red, Green, Blue)
-        int Red = 255;          // 0..255
-        int Green = 255;
-        int Blue = 255;
-        int IsSafeZone = 1;     // flag
-        int SafeZone = 80;      // percent of the output area, 50..100
+        int BackColor;      // choice: white, black, custom (Red, Green, Blue)
+        int Red;
+        int Green;
+        int Blue;
+        int IsSafeZone;     // flag
+        int SafeZone;      // percent of the output area
     } backImage;
 
     struct TimeStamp {
-        int IsTimeStamp = 0;    // flag
-        QString Format = QStringLiteral("yyyy/mm/dd");
+        int IsTimeStamp;    // flag
+        QString Format;
         QString FontName;       // typeface; empty until set (the platform default)
-        bool FontBold = false;
-        bool FontItalic = false;
-        double FontSize = 9.0;  // points, up to two decimals
-        int FontColor = 0;      // packed red + green*256 + blue*65536
-        int PosH = 2;           // choice 0..2: left, centre, right
-        int PosV = 2;           // choice 0..2: top, centre, bottom
-        int MarginH = 20;       // pixels, 0..999
-        int MarginV = 20;       // pixels, 0..999
+        bool FontBold;
+        bool FontItalic;
+        double FontSize;  // points, up to two decimals
+        int FontColor;      // packed red + green*256 + blue*65536
+        int PosH;           // choice: left, centre, right
+        int PosV;           // choice: top, centre, bottom
+        int MarginH;       // pixels
+        int MarginV;       // pixels
     } timeStamp;
 
     struct Frame {
-        int IsFrame = 0;        // flag
+        int IsFrame;        // flag
         QString Frame;          // title of the chosen frame bitmap in the Frame folder
-        int Trans = 100;        // opacity, percent 0..100
-        int Red = 255;          // transparent (key) colour of the frame bitmap, 0..255 each
-        int Green = 255;
-        int Blue = 255;
-        int FrameSize = 1;      // flag: output takes the frame bitmap's size
+        int Trans;        // opacity, percent
+        int Red;          // transparent (key) colour of the frame bitmap
+        int Green;
+        int Blue;
+        int FrameSize;      // flag: output takes the frame bitmap's size
     } frame;
 
     struct Other {
-        int IsHokan = 1;        // flag: interpolate when scaling
-        int IsSharp = 0;        // flag
-        int Sharp = 10;         // 0..100
+        int IsHokan;        // flag: interpolate when scaling
+        int IsSharp;        // flag
+        int Sharp;
     } other;
 };
 

@@ -1,5 +1,7 @@
 #include "settings/SettingsFields.h"
 
+#include "settings/OutputFormat.h"
+
 #include <QByteArray>
 
 const char16_t* const kOfferedDatePatterns[8] = {
@@ -13,92 +15,113 @@ const char16_t* const kOfferedDatePatterns[8] = {
     u"gee年mm月dd日  hh:nn",
 };
 
-namespace {
+namespace
+{
 
-// Error codes: 1000 + the key's position (1..39) in file order; see docs/PRESETS.md.
-constexpr int code(int position) { return 1000 + position; }
+using K = SettingKey;
+using IntRef = int* (*)(Settings&);
+using TextRef = QString* (*)(Settings&);
+
+constexpr int code(K id) { return 1001 + static_cast<int>(id); }
+
+// Flag, Choice, Integer, Color.
+SettingsField number(K id, const char* section, const char* key, FieldKind kind, int min, int max,
+    int initial, IntRef ref)
+{
+    return { id, section, key, kind, min, max, initial, 0, nullptr, ref, nullptr, nullptr, nullptr, nullptr, code(id) };
+}
+
+SettingsField flag(K id, const char* section, const char* key, int initial, IntRef ref)
+{
+    return number(id, section, key, FieldKind::Flag, 0, 1, initial, ref);
+}
+
+SettingsField text(K id, const char* section, const char* key, FieldKind kind, const char16_t* initial, TextRef ref)
+{
+    return { id, section, key, kind, 0, 0, 0, 0, initial, nullptr, ref, nullptr, nullptr, nullptr, code(id) };
+}
+
+SettingsField boolean(K id, const char* section, const char* key, bool* (*ref)(Settings&))
+{
+    return { id, section, key, FieldKind::Bool, 0, 1, 0, 0, nullptr, nullptr, nullptr, ref, nullptr, nullptr, code(id) };
+}
 
 std::vector<SettingsField> makeFields()
 {
     std::vector<SettingsField> f;
-    f.push_back({"Kihon", "InportFolder", FieldKind::Folder, 0, 0, 0, 0,
-                 nullptr, [](Settings& s) { return &s.kihon.InportFolder; }, nullptr, nullptr, nullptr, code(1)});
-    f.push_back({"Kihon", "ExportFolder", FieldKind::Folder, 0, 0, 0, 0,
-                 nullptr, [](Settings& s) { return &s.kihon.ExportFolder; }, nullptr, nullptr, nullptr, code(2)});
-    f.push_back({"Kihon", "OverWrite", FieldKind::Flag, 0, 1, 0, 0,
-                 [](Settings& s) { return &s.kihon.OverWrite; }, nullptr, nullptr, nullptr, nullptr, code(3)});
-    f.push_back({"Kihon", "NewWidth", FieldKind::Integer, 1, 5000, 5000, 0,
-                 [](Settings& s) { return &s.kihon.NewWidth; }, nullptr, nullptr, nullptr, nullptr, code(4)});
-    f.push_back({"Kihon", "NewHeight", FieldKind::Integer, 1, 5000, 5000, 0,
-                 [](Settings& s) { return &s.kihon.NewHeight; }, nullptr, nullptr, nullptr, nullptr, code(5)});
-    f.push_back({"Kihon", "Fix43", FieldKind::Flag, 0, 1, 1, 0,
-                 [](Settings& s) { return &s.kihon.Fix43; }, nullptr, nullptr, nullptr, nullptr, code(6)});
-    f.push_back({"Kihon", "Keep", FieldKind::Flag, 0, 1, 1, 0,
-                 [](Settings& s) { return &s.kihon.Keep; }, nullptr, nullptr, nullptr, nullptr, code(7)});
-    f.push_back({"Kihon", "Trimming", FieldKind::Flag, 0, 1, 1, 0,
-                 [](Settings& s) { return &s.kihon.Trimming; }, nullptr, nullptr, nullptr, nullptr, code(8)});
-    f.push_back({"Type", "Type", FieldKind::Choice, 0, 6, 0, 0,
-                 [](Settings& s) { return &s.type.Type; }, nullptr, nullptr, nullptr, nullptr, code(9)});
-    f.push_back({"Type", "JpegQuality", FieldKind::Integer, 0, 100, 100, 0,
-                 [](Settings& s) { return &s.type.JpegQuality; }, nullptr, nullptr, nullptr, nullptr, code(10)});
-    f.push_back({"Type", "JpegDownSamp", FieldKind::Choice, 0, 2, 0, 0,
-                 [](Settings& s) { return &s.type.JpegDownSamp; }, nullptr, nullptr, nullptr, nullptr, code(11)});
-    f.push_back({"BackImage", "BackColor", FieldKind::Choice, 0, 2, 0, 0,
-                 [](Settings& s) { return &s.backImage.BackColor; }, nullptr, nullptr, nullptr, nullptr, code(12)});
-    f.push_back({"BackImage", "Red", FieldKind::Integer, 0, 255, 255, 0,
-                 [](Settings& s) { return &s.backImage.Red; }, nullptr, nullptr, nullptr, nullptr, code(13)});
-    f.push_back({"BackImage", "Green", FieldKind::Integer, 0, 255, 255, 0,
-                 [](Settings& s) { return &s.backImage.Green; }, nullptr, nullptr, nullptr, nullptr, code(14)});
-    f.push_back({"BackImage", "Blue", FieldKind::Integer, 0, 255, 255, 0,
-                 [](Settings& s) { return &s.backImage.Blue; }, nullptr, nullptr, nullptr, nullptr, code(15)});
-    f.push_back({"BackImage", "IsSafeZone", FieldKind::Flag, 0, 1, 1, 0,
-                 [](Settings& s) { return &s.backImage.IsSafeZone; }, nullptr, nullptr, nullptr, nullptr, code(16)});
-    f.push_back({"BackImage", "SafeZone", FieldKind::Integer, 50, 100, 80, 0,
-                 [](Settings& s) { return &s.backImage.SafeZone; }, nullptr, nullptr, nullptr, nullptr, code(17)});
-    f.push_back({"TimeStamp", "IsTimeStamp", FieldKind::Flag, 0, 1, 0, 0,
-                 [](Settings& s) { return &s.timeStamp.IsTimeStamp; }, nullptr, nullptr, nullptr, nullptr, code(18)});
-    f.push_back({"TimeStamp", "Format", FieldKind::Format, 0, 0, 0, 0,
-                 nullptr, [](Settings& s) { return &s.timeStamp.Format; }, nullptr, nullptr, nullptr, code(19)});
-    f.push_back({"TimeStamp", "FontName", FieldKind::FontName, 0, 0, 0, 0,
-                 nullptr, [](Settings& s) { return &s.timeStamp.FontName; }, nullptr, nullptr, nullptr, code(20)});
-    f.push_back({"TimeStamp", "FontBold", FieldKind::Bool, 0, 1, 0, 0,
-                 nullptr, nullptr, [](Settings& s) { return &s.timeStamp.FontBold; }, nullptr, nullptr, code(21)});
-    f.push_back({"TimeStamp", "FontItalic", FieldKind::Bool, 0, 1, 0, 0,
-                 nullptr, nullptr, [](Settings& s) { return &s.timeStamp.FontItalic; }, nullptr, nullptr, code(22)});
-    f.push_back({"TimeStamp", "FontSize", FieldKind::FontSize, 0, 0, 900, 0,
-                 nullptr, nullptr, nullptr, [](Settings& s) { return &s.timeStamp.FontSize; }, nullptr, code(23)});
-    f.push_back({"TimeStamp", "FontColor", FieldKind::Color, 0, 16777215, 0, 0,
-                 [](Settings& s) { return &s.timeStamp.FontColor; }, nullptr, nullptr, nullptr, nullptr, code(24)});
-    f.push_back({"TimeStamp", "PosH", FieldKind::Choice, 0, 2, 2, 0,
-                 [](Settings& s) { return &s.timeStamp.PosH; }, nullptr, nullptr, nullptr, nullptr, code(25)});
-    f.push_back({"TimeStamp", "PosV", FieldKind::Choice, 0, 2, 2, 0,
-                 [](Settings& s) { return &s.timeStamp.PosV; }, nullptr, nullptr, nullptr, nullptr, code(26)});
-    f.push_back({"TimeStamp", "MarginH", FieldKind::Integer, 0, 999, 20, 0,
-                 [](Settings& s) { return &s.timeStamp.MarginH; }, nullptr, nullptr, nullptr, nullptr, code(27)});
-    f.push_back({"TimeStamp", "MarginV", FieldKind::Integer, 0, 999, 20, 0,
-                 [](Settings& s) { return &s.timeStamp.MarginV; }, nullptr, nullptr, nullptr, nullptr, code(28)});
-    f.push_back({"Frame", "IsFrame", FieldKind::Flag, 0, 1, 0, 0,
-                 [](Settings& s) { return &s.frame.IsFrame; }, nullptr, nullptr, nullptr, nullptr, code(29)});
-    f.push_back({"Frame", "Frame", FieldKind::FrameTitle, 0, 0, 0, 0,
-                 nullptr, [](Settings& s) { return &s.frame.Frame; }, nullptr, nullptr, nullptr, code(30)});
-    f.push_back({"Frame", "Trans", FieldKind::Integer, 0, 100, 100, 0,
-                 [](Settings& s) { return &s.frame.Trans; }, nullptr, nullptr, nullptr, nullptr, code(31)});
-    f.push_back({"Frame", "IsTrans", FieldKind::Constant, 0, 0, 0, 0,
-                 nullptr, nullptr, nullptr, nullptr, "1", code(32)});
-    f.push_back({"Frame", "Red", FieldKind::Integer, 0, 255, 255, 0,
-                 [](Settings& s) { return &s.frame.Red; }, nullptr, nullptr, nullptr, nullptr, code(33)});
-    f.push_back({"Frame", "Green", FieldKind::Integer, 0, 255, 255, 0,
-                 [](Settings& s) { return &s.frame.Green; }, nullptr, nullptr, nullptr, nullptr, code(34)});
-    f.push_back({"Frame", "Blue", FieldKind::Integer, 0, 255, 255, 0,
-                 [](Settings& s) { return &s.frame.Blue; }, nullptr, nullptr, nullptr, nullptr, code(35)});
-    f.push_back({"Frame", "FrameSize", FieldKind::Flag, 0, 1, 1, 0,
-                 [](Settings& s) { return &s.frame.FrameSize; }, nullptr, nullptr, nullptr, nullptr, code(36)});
-    f.push_back({"Other", "IsHokan", FieldKind::Flag, 0, 1, 1, 0,
-                 [](Settings& s) { return &s.other.IsHokan; }, nullptr, nullptr, nullptr, nullptr, code(37)});
-    f.push_back({"Other", "IsSharp", FieldKind::Flag, 0, 1, 0, 0,
-                 [](Settings& s) { return &s.other.IsSharp; }, nullptr, nullptr, nullptr, nullptr, code(38)});
-    f.push_back({"Other", "Sharp", FieldKind::Integer, 0, 100, 10, 0,
-                 [](Settings& s) { return &s.other.Sharp; }, nullptr, nullptr, nullptr, nullptr, code(39)});
+    f.push_back(text(K::InportFolder, "Kihon", "InportFolder", FieldKind::Folder, u"",
+        [](Settings& s) { return &s.kihon.InportFolder; }));
+    f.push_back(text(K::ExportFolder, "Kihon", "ExportFolder", FieldKind::Folder, u"",
+        [](Settings& s) { return &s.kihon.ExportFolder; }));
+    f.push_back(flag(K::OverWrite, "Kihon", "OverWrite", 0, [](Settings& s) { return &s.kihon.OverWrite; }));
+    f.push_back(number(K::NewWidth, "Kihon", "NewWidth", FieldKind::Integer, 1, 5000, 5000,
+        [](Settings& s) { return &s.kihon.NewWidth; }));
+    f.push_back(number(K::NewHeight, "Kihon", "NewHeight", FieldKind::Integer, 1, 5000, 5000,
+        [](Settings& s) { return &s.kihon.NewHeight; }));
+    f.push_back(flag(K::Fix43, "Kihon", "Fix43", 1, [](Settings& s) { return &s.kihon.Fix43; }));
+    f.push_back(flag(K::Keep, "Kihon", "Keep", 1, [](Settings& s) { return &s.kihon.Keep; }));
+    f.push_back(flag(K::Trimming, "Kihon", "Trimming", 1, [](Settings& s) { return &s.kihon.Trimming; }));
+
+    f.push_back(number(K::Type, "Type", "Type", FieldKind::Choice, 0, kOutputFormatCount - 1,
+        static_cast<int>(OutputFormat::Jpeg), [](Settings& s) { return &s.type.Type; }));
+    f.push_back(number(K::JpegQuality, "Type", "JpegQuality", FieldKind::Integer, 0, 100, 100,
+        [](Settings& s) { return &s.type.JpegQuality; }));
+    f.push_back(number(K::JpegDownSamp, "Type", "JpegDownSamp", FieldKind::Choice, 0, 2, 0,
+        [](Settings& s) { return &s.type.JpegDownSamp; }));
+
+    f.push_back(number(K::BackColor, "BackImage", "BackColor", FieldKind::Choice, 0, 2, 0,
+        [](Settings& s) { return &s.backImage.BackColor; }));
+    f.push_back(number(K::BackRed, "BackImage", "Red", FieldKind::Integer, 0, 255, 255,
+        [](Settings& s) { return &s.backImage.Red; }));
+    f.push_back(number(K::BackGreen, "BackImage", "Green", FieldKind::Integer, 0, 255, 255,
+        [](Settings& s) { return &s.backImage.Green; }));
+    f.push_back(number(K::BackBlue, "BackImage", "Blue", FieldKind::Integer, 0, 255, 255,
+        [](Settings& s) { return &s.backImage.Blue; }));
+    f.push_back(flag(K::IsSafeZone, "BackImage", "IsSafeZone", 1, [](Settings& s) { return &s.backImage.IsSafeZone; }));
+    f.push_back(number(K::SafeZone, "BackImage", "SafeZone", FieldKind::Integer, 50, 100, 80,
+        [](Settings& s) { return &s.backImage.SafeZone; }));
+
+    f.push_back(flag(K::IsTimeStamp, "TimeStamp", "IsTimeStamp", 0, [](Settings& s) { return &s.timeStamp.IsTimeStamp; }));
+    f.push_back(text(K::Format, "TimeStamp", "Format", FieldKind::Format, kOfferedDatePatterns[0],
+        [](Settings& s) { return &s.timeStamp.Format; }));
+    f.push_back(text(K::FontName, "TimeStamp", "FontName", FieldKind::FontName, u"",
+        [](Settings& s) { return &s.timeStamp.FontName; }));
+    f.push_back(boolean(K::FontBold, "TimeStamp", "FontBold", [](Settings& s) { return &s.timeStamp.FontBold; }));
+    f.push_back(boolean(K::FontItalic, "TimeStamp", "FontItalic", [](Settings& s) { return &s.timeStamp.FontItalic; }));
+    f.push_back({ K::FontSize, "TimeStamp", "FontSize", FieldKind::FontSize, 0, 0, 900, 0, nullptr, nullptr,
+        nullptr, nullptr, [](Settings& s) { return &s.timeStamp.FontSize; }, nullptr, code(K::FontSize) });
+    f.push_back(number(K::FontColor, "TimeStamp", "FontColor", FieldKind::Color, 0, 0xFFFFFF, 0,
+        [](Settings& s) { return &s.timeStamp.FontColor; }));
+    f.push_back(number(K::PosH, "TimeStamp", "PosH", FieldKind::Choice, 0, 2, 2,
+        [](Settings& s) { return &s.timeStamp.PosH; }));
+    f.push_back(number(K::PosV, "TimeStamp", "PosV", FieldKind::Choice, 0, 2, 2,
+        [](Settings& s) { return &s.timeStamp.PosV; }));
+    f.push_back(number(K::MarginH, "TimeStamp", "MarginH", FieldKind::Integer, 0, 999, 20,
+        [](Settings& s) { return &s.timeStamp.MarginH; }));
+    f.push_back(number(K::MarginV, "TimeStamp", "MarginV", FieldKind::Integer, 0, 999, 20,
+        [](Settings& s) { return &s.timeStamp.MarginV; }));
+
+    f.push_back(flag(K::IsFrame, "Frame", "IsFrame", 0, [](Settings& s) { return &s.frame.IsFrame; }));
+    f.push_back(text(K::Frame, "Frame", "Frame", FieldKind::FrameTitle, u"", [](Settings& s) { return &s.frame.Frame; }));
+    f.push_back(number(K::Trans, "Frame", "Trans", FieldKind::Integer, 0, 100, 100,
+        [](Settings& s) { return &s.frame.Trans; }));
+    f.push_back({ K::IsTrans, "Frame", "IsTrans", FieldKind::Constant, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+        nullptr, nullptr, "1", code(K::IsTrans) });
+    f.push_back(number(K::FrameRed, "Frame", "Red", FieldKind::Integer, 0, 255, 255,
+        [](Settings& s) { return &s.frame.Red; }));
+    f.push_back(number(K::FrameGreen, "Frame", "Green", FieldKind::Integer, 0, 255, 255,
+        [](Settings& s) { return &s.frame.Green; }));
+    f.push_back(number(K::FrameBlue, "Frame", "Blue", FieldKind::Integer, 0, 255, 255,
+        [](Settings& s) { return &s.frame.Blue; }));
+    f.push_back(flag(K::FrameSize, "Frame", "FrameSize", 1, [](Settings& s) { return &s.frame.FrameSize; }));
+
+    f.push_back(flag(K::IsHokan, "Other", "IsHokan", 1, [](Settings& s) { return &s.other.IsHokan; }));
+    f.push_back(flag(K::IsSharp, "Other", "IsSharp", 0, [](Settings& s) { return &s.other.IsSharp; }));
+    f.push_back(number(K::Sharp, "Other", "Sharp", FieldKind::Integer, 0, 100, 10,
+        [](Settings& s) { return &s.other.Sharp; }));
+
+    for (size_t i = 0; i < f.size(); ++i)
+        Q_ASSERT(static_cast<size_t>(f[i].id) == i); // settingsField() indexes by key
     return f;
 }
 
@@ -108,6 +131,11 @@ const std::vector<SettingsField>& settingsFields()
 {
     static const std::vector<SettingsField> fields = makeFields();
     return fields;
+}
+
+const SettingsField& settingsField(SettingKey key)
+{
+    return settingsFields()[static_cast<size_t>(key)];
 }
 
 const SettingsField* findSettingsField(const char* section, const char* key)
@@ -127,4 +155,18 @@ int unstorableValueErrorCode(const SettingsField& field)
 int writeFailedErrorCode(const SettingsField& field)
 {
     return field.errorCode + 2000;
+}
+
+Settings::Settings()
+{
+    for (const SettingsField& f : settingsFields()) {
+        if (f.intRef)
+            *f.intRef(*this) = f.initial;
+        else if (f.textRef)
+            *f.textRef(*this) = QString::fromUtf16(f.initialText);
+        else if (f.boolRef)
+            *f.boolRef(*this) = f.initial != 0;
+        else if (f.doubleRef)
+            *f.doubleRef(*this) = f.initial / 100.0;
+    }
 }

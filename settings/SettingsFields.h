@@ -1,7 +1,8 @@
 #pragma once
 // One table declares every preset key once: section, key, kind, range, initial and missing
-// value, and where the value lives in the record. Loading, saving, the window's numeric
-// fields and the command line read it; nothing else repeats these facts.
+// value, error code, and where the value lives in the record. The record's initial values,
+// loading, saving, the window's controls and the command line read it; nothing else repeats
+// these facts. A new setting is one SettingKey and one row.
 #include "settings/Settings.h"
 
 #include <QString>
@@ -10,7 +11,7 @@
 enum class FieldKind {
     Folder,     // text; empty loads as program folder + "/Inport" or "/Export"
     Flag,       // integer 0/1
-    Choice,     // integer index 0..max
+    Choice,     // integer index min..max
     Integer,    // integer clamped into min..max on load
     Format,     // date pattern text
     FontName,   // text; empty leaves the typeface unchanged
@@ -21,32 +22,48 @@ enum class FieldKind {
     Constant,   // written with a fixed value, never read (IsTrans)
 };
 
+// Every key, in file order. The order fixes the load error codes (1001 + position), which
+// stored files and users' notes rely on: new keys go at the end.
+enum class SettingKey : int {
+    InportFolder, ExportFolder, OverWrite, NewWidth, NewHeight, Fix43, Keep, Trimming,
+    Type, JpegQuality, JpegDownSamp,
+    BackColor, BackRed, BackGreen, BackBlue, IsSafeZone, SafeZone,
+    IsTimeStamp, Format, FontName, FontBold, FontItalic, FontSize, FontColor, PosH, PosV, MarginH, MarginV,
+    IsFrame, Frame, Trans, IsTrans, FrameRed, FrameGreen, FrameBlue, FrameSize,
+    IsHokan, IsSharp, Sharp,
+};
+
 struct SettingsField {
+    SettingKey id;
     const char* section;
     const char* key;
     FieldKind kind;
     int min;         // inclusive range for Flag, Choice, Integer, Color
     int max;
-    int initial;     // value before any preset (numeric kinds)
+    int initial;     // value before any preset (numeric kinds; FontSize in hundredths)
     int missing;     // value when the key is absent (numeric kinds)
-    // Where the value lives. Exactly one of these is set, matching the kind.
+    const char16_t* initialText; // value before any preset (text kinds)
+    // Where the value lives. Exactly one of these is set, matching the kind (none for Constant).
     int* (*intRef)(Settings&);
     QString* (*textRef)(Settings&);
     bool* (*boolRef)(Settings&);
     double* (*doubleRef)(Settings&);
     const char* constant;  // for Constant
-    int errorCode;         // reported when this key stops a load (unique per key): 1001..1039
+    int errorCode;         // reported when this key stops a load: 1001 + position
 };
 
-// The 39 keys in file order.
+// Every key in file order.
 const std::vector<SettingsField>& settingsFields();
+
+// The row of a key.
+const SettingsField& settingsField(SettingKey key);
 
 // The field for section/key (ASCII case-insensitive), or nullptr.
 const SettingsField* findSettingsField(const char* section, const char* key);
 
 // Error codes of a save that stops at this key (docs/PRESETS.md):
-// 2001..2039: the value cannot be stored in a preset (a line break, a character code page 932
-// cannot hold, a point size with no integer form); 3001..3039: writing the key failed (the
-// folder does not exist or cannot be written, the disk is full).
+// 2000 + position: the value cannot be stored in a preset (a line break, a character code
+// page 932 cannot hold, a point size with no integer form); 3000 + position: writing the key
+// failed (the folder does not exist or cannot be written, the disk is full).
 int unstorableValueErrorCode(const SettingsField& field);
 int writeFailedErrorCode(const SettingsField& field);

@@ -1,9 +1,8 @@
 #include "ui/main/BackgroundPage.h"
 
-#include "settings/Settings.h"
-#include "settings/SettingsFields.h"
 #include "ui/UiServices.h"
 #include "ui/main/ControlHelpers.h"
+#include "ui/main/FieldBinder.h"
 #include "ui/main/SafeZonePreview.h"
 #include "ui/main/SpinField.h"
 
@@ -17,9 +16,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-BackgroundPage::BackgroundPage(Settings& settings, const AppContext& ctx, QWidget* parent)
+BackgroundPage::BackgroundPage(FieldBinder& binder, const AppContext& ctx, QWidget* parent)
     : QWidget(parent)
-    , m_s(settings)
     , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("pageBackground"));
@@ -38,7 +36,7 @@ BackgroundPage::BackgroundPage(Settings& settings, const AppContext& ctx, QWidge
     auto* rgbFields = new QVBoxLayout;
     const char* names[] = { "Red", "Green", "Blue" };
     for (int i = 0; i < 3; ++i) {
-        auto* num = new SpinField(QStringLiteral("numBackColor_%1").arg(i), QLatin1String(names[i]), 0, 255);
+        auto* num = new SpinField(QStringLiteral("numBackColor_%1").arg(i), QLatin1String(names[i]));
         m_numBackColor.append(num);
         rgbFields->addLayout(withCaption(num, 44));
     }
@@ -63,7 +61,7 @@ BackgroundPage::BackgroundPage(Settings& settings, const AppContext& ctx, QWidge
     m_chkSafeZone = new QCheckBox(QStringLiteral("出力画像をTVのセーフゾーンを考慮した範囲に収める"));
     m_chkSafeZone->setObjectName(QStringLiteral("chkSafeZone"));
     m_numSafeZone
-        = new SpinField(QStringLiteral("numSafeZone"), QStringLiteral("セーフゾーンの割合(%)"), 50, 100);
+        = new SpinField(QStringLiteral("numSafeZone"), QStringLiteral("セーフゾーンの割合(%)"));
     auto* zoneLabel = new QLabel(QStringLiteral("セーフゾーンの割合(％)"));
     zoneLabel->setObjectName(QStringLiteral("lblSafeZone"));
     zoneLabel->setBuddy(m_numSafeZone);
@@ -102,25 +100,21 @@ BackgroundPage::BackgroundPage(Settings& settings, const AppContext& ctx, QWidge
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    m_optBackColor[m_s.backImage.BackColor]->setChecked(true);
-    m_numBackColor[0]->setValue(m_s.backImage.Red);
-    m_numBackColor[1]->setValue(m_s.backImage.Green);
-    m_numBackColor[2]->setValue(m_s.backImage.Blue);
-    m_chkSafeZone->setChecked(m_s.backImage.IsSafeZone != 0);
-    m_numSafeZone->setValue(m_s.backImage.SafeZone);
+    binder.choice(m_optBackColor, SettingKey::BackColor);
+    binder.integer(m_numBackColor[0], SettingKey::BackRed);
+    binder.integer(m_numBackColor[1], SettingKey::BackGreen);
+    binder.integer(m_numBackColor[2], SettingKey::BackBlue);
+    binder.flag(m_chkSafeZone, SettingKey::IsSafeZone);
+    binder.integer(m_numSafeZone, SettingKey::SafeZone);
 
     for (QRadioButton* opt : m_optBackColor) {
         connect(opt, &QRadioButton::toggled, this, [this](bool on) {
-            if (!on)
-                return;
-            m_s.backImage.BackColor = GetOptionIndex(m_optBackColor);
-            backColorChosen();
+            if (on)
+                backColorChosen();
         });
     }
-    int* components[] = { &m_s.backImage.Red, &m_s.backImage.Green, &m_s.backImage.Blue };
-    for (int i = 0; i < 3; ++i)
-        connect(m_numBackColor[i], &QSpinBox::valueChanged, this, [this, c = components[i]](int v) {
-            *c = v;
+    for (SpinField* num : m_numBackColor)
+        connect(num, &QSpinBox::valueChanged, this, [this] {
             // Repainting at once keeps swatch and preview true to the fields, also after a
             // preset whose colour keys come after its BackColor key.
             if (GetOptionIndex(m_optBackColor) == 2)
@@ -129,35 +123,11 @@ BackgroundPage::BackgroundPage(Settings& settings, const AppContext& ctx, QWidge
                 paintBackground(m_pictBackColor, customColor());
         });
     connect(m_cmdBackColor, &QPushButton::clicked, this, &BackgroundPage::chooseColor);
-    connect(m_chkSafeZone, &QCheckBox::stateChanged, this, [this] {
-        m_s.backImage.IsSafeZone = m_chkSafeZone->isChecked() ? 1 : 0;
-        m_numSafeZone->setEnabled(m_chkSafeZone->isChecked());
-    });
-    connect(m_numSafeZone, &QSpinBox::valueChanged, this, [this](int v) {
-        m_s.backImage.SafeZone = v;
-        showSafeZone();
-    });
+    connect(m_chkSafeZone, &QCheckBox::stateChanged, this,
+        [this] { m_numSafeZone->setEnabled(m_chkSafeZone->isChecked()); });
+    connect(m_numSafeZone, &QSpinBox::valueChanged, this, &BackgroundPage::showSafeZone);
     connect(m_numSafeZone, &SpinField::focusLost, this, &BackgroundPage::showSafeZone);
     m_numSafeZone->setLeaveCheck([this] { return checkSafeZoneRange(); });
-}
-
-bool BackgroundPage::applyField(const SettingsField& f)
-{
-    if (isField(f, "BackImage", "BackColor"))
-        m_optBackColor.value(m_s.backImage.BackColor, m_optBackColor[0])->setChecked(true);
-    else if (isField(f, "BackImage", "Red"))
-        m_numBackColor[0]->setValue(m_s.backImage.Red);
-    else if (isField(f, "BackImage", "Green"))
-        m_numBackColor[1]->setValue(m_s.backImage.Green);
-    else if (isField(f, "BackImage", "Blue"))
-        m_numBackColor[2]->setValue(m_s.backImage.Blue);
-    else if (isField(f, "BackImage", "IsSafeZone"))
-        m_chkSafeZone->setChecked(m_s.backImage.IsSafeZone != 0);
-    else if (isField(f, "BackImage", "SafeZone"))
-        m_numSafeZone->setValue(m_s.backImage.SafeZone);
-    else
-        return false;
-    return true;
 }
 
 void BackgroundPage::backColorChosen()

@@ -1,13 +1,12 @@
 #pragma once
 // Page "背景": background colour (white, black or custom RGB) and the TV safe zone with its
-// live preview. Edits Settings::backImage.
+// live preview. Shows Settings::backImage.
 #include "ui/AppContext.h"
 
 #include <QList>
 #include <QWidget>
 
-struct Settings;
-struct SettingsField;
+class FieldBinder;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -20,9 +19,7 @@ class BackgroundPage : public QWidget
 {
     Q_OBJECT
 public:
-    BackgroundPage(Settings& settings, const AppContext& ctx, QWidget* parent = nullptr);
-
-    bool applyField(const SettingsField& f);
+    BackgroundPage(FieldBinder& binder, const AppContext& ctx, QWidget* parent = nullptr);
 
     // Reaction to the background choice: field availability, swatch and preview background.
     void backColorChosen();
@@ -35,7 +32,6 @@ private:
     void chooseColor();
     bool checkSafeZoneRange();
 
-    Settings& m_s;
     AppContext m_ctx;
     QList<QRadioButton*> m_optBackColor;
     QList<SpinField*> m_numBackColor;

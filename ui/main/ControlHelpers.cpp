@@ -45,17 +45,11 @@ QColor backgroundOf(const QWidget* w)
     return w->palette().color(QPalette::Window);
 }
 
-#include "settings/SettingsFields.h"
 #include "ui/main/SpinField.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-
-bool isField(const SettingsField& f, const char* section, const char* key)
-{
-    return qstrcmp(f.section, section) == 0 && qstrcmp(f.key, key) == 0;
-}
 
 QGroupBox* makeFrame(const QString& objectName, const QString& title, QWidget* parent)
 {

@@ -27,10 +27,6 @@ QColor backgroundOf(const QWidget* w);
 inline const QColor kWindowColor(255, 255, 204);
 inline const QColor kFrameColor(255, 204, 153);
 
-struct SettingsField;
-// True when the table row is section/key (names as in the preset file).
-bool isField(const SettingsField& f, const char* section, const char* key);
-
 class QGroupBox;
 class QLayout;
 // A page frame: a titled group box in the frame colour.

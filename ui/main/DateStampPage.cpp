@@ -3,9 +3,9 @@
 #include "common/DateFormat.h"
 #include "common/Rounding.h"
 #include "settings/Settings.h"
-#include "settings/SettingsFields.h"
 #include "ui/UiServices.h"
 #include "ui/main/ControlHelpers.h"
+#include "ui/main/FieldBinder.h"
 #include "ui/main/FontSample.h"
 #include "ui/main/SpinField.h"
 
@@ -64,7 +64,7 @@ QList<QRadioButton*> makeOptions(const QString& prefix, const QStringList& capti
 
 } // namespace
 
-DateStampPage::DateStampPage(Settings& settings, const AppContext& ctx, QWidget* parent)
+DateStampPage::DateStampPage(Settings& settings, FieldBinder& binder, const AppContext& ctx, QWidget* parent)
     : QWidget(parent)
     , m_s(settings)
     , m_ctx(ctx)
@@ -119,8 +119,8 @@ DateStampPage::DateStampPage(Settings& settings, const AppContext& ctx, QWidget*
         { QStringLiteral("上端揃え"), QStringLiteral("中央揃え"), QStringLiteral("下端揃え") }, m_fraPosV);
     m_fraMargin = makeFrame(QStringLiteral("fraMargin"), QStringLiteral("画像端からの余白(pixel)"));
     auto* marginLayout = new QVBoxLayout(m_fraMargin);
-    m_numMarginH = new SpinField(QStringLiteral("numMarginH"), QStringLiteral("左右"), 0, 999);
-    m_numMarginV = new SpinField(QStringLiteral("numMarginV"), QStringLiteral("上下"), 0, 999);
+    m_numMarginH = new SpinField(QStringLiteral("numMarginH"), QStringLiteral("左右"));
+    m_numMarginV = new SpinField(QStringLiteral("numMarginV"), QStringLiteral("上下"));
     marginLayout->addLayout(withCaption(m_numMarginH, 36));
     marginLayout->addLayout(withCaption(m_numMarginV, 36));
     auto* right = new QVBoxLayout;
@@ -138,34 +138,17 @@ DateStampPage::DateStampPage(Settings& settings, const AppContext& ctx, QWidget*
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    m_chkTime->setChecked(m_s.timeStamp.IsTimeStamp != 0);
-    m_optPosH[m_s.timeStamp.PosH]->setChecked(true);
-    m_optPosV[m_s.timeStamp.PosV]->setChecked(true);
-    m_numMarginH->setValue(m_s.timeStamp.MarginH);
-    m_numMarginV->setValue(m_s.timeStamp.MarginV);
+    binder.flag(m_chkTime, SettingKey::IsTimeStamp);
+    binder.listText(m_cboTime, SettingKey::Format);
+    binder.choice(m_optPosH, SettingKey::PosH);
+    binder.choice(m_optPosV, SettingKey::PosV);
+    binder.integer(m_numMarginH, SettingKey::MarginH);
+    binder.integer(m_numMarginV, SettingKey::MarginV);
 
-    connect(m_chkTime, &QCheckBox::stateChanged, this, [this] {
-        m_s.timeStamp.IsTimeStamp = m_chkTime->isChecked() ? 1 : 0;
-        updateAvailability();
-    });
-    connect(m_cboTime, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        m_s.timeStamp.Format = text;
-        ShowFontSample();
-    });
+    connect(m_chkTime, &QCheckBox::stateChanged, this, &DateStampPage::updateAvailability);
+    connect(m_cboTime, &QComboBox::editTextChanged, this, &DateStampPage::ShowFontSample);
     connect(m_cmdFont, &QPushButton::clicked, this, &DateStampPage::chooseFont);
     connect(m_cmdFontColor, &QPushButton::clicked, this, &DateStampPage::chooseFontColor);
-    for (QRadioButton* opt : m_optPosH)
-        connect(opt, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                m_s.timeStamp.PosH = GetOptionIndex(m_optPosH);
-        });
-    for (QRadioButton* opt : m_optPosV)
-        connect(opt, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                m_s.timeStamp.PosV = GetOptionIndex(m_optPosV);
-        });
-    connect(m_numMarginH, &QSpinBox::valueChanged, this, [this](int v) { m_s.timeStamp.MarginH = v; });
-    connect(m_numMarginV, &QSpinBox::valueChanged, this, [this](int v) { m_s.timeStamp.MarginV = v; });
 }
 
 void DateStampPage::fillPatterns()
@@ -174,33 +157,6 @@ void DateStampPage::fillPatterns()
         m_cboTime->addItem(QString::fromUtf16(p));
     m_cboTime->setCurrentIndex(0);
     m_s.timeStamp.Format = m_cboTime->currentText();
-}
-
-bool DateStampPage::applyField(const SettingsField& f)
-{
-    if (isField(f, "TimeStamp", "IsTimeStamp")) {
-        m_chkTime->setChecked(m_s.timeStamp.IsTimeStamp != 0);
-    } else if (isField(f, "TimeStamp", "Format")) {
-        const QString text = m_s.timeStamp.Format;
-        const int i = FindComboIndex(m_cboTime, text);
-        if (i > 0 && m_cboTime->itemText(i) == text)
-            m_cboTime->setCurrentIndex(i);
-        else
-            m_cboTime->setEditText(text);
-    } else if (isField(f, "TimeStamp", "PosH")) {
-        m_optPosH.value(m_s.timeStamp.PosH, m_optPosH[0])->setChecked(true);
-    } else if (isField(f, "TimeStamp", "PosV")) {
-        m_optPosV.value(m_s.timeStamp.PosV, m_optPosV[0])->setChecked(true);
-    } else if (isField(f, "TimeStamp", "MarginH")) {
-        m_numMarginH->setValue(m_s.timeStamp.MarginH);
-    } else if (isField(f, "TimeStamp", "MarginV")) {
-        m_numMarginV->setValue(m_s.timeStamp.MarginV);
-    } else if (qstrcmp(f.section, "TimeStamp") == 0) {
-        // The font keys and the colour have no control of their own; ShowFontSample shows them.
-    } else {
-        return false;
-    }
-    return true;
 }
 
 void DateStampPage::updateAvailability()

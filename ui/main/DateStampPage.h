@@ -7,7 +7,7 @@
 #include <QWidget>
 
 struct Settings;
-struct SettingsField;
+class FieldBinder;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -20,9 +20,8 @@ class DateStampPage : public QWidget
 {
     Q_OBJECT
 public:
-    DateStampPage(Settings& settings, const AppContext& ctx, QWidget* parent = nullptr);
-
-    bool applyField(const SettingsField& f);
+    // The font keys and the colour have no control of their own: ShowFontSample shows them.
+    DateStampPage(Settings& settings, FieldBinder& binder, const AppContext& ctx, QWidget* parent = nullptr);
 
     // Fills the pattern list with the eight offered patterns and selects the first.
     void fillPatterns();

@@ -3,8 +3,8 @@
 #include "common/Rounding.h"
 #include "engine/colFileList.h"
 #include "settings/Settings.h"
-#include "settings/SettingsFields.h"
 #include "ui/main/ControlHelpers.h"
+#include "ui/main/FieldBinder.h"
 #include "ui/main/SpinField.h"
 
 #include <QCheckBox>
@@ -39,7 +39,7 @@ QRect framePreviewRect(QSize bitmapSize, QSize box)
     return QRect((box.width() - w) / 2, (box.height() - h) / 2, w, h);
 }
 
-FramePage::FramePage(Settings& settings, const AppContext& ctx, QWidget* parent)
+FramePage::FramePage(Settings& settings, FieldBinder& binder, const AppContext& ctx, QWidget* parent)
     : QWidget(parent)
     , m_s(settings)
     , m_ctx(ctx)
@@ -54,14 +54,14 @@ FramePage::FramePage(Settings& settings, const AppContext& ctx, QWidget* parent)
     m_cboFrame->setObjectName(QStringLiteral("cboFrame"));
     m_cboFrame->setMinimumWidth(200);
     m_lblFrame->setBuddy(m_cboFrame);
-    m_numTrans = new SpinField(QStringLiteral("numTrans"), QStringLiteral("不透明度(%)"), 0, 100);
+    m_numTrans = new SpinField(QStringLiteral("numTrans"), QStringLiteral("不透明度(%)"));
 
     m_fraTransColor = makeFrame(QStringLiteral("fraTransColor"), QStringLiteral("透明化する色の指定"));
     auto* transRow = new QHBoxLayout(m_fraTransColor);
     auto* transFields = new QVBoxLayout;
     const char* names[] = { "Red", "Green", "Blue" };
     for (int i = 0; i < 3; ++i) {
-        auto* num = new SpinField(QStringLiteral("numTransColor_%1").arg(i), QLatin1String(names[i]), 0, 255);
+        auto* num = new SpinField(QStringLiteral("numTransColor_%1").arg(i), QLatin1String(names[i]));
         m_numTransColor.append(num);
         transFields->addLayout(withCaption(num, 44));
     }
@@ -105,34 +105,23 @@ FramePage::FramePage(Settings& settings, const AppContext& ctx, QWidget* parent)
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    m_chkIsGousei->setChecked(m_s.frame.IsFrame != 0);
-    m_numTrans->setValue(m_s.frame.Trans);
-    m_numTransColor[0]->setValue(m_s.frame.Red);
-    m_numTransColor[1]->setValue(m_s.frame.Green);
-    m_numTransColor[2]->setValue(m_s.frame.Blue);
-    m_chkFrameSize->setChecked(m_s.frame.FrameSize != 0);
+    binder.flag(m_chkIsGousei, SettingKey::IsFrame);
+    binder.listText(m_cboFrame, SettingKey::Frame);
+    binder.integer(m_numTrans, SettingKey::Trans);
+    binder.integer(m_numTransColor[0], SettingKey::FrameRed);
+    binder.integer(m_numTransColor[1], SettingKey::FrameGreen);
+    binder.integer(m_numTransColor[2], SettingKey::FrameBlue);
+    binder.flag(m_chkFrameSize, SettingKey::FrameSize);
     showTransColor();
 
-    connect(m_chkIsGousei, &QCheckBox::stateChanged, this, [this] {
-        m_s.frame.IsFrame = m_chkIsGousei->isChecked() ? 1 : 0;
-        updateAvailability();
-    });
+    connect(m_chkIsGousei, &QCheckBox::stateChanged, this, &FramePage::updateAvailability);
     connect(m_cboFrame, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i < 0)
-            return;
-        m_s.frame.Frame = m_cboFrame->itemText(i);
-        showFramePreview();
+        if (i >= 0)
+            showFramePreview();
     });
-    connect(m_numTrans, &QSpinBox::valueChanged, this, [this](int v) { m_s.frame.Trans = v; });
-    int* components[] = { &m_s.frame.Red, &m_s.frame.Green, &m_s.frame.Blue };
-    for (int i = 0; i < 3; ++i)
-        connect(m_numTransColor[i], &QSpinBox::valueChanged, this, [this, c = components[i]](int v) {
-            *c = v;
-            showTransColor();
-        });
+    for (SpinField* num : m_numTransColor)
+        connect(num, &QSpinBox::valueChanged, this, &FramePage::showTransColor);
     connect(m_cmdTransColor, &QPushButton::clicked, this, &FramePage::chooseTransColor);
-    connect(m_chkFrameSize, &QCheckBox::stateChanged, this,
-        [this] { m_s.frame.FrameSize = m_chkFrameSize->isChecked() ? 1 : 0; });
 }
 
 void FramePage::setFrameFiles(const colFileList* files, const QString& frameFolder)
@@ -153,30 +142,6 @@ void FramePage::setFrameFiles(const colFileList* files, const QString& frameFold
     m_cboFrame->setCurrentIndex(0);
     m_s.frame.Frame = m_cboFrame->itemText(0);
     showFramePreview();
-}
-
-bool FramePage::applyField(const SettingsField& f)
-{
-    if (isField(f, "Frame", "IsFrame")) {
-        m_chkIsGousei->setChecked(m_s.frame.IsFrame != 0);
-    } else if (isField(f, "Frame", "Frame")) {
-        const int i = FindComboIndex(m_cboFrame, m_s.frame.Frame);
-        if (m_cboFrame->count() > 0 && m_cboFrame->itemText(i) == m_s.frame.Frame)
-            m_cboFrame->setCurrentIndex(i);
-    } else if (isField(f, "Frame", "Trans")) {
-        m_numTrans->setValue(m_s.frame.Trans);
-    } else if (isField(f, "Frame", "Red")) {
-        m_numTransColor[0]->setValue(m_s.frame.Red);
-    } else if (isField(f, "Frame", "Green")) {
-        m_numTransColor[1]->setValue(m_s.frame.Green);
-    } else if (isField(f, "Frame", "Blue")) {
-        m_numTransColor[2]->setValue(m_s.frame.Blue);
-    } else if (isField(f, "Frame", "FrameSize")) {
-        m_chkFrameSize->setChecked(m_s.frame.FrameSize != 0);
-    } else {
-        return qstrcmp(f.section, "Frame") == 0; // IsTrans has no control
-    }
-    return true;
 }
 
 void FramePage::updateAvailability()

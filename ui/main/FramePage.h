@@ -9,7 +9,7 @@
 #include <QWidget>
 
 struct Settings;
-struct SettingsField;
+class FieldBinder;
 class colFileList;
 class QCheckBox;
 class QComboBox;
@@ -26,13 +26,11 @@ class FramePage : public QWidget
 {
     Q_OBJECT
 public:
-    FramePage(Settings& settings, const AppContext& ctx, QWidget* parent = nullptr);
+    FramePage(Settings& settings, FieldBinder& binder, const AppContext& ctx, QWidget* parent = nullptr);
 
     // The frame bitmaps found at start (entry k + 1 stands behind list entry k); not owned,
     // outlives the page. An empty list disables the title list.
     void setFrameFiles(const colFileList* files, const QString& frameFolder);
-
-    bool applyField(const SettingsField& f);
 
     // Reaction to the frame switch.
     void updateAvailability();

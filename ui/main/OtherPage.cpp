@@ -1,8 +1,7 @@
 #include "ui/main/OtherPage.h"
 
-#include "settings/Settings.h"
-#include "settings/SettingsFields.h"
 #include "ui/main/ControlHelpers.h"
+#include "ui/main/FieldBinder.h"
 #include "ui/main/SpinField.h"
 
 #include <QCheckBox>
@@ -30,9 +29,8 @@ QLayout* indented(QWidget* w)
 }
 } // namespace
 
-OtherPage::OtherPage(Settings& settings, QWidget* parent)
+OtherPage::OtherPage(FieldBinder& binder, QWidget* parent)
     : QWidget(parent)
-    , m_s(settings)
 {
     setObjectName(QStringLiteral("pageOther"));
     QGroupBox* fraOther = makeFrame(QStringLiteral("fraOther"), QStringLiteral("その他の処理"));
@@ -42,7 +40,7 @@ OtherPage::OtherPage(Settings& settings, QWidget* parent)
     m_chkSharp = new QCheckBox(QStringLiteral("拡大縮小後の画像に対して「輪郭強調」処理を行う"));
     m_chkSharp->setObjectName(QStringLiteral("chkSharp"));
     m_numSharp
-        = new SpinField(QStringLiteral("numSharp"), QStringLiteral("輪郭強調の度合い（0～100）"), 0, 100);
+        = new SpinField(QStringLiteral("numSharp"), QStringLiteral("輪郭強調の度合い（0～100）"));
     v->addWidget(m_chkZoomMode);
     v->addLayout(
         indented(note(0, QStringLiteral("※補間処理を有効にすると，拡大時は線形補間，縮小時は平均化する"))));
@@ -66,30 +64,10 @@ OtherPage::OtherPage(Settings& settings, QWidget* parent)
     setTabOrder(m_chkZoomMode, m_chkSharp);
     setTabOrder(m_chkSharp, m_numSharp);
 
-    m_chkZoomMode->setChecked(m_s.other.IsHokan != 0);
-    m_chkSharp->setChecked(m_s.other.IsSharp != 0);
-    m_numSharp->setValue(m_s.other.Sharp);
-
-    connect(m_chkZoomMode, &QCheckBox::stateChanged, this,
-        [this] { m_s.other.IsHokan = m_chkZoomMode->isChecked() ? 1 : 0; });
-    connect(m_chkSharp, &QCheckBox::stateChanged, this, [this] {
-        m_s.other.IsSharp = m_chkSharp->isChecked() ? 1 : 0;
-        updateSharpAvailability();
-    });
-    connect(m_numSharp, &QSpinBox::valueChanged, this, [this](int v) { m_s.other.Sharp = v; });
-}
-
-bool OtherPage::applyField(const SettingsField& f)
-{
-    if (isField(f, "Other", "IsHokan"))
-        m_chkZoomMode->setChecked(m_s.other.IsHokan != 0);
-    else if (isField(f, "Other", "IsSharp"))
-        m_chkSharp->setChecked(m_s.other.IsSharp != 0);
-    else if (isField(f, "Other", "Sharp"))
-        m_numSharp->setValue(m_s.other.Sharp);
-    else
-        return false;
-    return true;
+    binder.flag(m_chkZoomMode, SettingKey::IsHokan);
+    binder.flag(m_chkSharp, SettingKey::IsSharp);
+    binder.integer(m_numSharp, SettingKey::Sharp);
+    connect(m_chkSharp, &QCheckBox::stateChanged, this, &OtherPage::updateSharpAvailability);
 }
 
 void OtherPage::updateSharpAvailability()

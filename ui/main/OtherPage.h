@@ -1,10 +1,9 @@
 #pragma once
 // Page "その他": interpolation while scaling and sharpening with its strength, with notes.
-// Edits Settings::other.
+// Shows Settings::other.
 #include <QWidget>
 
-struct Settings;
-struct SettingsField;
+class FieldBinder;
 class QCheckBox;
 class SpinField;
 
@@ -12,14 +11,12 @@ class OtherPage : public QWidget
 {
     Q_OBJECT
 public:
-    OtherPage(Settings& settings, QWidget* parent = nullptr);
+    OtherPage(FieldBinder& binder, QWidget* parent = nullptr);
 
-    bool applyField(const SettingsField& f);
     // The strength field is offered only while sharpening is on.
     void updateSharpAvailability();
 
 private:
-    Settings& m_s;
     QCheckBox* m_chkZoomMode;
     QCheckBox* m_chkSharp;
     SpinField* m_numSharp;

@@ -1,8 +1,9 @@
 #include "ui/main/SizeFormatPage.h"
 
 #include "settings/Settings.h"
-#include "settings/SettingsFields.h"
+#include "settings/OutputFormat.h"
 #include "ui/main/ControlHelpers.h"
+#include "ui/main/FieldBinder.h"
 #include "ui/main/SpinField.h"
 
 #include <QCheckBox>
@@ -21,21 +22,10 @@ QCheckBox* makeCheck(const QString& name, const QString& text, QWidget* parent =
     return c;
 }
 
-void setFlag(QCheckBox* box, int value)
-{
-    box->setChecked(value != 0);
-}
-
-int flagOf(const QCheckBox* box)
-{
-    return box->isChecked() ? 1 : 0;
-}
-
 } // namespace
 
-SizeFormatPage::SizeFormatPage(Settings& settings, QWidget* parent)
+SizeFormatPage::SizeFormatPage(FieldBinder& binder, QWidget* parent)
     : QWidget(parent)
-    , m_s(settings)
 {
     setObjectName(QStringLiteral("pageSizeFormat"));
 
@@ -44,7 +34,7 @@ SizeFormatPage::SizeFormatPage(Settings& settings, QWidget* parent)
     auto* formatLayout = new QVBoxLayout(fraFormat);
     const char16_t* formats[] = { u"JPEG", u"プログレッシブJPEG", u"BMP(非圧縮)", u"TIFF(非圧縮)",
         u"TIFF(LZW圧縮)", u"GIF(256色)", u"PNG" };
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < kOutputFormatCount; ++i) {
         auto* opt = new QRadioButton(QString::fromUtf16(formats[i]));
         opt->setObjectName(QStringLiteral("optFormat_%1").arg(i));
         m_optFormat.append(opt);
@@ -57,7 +47,7 @@ SizeFormatPage::SizeFormatPage(Settings& settings, QWidget* parent)
     m_fraJpeg = makeFrame(QStringLiteral("fraJpeg"), QStringLiteral("JPEGオプション"));
     auto* jpegLayout = new QVBoxLayout(m_fraJpeg);
     m_numQuality
-        = new SpinField(QStringLiteral("numQuality"), QStringLiteral("圧縮品質係数(0～100)"), 0, 100);
+        = new SpinField(QStringLiteral("numQuality"), QStringLiteral("圧縮品質係数(0～100)"));
     jpegLayout->addLayout(withCaption(m_numQuality));
     m_fraDownSamp = makeFrame(QStringLiteral("fraDownSamp"), QStringLiteral("ダウンサンプリング"));
     auto* downLayout = new QVBoxLayout(m_fraDownSamp);
@@ -75,8 +65,8 @@ SizeFormatPage::SizeFormatPage(Settings& settings, QWidget* parent)
     // Right column: the output size.
     QGroupBox* fraSize = makeFrame(QStringLiteral("fraSize"), QStringLiteral("出力画像サイズ"));
     auto* sizeLayout = new QVBoxLayout(fraSize);
-    m_numWidth = new SpinField(QStringLiteral("numWidth"), QStringLiteral("幅(pixel)"), 1, 5000);
-    m_numHeight = new SpinField(QStringLiteral("numHeight"), QStringLiteral("高さ(pixel)"), 1, 5000);
+    m_numWidth = new SpinField(QStringLiteral("numWidth"), QStringLiteral("幅(pixel)"));
+    m_numHeight = new SpinField(QStringLiteral("numHeight"), QStringLiteral("高さ(pixel)"));
     sizeLayout->addLayout(withCaption(m_numWidth, 70));
     sizeLayout->addLayout(withCaption(m_numHeight, 70));
     m_chkFix43 = makeCheck(QStringLiteral("chkFix43"), QStringLiteral("サイズを４：３に制限する"));
@@ -112,70 +102,25 @@ SizeFormatPage::SizeFormatPage(Settings& settings, QWidget* parent)
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    // Initial values before any preset.
-    m_optFormat[m_s.type.Type]->setChecked(true);
-    m_numQuality->setValue(m_s.type.JpegQuality);
-    m_optDownSamp[m_s.type.JpegDownSamp]->setChecked(true);
-    setFlag(m_chkIsOverWrite, m_s.kihon.OverWrite);
-    m_numWidth->setValue(m_s.kihon.NewWidth);
-    m_numHeight->setValue(m_s.kihon.NewHeight);
-    setFlag(m_chkFix43, m_s.kihon.Fix43);
-    setFlag(m_chkKeep, m_s.kihon.Keep);
-    setFlag(m_chkTrimming, m_s.kihon.Trimming);
+    binder.choice(m_optFormat, SettingKey::Type);
+    binder.integer(m_numQuality, SettingKey::JpegQuality);
+    binder.choice(m_optDownSamp, SettingKey::JpegDownSamp);
+    binder.flag(m_chkIsOverWrite, SettingKey::OverWrite);
+    binder.integer(m_numWidth, SettingKey::NewWidth);
+    binder.integer(m_numHeight, SettingKey::NewHeight);
+    binder.flag(m_chkFix43, SettingKey::Fix43);
+    binder.flag(m_chkKeep, SettingKey::Keep);
+    binder.flag(m_chkTrimming, SettingKey::Trimming);
 
     for (QRadioButton* opt : m_optFormat) {
         connect(opt, &QRadioButton::toggled, this, [this](bool on) {
-            if (!on)
-                return;
-            m_s.type.Type = GetOptionIndex(m_optFormat);
-            updateJpegOptionsAvailability();
-        });
-    }
-    for (QRadioButton* opt : m_optDownSamp) {
-        connect(opt, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
-                m_s.type.JpegDownSamp = GetOptionIndex(m_optDownSamp);
+                updateJpegOptionsAvailability();
         });
     }
-    connect(m_numQuality, &QSpinBox::valueChanged, this, [this](int v) { m_s.type.JpegQuality = v; });
-    connect(m_numWidth, &QSpinBox::valueChanged, this, [this](int v) { m_s.kihon.NewWidth = v; });
-    connect(m_numHeight, &QSpinBox::valueChanged, this, [this](int v) { m_s.kihon.NewHeight = v; });
     connect(m_numWidth, &SpinField::focusLost, this, &SizeFormatPage::coupleWidthToHeight);
     connect(m_numHeight, &SpinField::focusLost, this, &SizeFormatPage::coupleHeightToWidth);
-    connect(m_chkIsOverWrite, &QCheckBox::stateChanged, this,
-        [this] { m_s.kihon.OverWrite = flagOf(m_chkIsOverWrite); });
-    connect(m_chkFix43, &QCheckBox::stateChanged, this, [this] { m_s.kihon.Fix43 = flagOf(m_chkFix43); });
-    connect(m_chkKeep, &QCheckBox::stateChanged, this, [this] {
-        m_s.kihon.Keep = flagOf(m_chkKeep);
-        updateTrimmingAvailability();
-    });
-    connect(m_chkTrimming, &QCheckBox::stateChanged, this,
-        [this] { m_s.kihon.Trimming = flagOf(m_chkTrimming); });
-}
-
-bool SizeFormatPage::applyField(const SettingsField& f)
-{
-    if (isField(f, "Kihon", "OverWrite"))
-        setFlag(m_chkIsOverWrite, m_s.kihon.OverWrite);
-    else if (isField(f, "Kihon", "NewWidth"))
-        m_numWidth->setValue(m_s.kihon.NewWidth);
-    else if (isField(f, "Kihon", "NewHeight"))
-        m_numHeight->setValue(m_s.kihon.NewHeight);
-    else if (isField(f, "Kihon", "Fix43"))
-        setFlag(m_chkFix43, m_s.kihon.Fix43);
-    else if (isField(f, "Kihon", "Keep"))
-        setFlag(m_chkKeep, m_s.kihon.Keep);
-    else if (isField(f, "Kihon", "Trimming"))
-        setFlag(m_chkTrimming, m_s.kihon.Trimming);
-    else if (isField(f, "Type", "Type"))
-        m_optFormat.value(m_s.type.Type, m_optFormat[0])->setChecked(true);
-    else if (isField(f, "Type", "JpegQuality"))
-        m_numQuality->setValue(m_s.type.JpegQuality);
-    else if (isField(f, "Type", "JpegDownSamp"))
-        m_optDownSamp.value(m_s.type.JpegDownSamp, m_optDownSamp[0])->setChecked(true);
-    else
-        return false;
-    return true;
+    connect(m_chkKeep, &QCheckBox::stateChanged, this, &SizeFormatPage::updateTrimmingAvailability);
 }
 
 void SizeFormatPage::updateTrimmingAvailability()
@@ -185,7 +130,7 @@ void SizeFormatPage::updateTrimmingAvailability()
 
 void SizeFormatPage::updateJpegOptionsAvailability()
 {
-    const bool jpeg = m_optFormat[0]->isChecked() || m_optFormat[1]->isChecked();
+    const bool jpeg = isJpeg(static_cast<OutputFormat>(GetOptionIndex(m_optFormat)));
     m_numQuality->setEnabled(jpeg);
     for (QRadioButton* opt : m_optDownSamp)
         opt->setEnabled(jpeg);

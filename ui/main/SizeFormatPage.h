@@ -1,11 +1,10 @@
 #pragma once
 // Page "出力画像形式": output format, JPEG options, overwrite guard and output size.
-// Edits Settings::type and the size fields of Settings::kihon.
+// Shows Settings::type and the size fields of Settings::kihon.
 #include <QList>
 #include <QWidget>
 
-struct Settings;
-struct SettingsField;
+class FieldBinder;
 class QCheckBox;
 class QGroupBox;
 class QRadioButton;
@@ -15,11 +14,7 @@ class SizeFormatPage : public QWidget
 {
     Q_OBJECT
 public:
-    SizeFormatPage(Settings& settings, QWidget* parent = nullptr);
-
-    // Shows the record's value of a field of this page in its control (firing its reactions).
-    // False when the field is not on this page.
-    bool applyField(const SettingsField& f);
+    SizeFormatPage(FieldBinder& binder, QWidget* parent = nullptr);
 
     // Trimming is offered only while the aspect ratio is kept.
     void updateTrimmingAvailability();
@@ -30,7 +25,6 @@ private:
     void coupleWidthToHeight();
     void coupleHeightToWidth();
 
-    Settings& m_s;
     QList<QRadioButton*> m_optFormat;
     QGroupBox* m_fraJpeg;
     SpinField* m_numQuality;

@@ -3,12 +3,11 @@
 #include <QFocusEvent>
 #include <QTimer>
 
-SpinField::SpinField(const QString& objectName, const QString& caption, int min, int max, QWidget* parent)
+SpinField::SpinField(const QString& objectName, const QString& caption, QWidget* parent)
     : QSpinBox(parent)
     , m_caption(caption)
 {
     setObjectName(objectName);
-    setRange(min, max);
     setAccelerated(true);
     setKeyboardTracking(true);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -10,8 +10,9 @@ class SpinField : public QSpinBox
 {
     Q_OBJECT
 public:
-    // caption: the field's own caption (shown by a separate label built by the page).
-    SpinField(const QString& objectName, const QString& caption, int min, int max, QWidget* parent = nullptr);
+    // caption: the field's own caption (shown by a separate label built by the page). The range
+    // comes from the field's settings row (FieldBinder::integer).
+    SpinField(const QString& objectName, const QString& caption, QWidget* parent = nullptr);
 
     QString caption() const { return m_caption; }
     // Called before the focus leaves; returning false keeps the focus here.

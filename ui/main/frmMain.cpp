@@ -11,6 +11,7 @@
 #include "ui/main/BackgroundPage.h"
 #include "ui/main/ControlHelpers.h"
 #include "ui/main/DateStampPage.h"
+#include "ui/main/FieldBinder.h"
 #include "ui/main/FramePage.h"
 #include "ui/main/OtherPage.h"
 #include "ui/main/PresetCommands.h"
@@ -60,7 +61,7 @@ frmMain::frmMain(const AppContext& ctx, QWidget* parent)
         lc.programFolder = programFolder();
         for (const clsFileList& entry : m_frameList.Files())
             lc.frameTitles.append(entry.FileName);
-        lc.applied = [this](const SettingsField& f) { applyField(f); };
+        lc.applied = [this](const SettingsField& f) { m_binder->show(f.id); };
         return lc;
     });
     m_chooseFolder = [this](const QString& caption, const QString& title,
@@ -79,6 +80,7 @@ frmMain::frmMain(const AppContext& ctx, QWidget* parent)
         about.exec();
     };
 
+    m_binder = new FieldBinder(m_settings, this);
     buildUi();
     startSequence();
 }
@@ -123,11 +125,11 @@ void frmMain::buildUi()
     // The five pages.
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("tabMain"));
-    m_pageSize = new SizeFormatPage(m_settings);
-    m_pageBack = new BackgroundPage(m_settings, m_ctx);
-    m_pageStamp = new DateStampPage(m_settings, m_ctx);
-    m_pageFrame = new FramePage(m_settings, m_ctx);
-    m_pageOther = new OtherPage(m_settings);
+    m_pageSize = new SizeFormatPage(*m_binder);
+    m_pageBack = new BackgroundPage(*m_binder, m_ctx);
+    m_pageStamp = new DateStampPage(m_settings, *m_binder, m_ctx);
+    m_pageFrame = new FramePage(m_settings, *m_binder, m_ctx);
+    m_pageOther = new OtherPage(*m_binder);
     m_tabs->addTab(m_pageSize, QStringLiteral("出力画像形式"));
     m_tabs->addTab(m_pageBack, QStringLiteral("背景"));
     m_tabs->addTab(m_pageStamp, QStringLiteral("タイムスタンプ"));
@@ -199,10 +201,8 @@ void frmMain::buildUi()
     for (size_t i = 1; i < std::size(tail); ++i)
         setTabOrder(tail[i - 1], tail[i]);
 
-    connect(m_txtSrcFolder, &QLineEdit::textChanged, this,
-        [this](const QString& t) { m_settings.kihon.InportFolder = t; });
-    connect(m_txtTgtFolder, &QLineEdit::textChanged, this,
-        [this](const QString& t) { m_settings.kihon.ExportFolder = t; });
+    m_binder->text(m_txtSrcFolder, SettingKey::InportFolder);
+    m_binder->text(m_txtTgtFolder, SettingKey::ExportFolder);
     connect(cmdSrcFolder, &QPushButton::clicked, this, [this] {
         chooseFolder(m_txtSrcFolder, QStringLiteral("変換元ﾌｫﾙﾀﾞ参照..."),
             QStringLiteral("変換元となる画像が保存されているﾌｫﾙﾀﾞを指定して下さい。"));
@@ -249,20 +249,6 @@ void frmMain::startSequence()
     m_pageStamp->ShowFontSample();
     m_pageFrame->updateAvailability();
     m_pageOther->updateSharpAvailability();
-}
-
-void frmMain::applyField(const SettingsField& f)
-{
-    if (isField(f, "Kihon", "InportFolder")) {
-        m_txtSrcFolder->setText(m_settings.kihon.InportFolder);
-        return;
-    }
-    if (isField(f, "Kihon", "ExportFolder")) {
-        m_txtTgtFolder->setText(m_settings.kihon.ExportFolder);
-        return;
-    }
-    m_pageSize->applyField(f) || m_pageBack->applyField(f) || m_pageStamp->applyField(f)
-        || m_pageFrame->applyField(f) || m_pageOther->applyField(f);
 }
 
 void frmMain::chooseFolder(QLineEdit* field, const QString& caption, const QString& title)

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-struct SettingsField;
+class FieldBinder;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -57,7 +57,6 @@ protected:
 private:
     void buildUi();
     void startSequence();
-    void applyField(const SettingsField& f);
     void chooseFolder(QLineEdit* field, const QString& caption, const QString& title);
     void storePosition();
     void openHelp();
@@ -65,6 +64,7 @@ private:
 
     AppContext m_ctx;
     Settings m_settings;
+    FieldBinder* m_binder = nullptr;
     CGetFileList m_frameList;
     std::unique_ptr<PresetCommands> m_presets;
     std::function<void()> m_run;
