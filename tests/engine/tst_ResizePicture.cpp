@@ -105,17 +105,34 @@ void tst_ResizePicture::layout_data()
     QTest::addColumn<bool>("keep");
     QTest::addColumn<bool>("trim");
     QTest::addColumn<bool>("interpolate");
+    // Worked by hand: the size the photo is scaled to, where the visible part lands on the
+    // canvas, and which pixel of the scaled photo is its top-left (trimming cuts the overhang,
+    // halves rounded down; the safe zone is sqrt(percent / 100) of the height, W:H kept).
+    QTest::addColumn<int>("scaledW");
+    QTest::addColumn<int>("scaledH");
+    QTest::addColumn<QRect>("placed");
+    QTest::addColumn<QPoint>("offset");
 
-    QTest::newRow("1:1 fit") << 64 << 48 << 64 << 48 << 0 << true << false << false;
-    QTest::newRow("landscape stretch into square") << 80 << 40 << 60 << 60 << 0 << false << false << false;
-    QTest::newRow("portrait fit, side bars") << 30 << 40 << 80 << 60 << 0 << true << false << false;
-    QTest::newRow("portrait fit, smooth") << 300 << 400 << 80 << 60 << 0 << true << false << true;
-    QTest::newRow("landscape trim, sides cut") << 80 << 40 << 40 << 40 << 0 << true << true << false;
-    QTest::newRow("portrait trim, odd overhang") << 60 << 80 << 64 << 48 << 0 << true << true << false;
-    QTest::newRow("safe 90 fit") << 160 << 120 << 64 << 48 << 90 << true << false << false;
-    QTest::newRow("safe 90 trim") << 200 << 100 << 72 << 48 << 90 << true << true << true;
-    QTest::newRow("safe 90 stretch") << 160 << 100 << 64 << 48 << 90 << false << false << false;
-    QTest::newRow("enlarge fit, smooth") << 16 << 12 << 160 << 100 << 0 << true << false << true;
+    QTest::newRow("1:1 fit") << 64 << 48 << 64 << 48 << 0 << true << false << false
+        << 64 << 48 << QRect(0, 0, 64, 48) << QPoint(0, 0);
+    QTest::newRow("landscape stretch into square") << 80 << 40 << 60 << 60 << 0 << false << false << false
+        << 60 << 60 << QRect(0, 0, 60, 60) << QPoint(0, 0);
+    QTest::newRow("portrait fit, side bars") << 30 << 40 << 80 << 60 << 0 << true << false << false
+        << 45 << 60 << QRect(17, 0, 45, 60) << QPoint(0, 0);
+    QTest::newRow("portrait fit, smooth") << 300 << 400 << 80 << 60 << 0 << true << false << true
+        << 45 << 60 << QRect(17, 0, 45, 60) << QPoint(0, 0);
+    QTest::newRow("landscape trim, sides cut") << 80 << 40 << 40 << 40 << 0 << true << true << false
+        << 80 << 40 << QRect(0, 0, 40, 40) << QPoint(20, 0);
+    QTest::newRow("portrait trim, odd overhang") << 60 << 80 << 64 << 48 << 0 << true << true << false
+        << 64 << 85 << QRect(0, 0, 64, 48) << QPoint(0, 18);
+    QTest::newRow("safe 90 fit") << 160 << 120 << 64 << 48 << 90 << true << false << false
+        << 61 << 46 << QRect(1, 1, 61, 46) << QPoint(0, 0);
+    QTest::newRow("safe 90 trim") << 200 << 100 << 72 << 48 << 90 << true << true << true
+        << 92 << 46 << QRect(1, 1, 69, 46) << QPoint(11, 0);
+    QTest::newRow("safe 90 stretch") << 160 << 100 << 64 << 48 << 90 << false << false << false
+        << 61 << 46 << QRect(1, 1, 61, 46) << QPoint(0, 0);
+    QTest::newRow("enlarge fit, smooth") << 16 << 12 << 160 << 100 << 0 << true << false << true
+        << 133 << 100 << QRect(13, 0, 133, 100) << QPoint(0, 0);
 }
 // clang-format on
 
@@ -149,16 +166,15 @@ void tst_ResizePicture::layout()
     QVERIFY(kit.toQImage(source).convertToFormat(QImage::Format_RGB888)
         == testutil::quadrantImage(sw, sh)); // source untouched
 
-    const ResizeGeometry g = computeResizeGeometry(sw, sh, W, H, percent > 0, percent, keep, trim);
-    QVERIFY(g.ok);
-    const int offX = g.crop ? g.cropRect.left : 0;
-    const int offY = g.crop ? g.cropRect.top : 0;
-    const int placedW = g.crop ? g.cropRect.right - g.cropRect.left + 1 : g.scaledW;
-    const int placedH = g.crop ? g.cropRect.bottom - g.cropRect.top + 1 : g.scaledH;
-    const QRect placed(g.x, g.y, placedW, placedH);
+    QFETCH(int, scaledW);
+    QFETCH(int, scaledH);
+    QFETCH(QRect, placed);
+    QFETCH(QPoint, offset);
+    const int offX = offset.x(), offY = offset.y();
+    const int placedW = placed.width(), placedH = placed.height();
     // Borders of the quadrants in scaled pixels, and how near a pixel may come to them.
-    const double borderX = g.scaledW / 2.0, borderY = g.scaledH / 2.0;
-    const double margin = interpolate ? 2.0 + double(g.scaledW) / sw : 1.0;
+    const double borderX = scaledW / 2.0, borderY = scaledH / 2.0;
+    const double margin = interpolate ? 2.0 + double(scaledW) / sw : 1.0;
     const int tolerance = interpolate ? 2 : 0;
 
     int checkedInside = 0;
@@ -169,7 +185,7 @@ void tst_ResizePicture::layout()
                     QFAIL(qPrintable(testutil::describePixel(out, x, y)));
                 continue;
             }
-            const double cx = x - g.x + offX + 0.5, cy = y - g.y + offY + 0.5;
+            const double cx = x - placed.x() + offX + 0.5, cy = y - placed.y() + offY + 0.5;
             if (std::abs(cx - borderX) < margin || std::abs(cy - borderY) < margin)
                 continue;
             const QColor want = kQuadrant[(cy < borderY ? 0 : 2) + (cx < borderX ? 0 : 1)];

@@ -419,9 +419,14 @@ void tst_MainWindowPages::sampleFollowsPatternAndIsCentred()
     auto* combo = child<QComboBox>(w.get(), "cboTime");
     combo->setEditText(QStringLiteral("yyyy"));
     QCOMPARE(sample->text(), QString::number(QDate::currentDate().year()));
+    // The clock may pass a minute while the sample is made: either side of it is right.
+    const QDateTime before = QDateTime::currentDateTime();
     combo->setCurrentIndex(1);
     const QString withTime = sample->text();
-    QCOMPARE(withTime, FormatDate(combo->currentText(), QDateTime::currentDateTime()).left(withTime.size()));
+    const QDateTime after = QDateTime::currentDateTime();
+    QVERIFY2(withTime == FormatDate(combo->currentText(), before)
+            || withTime == FormatDate(combo->currentText(), after),
+        qPrintable(withTime));
     QVERIFY(withTime.contains(QStringLiteral("  ")));
     QTRY_VERIFY(sample->isVisible());
     const QWidget* frame = sample->parentWidget();
