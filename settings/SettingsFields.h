@@ -28,7 +28,7 @@ struct SettingsField {
     int min;         // inclusive range for Flag, Choice, Integer, Color
     int max;
     int initial;     // value before any preset (numeric kinds)
-    int missing;     // value when the key is absent (numeric kinds)
+    int missing;     // value when the key is absent (numeric kinds): the shipped default preset's
     // Where the value lives. Exactly one of these is set, matching the kind.
     int* (*intRef)(Settings&);
     QString* (*textRef)(Settings&);
@@ -36,6 +36,9 @@ struct SettingsField {
     double* (*doubleRef)(Settings&);
     const char* constant;  // for Constant
     int errorCode;         // reported when this key stops a load (unique per key): 1001..1039
+    // A key that a preset file must hold as a number: missing or not a number stops the load
+    // (the output size, where any stand-in would make pictures nobody asked for).
+    bool required = false;
 };
 
 // The 39 keys in file order.
