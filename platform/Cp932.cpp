@@ -135,6 +135,8 @@ QString decode(const QByteArray& bytes)
 
 QChar readBack(QChar c)
 {
+    if (c.unicode() < 0x80)
+        return c; // ASCII is stored as itself (only what reads back may be ASCII)
     return QChar(lookAlikes().readBack.value(c.unicode(), c.unicode()));
 }
 

@@ -21,8 +21,9 @@ bool hasLookAlike(const QString& text)
 QString matchingEntry(const QString& folder, const QString& name)
 {
     const QString wanted = Cp932::foldLookAlikes(name);
-    const QStringList entries = QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
-                                    .entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries
+        = QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
+              .entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     QString found;
     for (const QString& entry : entries) {
         if (entry.size() != name.size() || Cp932::foldLookAlikes(entry) != wanted)
@@ -41,7 +42,7 @@ namespace LookAlikeFolder
 
 QString resolve(const QString& path)
 {
-    if (path.isEmpty() || !hasLookAlike(path) || QFileInfo(path).isDir())
+    if (path.isEmpty() || QFileInfo(path).isDir() || !hasLookAlike(path))
         return path;
     QStringList parts = path.split(QLatin1Char('/'));
     QString sofar; // the parts resolved so far, joined as in `path`

@@ -23,7 +23,8 @@ public:
 
     // As GetValueLong, and whether there was a number: Unreadable when the value is there but
     // no digit starts it (`value` is then the platform's reading, 0).
-    ReadStatus ReadValueLong(const QString& file, const QString& section, const QString& key, int& value) const;
+    ReadStatus ReadValueLong(
+        const QString& file, const QString& section, const QString& key, int& value) const;
 
     // As GetValueString, and whether the text could be read whole: Unreadable (with `value`
     // empty) for a value longer than kMaxValueBytes or holding a NUL. A value is never cut: a

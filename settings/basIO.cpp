@@ -54,7 +54,8 @@ using ReadStatus = CPrivateProfile::ReadStatus;
 // The stored number; for a key the file lacks, the shipped default preset's value. False when a
 // required key could not be read from a file that exists (a file that is not there at all, like
 // a default preset never saved, gives the shipped defaults throughout).
-bool readNumber(const SettingsField& f, const CPrivateProfile& ini, const QString& path, bool fileExists, int& n)
+bool readNumber(
+    const SettingsField& f, const CPrivateProfile& ini, const QString& path, bool fileExists, int& n)
 {
     const ReadStatus status
         = ini.ReadValueLong(path, QString::fromLatin1(f.section), QString::fromLatin1(f.key), n);

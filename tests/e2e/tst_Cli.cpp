@@ -231,7 +231,8 @@ void tst_Cli::presetsFromRealUseConvert_data()
     // Stored as CP932, U+301C comes back as U+FF5E, U+2212 as U+FF0D.
     QTest::newRow("look-alike folder") << QStringLiteral("旅行〜北海道/写真−1") << false;
     // 64 Japanese characters: 135 bytes as stored.
-    QTest::newRow("long folder") << QStringLiteral("写真/") + QString(62, QChar(0x65C5)) + QStringLiteral("/x")
+    QTest::newRow("long folder") << QStringLiteral("写真/") + QString(62, QChar(0x65C5))
+            + QStringLiteral("/x")
                                  << false;
 }
 

@@ -216,16 +216,19 @@ void tst_IniStore::valuesReadWhole_data()
     QTest::addColumn<Status>("status");
     QTest::addColumn<QString>("expected");
     const QByteArray a126(126, 'a');
-    const QString trip = QStringLiteral("/home/写真/") + QString(60, QChar(0x65C5)) + QStringLiteral("/北海道");
-    QTest::newRow("200 single bytes") << QByteArray(200, 'x') << Status::Read << QString(200, QLatin1Char('x'));
+    const QString trip
+        = QStringLiteral("/home/写真/") + QString(60, QChar(0x65C5)) + QStringLiteral("/北海道");
+    QTest::newRow("200 single bytes")
+        << QByteArray(200, 'x') << Status::Read << QString(200, QLatin1Char('x'));
     QTest::newRow("128 bytes") << QByteArray(128, 'x') << Status::Read << QString(128, QLatin1Char('x'));
     QTest::newRow("double byte across 127") << a126 + cp932(QStringLiteral("表b")) << Status::Read
                                             << QString::fromLatin1(a126) + QStringLiteral("表b");
     QTest::newRow("Japanese path of 143 bytes") << cp932(trip) << Status::Read << trip;
-    QTest::newRow("32767 bytes") << QByteArray(32767, 'y') << Status::Read << QString(32767, QLatin1Char('y'));
+    QTest::newRow("32767 bytes") << QByteArray(32767, 'y') << Status::Read
+                                 << QString(32767, QLatin1Char('y'));
     QTest::newRow("32768 bytes") << QByteArray(32768, 'y') << Status::Unreadable << QString();
-    QTest::newRow("double byte beyond 32767") << QByteArray(32766, 'y') + cp932(QStringLiteral("表"))
-                                              << Status::Unreadable << QString();
+    QTest::newRow("double byte beyond 32767")
+        << QByteArray(32766, 'y') + cp932(QStringLiteral("表")) << Status::Unreadable << QString();
     QTest::newRow("NUL inside") << QByteArray("C:\\a\0b", 6) << Status::Unreadable << QString();
     QTest::newRow("empty") << QByteArray() << Status::Read << QString();
 }
@@ -363,8 +366,8 @@ void tst_IniStore::lookAlikeFolder_data()
     QTest::newRow("in two parts") << QStringLiteral("旅行～北海道/写真∥2024/－5")
                                   << QStringLiteral("旅行〜北海道/写真‖2024/−5");
     QTest::newRow("trailing separator") << QStringLiteral("旅行～北海道/") << QStringLiteral("旅行〜北海道/");
-    QTest::newRow("doubled separator") << QStringLiteral("旅行～北海道//写真∥2024")
-                                       << QStringLiteral("旅行〜北海道//写真‖2024");
+    QTest::newRow("doubled separator")
+        << QStringLiteral("旅行～北海道//写真∥2024") << QStringLiteral("旅行〜北海道//写真‖2024");
     QTest::newRow("several in one name") << QStringLiteral("￠￡￢―") << QStringLiteral("¢£¬—");
     QTest::newRow("yen sign") << QStringLiteral("\\100") << QStringLiteral("¥100");
     QTest::newRow("overline") << QStringLiteral("a~b") << QStringLiteral("a‾b");
@@ -372,7 +375,8 @@ void tst_IniStore::lookAlikeFolder_data()
     QTest::newRow("two folders fit") << QStringLiteral("二つ～－") << QStringLiteral("二つ～－");
     QTest::newRow("a file, not a folder") << QStringLiteral("file～.txt") << QStringLiteral("file～.txt");
     QTest::newRow("nothing there") << QStringLiteral("旅行～沖縄") << QStringLiteral("旅行～沖縄");
-    QTest::newRow("parent missing") << QStringLiteral("無い/旅行～北海道") << QStringLiteral("無い/旅行～北海道");
+    QTest::newRow("parent missing") << QStringLiteral("無い/旅行～北海道")
+                                    << QStringLiteral("無い/旅行～北海道");
     QTest::newRow("no look-alike") << QStringLiteral("none") << QStringLiteral("none");
 }
 
@@ -381,8 +385,8 @@ void tst_IniStore::lookAlikeFolder()
     QFETCH(QString, loaded);
     QFETCH(QString, expected);
     QTemporaryDir dir;
-    for (const char* folder : { "旅行〜北海道/写真‖2024/−5", "¢£¬—", "¥100", "a‾b", "そのまま～", "そのまま〜",
-             "二つ〜－", "二つ～−" })
+    for (const char* folder : { "旅行〜北海道/写真‖2024/−5", "¢£¬—", "¥100", "a‾b", "そのまま～",
+             "そのまま〜", "二つ〜－", "二つ～−" })
         QVERIFY(QDir(dir.path()).mkpath(QString::fromUtf8(folder)));
     QVERIFY(writeBytes(dir.filePath(QStringLiteral("file〜.txt")), "x"));
     QCOMPARE(LookAlikeFolder::resolve(dir.filePath(loaded)), dir.filePath(expected));

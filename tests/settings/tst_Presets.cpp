@@ -569,7 +569,8 @@ void tst_Presets::longValuesLoadWhole_data()
         + QString(31, QChar(0x5199)) + QStringLiteral("/x");
     QTest::newRow("source folder of 135 bytes") << 0 << folder;
     QTest::newRow("target folder of 135 bytes") << 1 << folder + QStringLiteral("/out");
-    QTest::newRow("pattern of 300 bytes") << 18 << QStringLiteral("yyyy年mm月dd日 ").repeated(20) + QStringLiteral("hh:nn");
+    QTest::newRow("pattern of 300 bytes")
+        << 18 << QStringLiteral("yyyy年mm月dd日 ").repeated(20) + QStringLiteral("hh:nn");
     QTest::newRow("font name of 200 bytes") << 19 << QString(200, QLatin1Char('F'));
     QTest::newRow("frame title of 140 bytes") << 29 << QString(70, QChar(0x67A0));
     QTest::newRow("folder of 32767 bytes") << 0 << QLatin1Char('/') + QString(32766, QLatin1Char('p'));
@@ -601,10 +602,10 @@ void tst_Presets::valueThatCannotBeReadWholeStopsLoad_data()
     QTest::addColumn<QByteArray>("to");
     QTest::addColumn<int>("code");
     const QByteArray tooLong(32768, 'v');
-    QTest::newRow("source folder") << QByteArray("InportFolder=C:\\Photo\\Inport") << "InportFolder=/" + tooLong
-                                   << 1001;
-    QTest::newRow("target folder") << QByteArray("ExportFolder=C:\\Photo\\Export") << "ExportFolder=/" + tooLong
-                                   << 1002;
+    QTest::newRow("source folder") << QByteArray("InportFolder=C:\\Photo\\Inport")
+                                   << "InportFolder=/" + tooLong << 1001;
+    QTest::newRow("target folder") << QByteArray("ExportFolder=C:\\Photo\\Export")
+                                   << "ExportFolder=/" + tooLong << 1002;
     QTest::newRow("pattern") << QByteArray("Format=yyyy/mm/dd") << "Format=" + tooLong << 1019;
     QTest::newRow("font name") << QByteArray("FontName=\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E")
                                << "FontName=" + tooLong << 1020;
@@ -716,7 +717,8 @@ void tst_Presets::missingValuesAreTheShippedPreset()
     Settings shipped = distinctRecord();
     Settings missing = distinctRecord();
     int code = 0;
-    QVERIFY(LoadPreset(shipped, QStringLiteral(MIVORA_SOURCE_DIR "/resources/program/標準設定.pro"), code, m_ctx));
+    QVERIFY(LoadPreset(
+        shipped, QStringLiteral(MIVORA_SOURCE_DIR "/resources/program/標準設定.pro"), code, m_ctx));
     QVERIFY(LoadPreset(missing, path("no-such.pro"), code, m_ctx));
     missing.timeStamp.FontName = shipped.timeStamp.FontName; // a text: missing leaves it unchanged
     compareRecords(missing, shipped);
@@ -732,17 +734,18 @@ void tst_Presets::sizeThatCannotBeRead_data()
     QTest::newRow("width missing") << QByteArray("NewWidth=640") << QByteArray() << 1004 << 0 << 0;
     QTest::newRow("height missing") << QByteArray("NewHeight=480") << QByteArray() << 1005 << 0 << 0;
     QTest::newRow("width empty") << QByteArray("NewWidth=640") << QByteArray("NewWidth=") << 1004 << 0 << 0;
-    QTest::newRow("width text") << QByteArray("NewWidth=640") << QByteArray("NewWidth=wide") << 1004 << 0 << 0;
-    QTest::newRow("height unit first") << QByteArray("NewHeight=480") << QByteArray("NewHeight=px480") << 1005
-                                       << 0 << 0;
+    QTest::newRow("width text") << QByteArray("NewWidth=640") << QByteArray("NewWidth=wide") << 1004 << 0
+                                << 0;
+    QTest::newRow("height unit first")
+        << QByteArray("NewHeight=480") << QByteArray("NewHeight=px480") << 1005 << 0 << 0;
     QTest::newRow("sign alone") << QByteArray("NewWidth=640") << QByteArray("NewWidth=-") << 1004 << 0 << 0;
     QTest::newRow("width in a later section") << QByteArray("NewWidth=640") << QByteArray() << 1004 << 0 << 0;
     // Numbers keep their platform reading.
     QTest::newRow("0 is a number") << QByteArray("NewWidth=640") << QByteArray("NewWidth=0") << 0 << 1 << 480;
     QTest::newRow("unit after") << QByteArray("NewHeight=480") << QByteArray("NewHeight=300px") << 0 << 640
                                 << 300;
-    QTest::newRow("blanks and quotes") << QByteArray("NewWidth=640") << QByteArray("NewWidth= \"800\"") << 0
-                                       << 800 << 480;
+    QTest::newRow("blanks and quotes")
+        << QByteArray("NewWidth=640") << QByteArray("NewWidth= \"800\"") << 0 << 800 << 480;
 }
 
 void tst_Presets::sizeThatCannotBeRead()

@@ -142,11 +142,12 @@ void tst_MainWindow::startWithIncompleteDefaultPreset_data()
         QVERIFY(f.open(QIODevice::ReadOnly));
         shipped = f.readAll();
     }
-    QTest::newRow("no default preset") << QByteArray() << "Mivora - 標準設定" << QList<int> { 640, 480, 100, 80 };
+    QTest::newRow("no default preset")
+        << QByteArray() << "Mivora - 標準設定" << QList<int> { 640, 480, 100, 80 };
     QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + shipped << "Mivora - 標準設定"
                                      << QList<int> { 640, 480, 100, 80 };
-    QTest::newRow("only the sizes") << QByteArray("[Kihon]\nNewWidth=800\nNewHeight=600\n") << "Mivora - 標準設定"
-                                    << QList<int> { 800, 600, 100, 80 };
+    QTest::newRow("only the sizes") << QByteArray("[Kihon]\nNewWidth=800\nNewHeight=600\n")
+                                    << "Mivora - 標準設定" << QList<int> { 800, 600, 100, 80 };
     // The load stops at the width; it and every key after it keep the values before any preset.
     QTest::newRow("no sizes") << QByteArray("[Kihon]\nOverWrite=1\n[Type]\nJpegQuality=50\n") << "Mivora"
                               << QList<int> { 5000, 5000, 100, 80 };
@@ -231,15 +232,19 @@ void tst_MainWindow::saveRefusalNamesCharacter_data()
     QTest::addColumn<QString>("field"); // a folder field, or "font"
     QTest::addColumn<QString>("value"); // "@" stands for the program folder
     QTest::addColumn<QString>("message"); // empty: saved
-    QTest::newRow("folder that is not there") << "txtTgtFolder" << "@/旅行〜沖縄"
-                                              << kSaveFailed + "2,002）\n「〜」(U+301C) は設定ﾃﾞｰﾀに保存すると "
-                                                     "「～」(U+FF5E) に変わります。"
+    QTest::newRow("folder that is not there") << "txtTgtFolder"
+                                              << "@/旅行〜沖縄"
+                                              << kSaveFailed
+            + "2,002）\n「〜」(U+301C) は設定ﾃﾞｰﾀに保存すると "
+              "「～」(U+FF5E) に変わります。"
             + kContact;
-    QTest::newRow("folder that is there") << "txtSrcFolder" << "@/旅行〜北海道" << QString();
+    QTest::newRow("folder that is there") << "txtSrcFolder"
+                                          << "@/旅行〜北海道" << QString();
     QTest::newRow("no CP932 form") << "font" << QStringLiteral("Font😀")
-                                   << kSaveFailed + QStringLiteral("2,020）\n「😀」(U+1F600) は設定ﾃﾞｰﾀに保存できない文字です。")
-            + kContact;
-    QTest::newRow("line break") << "txtSrcFolder" << "/a\nb"
+                                   << kSaveFailed
+            + QStringLiteral("2,020）\n「😀」(U+1F600) は設定ﾃﾞｰﾀに保存できない文字です。") + kContact;
+    QTest::newRow("line break") << "txtSrcFolder"
+                                << "/a\nb"
                                 << kSaveFailed + "2,001）\n改行は設定ﾃﾞｰﾀに保存できません。" + kContact;
 }
 
@@ -255,7 +260,8 @@ void tst_MainWindow::saveRefusalNamesCharacter()
     if (field == QLatin1String("font"))
         w->settings().timeStamp.FontName = value;
     else if (value.contains(QLatin1Char('\n')))
-        (field == QLatin1String("txtSrcFolder") ? w->settings().kihon.InportFolder : w->settings().kihon.ExportFolder)
+        (field == QLatin1String("txtSrcFolder") ? w->settings().kihon.InportFolder
+                                                : w->settings().kihon.ExportFolder)
             = value; // a line edit takes no line break
     else
         child<QLineEdit>(w.get(), field)->setText(value);
@@ -374,11 +380,13 @@ void tst_MainWindow::open_data()
     QTest::newRow("upper-case extension") << "Sample.PRO" << good << "Mivora - Sample" << QString();
     QTest::newRow("title stops at first dot") << "my.preset.pro" << good << "Mivora - my" << QString();
     QTest::newRow("not a preset") << "notes.txt" << good << "Mivora" << (kOpenFailed + "0）" + kContact);
-    QTest::newRow("type 9") << "bad.pro" << QByteArray("[Kihon]\nNewWidth=1200\nNewHeight=900\n[Type]\nType=9\n")
+    QTest::newRow("type 9") << "bad.pro"
+                            << QByteArray("[Kihon]\nNewWidth=1200\nNewHeight=900\n[Type]\nType=9\n")
                             << "Mivora" << (kOpenFailed + "1,009）" + kContact);
     QTest::newRow("height missing") << "nosize.pro" << QByteArray("[Kihon]\nNewWidth=1200\n") << "Mivora"
                                     << (kOpenFailed + "1,005）" + kContact);
-    QTest::newRow("byte-order mark") << "bom.pro" << "\xEF\xBB\xBF" + good << "Mivora - bom" << QString();
+    QTest::newRow("byte-order mark") << "bom.pro"
+                                     << "\xEF\xBB\xBF" + good << "Mivora - bom" << QString();
 }
 
 void tst_MainWindow::open()

@@ -134,8 +134,10 @@ QString PresetCommands::unstorableText(const UnstorableCharacter& c)
 {
     // 「〜」(U+301C); a control character by its code alone.
     const auto name = [](const QString& ch) {
-        const QString code = QStringLiteral("U+%1").arg(ch.toUcs4().value(0), 4, 16, QLatin1Char('0')).toUpper();
-        return ch.at(0).isPrint() || ch.at(0).isSurrogate() ? QStringLiteral("「%1」(%2)").arg(ch, code) : code;
+        const QString code
+            = QStringLiteral("U+%1").arg(ch.toUcs4().value(0), 4, 16, QLatin1Char('0')).toUpper();
+        return ch.at(0).isPrint() || ch.at(0).isSurrogate() ? QStringLiteral("「%1」(%2)").arg(ch, code)
+                                                            : code;
     };
     if (c.character == QLatin1String("\n") || c.character == QLatin1String("\r"))
         return QStringLiteral("改行は設定ﾃﾞｰﾀに保存できません。");
