@@ -1,5 +1,7 @@
 #include "platform/Cp932.h"
 
+#include <QHash>
+#include <QSet>
 #include <cerrno>
 #include <iconv.h>
 
@@ -46,6 +48,64 @@ bool convert(const char* to, const char* from, const QByteArray& in, QByteArray&
     return ok;
 }
 
+// One character through an open converter; false when it has no form on the other side.
+bool convertOne(iconv_t cd, const char* in, size_t inSize, char* out, size_t outCapacity, size_t& outSize)
+{
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in);
+    char* dst = out;
+    size_t dstLeft = outCapacity;
+    if (iconv(cd, &src, &inSize, &dst, &dstLeft) == static_cast<size_t>(-1) || inSize != 0)
+        return false;
+    outSize = outCapacity - dstLeft;
+    return true;
+}
+
+struct LookAlikes {
+    QHash<char16_t, char16_t> readBack; // only the characters that come back as another one
+    QSet<char16_t> involved; // both sides of every pair
+};
+
+// Every BMP character stored and read back once through the converter the files use, so the
+// pairs are exactly the ones this program's files produce.
+LookAlikes findLookAlikes()
+{
+    LookAlikes t;
+    const iconv_t enc = iconv_open("CP932", "UTF-16LE");
+    const iconv_t dec = iconv_open("UTF-16LE", "CP932");
+    const iconv_t failed = reinterpret_cast<iconv_t>(-1);
+    if (enc != failed && dec != failed) {
+        for (char32_t u = 1; u < 0x10000; ++u) {
+            if (u >= 0xD800 && u < 0xE000)
+                continue; // surrogates are never stored
+            const char utf16[2] = { char(u & 0xFF), char(u >> 8) };
+            char stored[8];
+            char back[8];
+            size_t storedSize = 0;
+            size_t backSize = 0;
+            if (!convertOne(enc, utf16, 2, stored, sizeof stored, storedSize)
+                || !convertOne(dec, stored, storedSize, back, sizeof back, backSize) || backSize != 2)
+                continue;
+            const char16_t r = char16_t(uchar(back[0]) | (uchar(back[1]) << 8));
+            if (r != u) {
+                t.readBack.insert(char16_t(u), r);
+                t.involved << char16_t(u) << r;
+            }
+        }
+    }
+    if (enc != failed)
+        iconv_close(enc);
+    if (dec != failed)
+        iconv_close(dec);
+    return t;
+}
+
+const LookAlikes& lookAlikes()
+{
+    static const LookAlikes table = findLookAlikes();
+    return table;
+}
+
 } // namespace
 
 namespace Cp932
@@ -73,18 +133,24 @@ QString decode(const QByteArray& bytes)
     return QString::fromUtf8(utf8);
 }
 
-qsizetype cutOnCharBoundary(const QByteArray& bytes, qsizetype maxBytes)
+QChar readBack(QChar c)
 {
-    if (bytes.size() <= maxBytes)
-        return bytes.size();
-    qsizetype i = 0;
-    while (i < bytes.size()) {
-        const int n = charLength(bytes.constData(), bytes.size(), i);
-        if (i + n > maxBytes)
-            break;
-        i += n;
-    }
-    return i;
+    if (c.unicode() < 0x80)
+        return c; // ASCII is stored as itself (only what reads back may be ASCII)
+    return QChar(lookAlikes().readBack.value(c.unicode(), c.unicode()));
+}
+
+bool hasLookAlike(QChar c)
+{
+    return lookAlikes().involved.contains(c.unicode());
+}
+
+QString foldLookAlikes(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        c = readBack(c);
+    return out;
 }
 
 } // namespace Cp932

@@ -39,7 +39,17 @@ inline int charLength(const char* data, qsizetype size, qsizetype i)
         : 1;
 }
 
-// The largest length <= maxBytes that does not cut a double-byte character in two.
-qsizetype cutOnCharBoundary(const QByteArray& bytes, qsizetype maxBytes);
+// The character that comes back when `c` is stored and read again. That is `c` itself except
+// for the few characters CP932 stores under a look-alike's code: U+301C WAVE DASH is stored as
+// 0x8160, which reads back as U+FF5E FULLWIDTH TILDE (likewise U+2016/U+2225, U+2212/U+FF0D,
+// U+00A2/U+FFE0, ...). The pairs are taken from the converter itself, not from a list.
+QChar readBack(QChar c);
+
+// True when `c` is one of those characters, or what one of them reads back as.
+bool hasLookAlike(QChar c);
+
+// The text with every character replaced by what reads back for it: two names that CP932 cannot
+// tell apart give the same folded text.
+QString foldLookAlikes(const QString& text);
 
 } // namespace Cp932

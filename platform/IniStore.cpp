@@ -140,7 +140,8 @@ struct Location {
 Location locate(const QByteArray& data, const QByteArray& section, const QByteArray& key, bool stopAtKey)
 {
     Location loc;
-    qsizetype pos = 0;
+    // A byte-order mark that an editor put before the first section is no part of its header.
+    qsizetype pos = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (pos < data.size()) {
         const Line line = lineAt(data, pos);
         pos = line.next;
@@ -219,7 +220,7 @@ bool readValue(const QString& path, const QString& section, const QString& key, 
     return true;
 }
 
-uint32_t parseInteger(const QByteArray& text)
+uint32_t parseInteger(const QByteArray& text, bool* isNumber)
 {
     const qsizetype n = text.size();
     qsizetype i = 0;
@@ -231,6 +232,8 @@ uint32_t parseInteger(const QByteArray& text)
         ++i;
     }
     uint32_t v = 0; // unsigned: wraps modulo 2^32 by definition, however many digits
+    if (isNumber)
+        *isNumber = i < n && text[i] >= '0' && text[i] <= '9';
     for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
         v = v * 10u + uint32_t(text[i] - '0');
     return negative ? 0u - v : v;

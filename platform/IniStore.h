@@ -11,6 +11,8 @@
 // - the first matching section and, inside it, the first matching key count;
 // - CRLF, LF-only and CR-only files read alike; scans step over double-byte characters, so a
 //   trail byte "\\", "[", "]" or "=" never splits a line.
+// - a UTF-8 byte-order mark at the start of the file is skipped (the text is still read as
+//   CP932), so the first section is found.
 // Writes replace an existing key's value in place (the line keeps the file's key spelling and
 // line ending), add a new key after the last key of its section and a new section at the end
 // of the file. Every other byte stays as it was. New lines use the file's own line ending;
@@ -32,7 +34,8 @@ bool readValue(const QString& path, const QString& section, const QString& key, 
 
 // The platform's integer reading of a stored text: leading blanks, an optional sign, decimal
 // digits up to the first other character, wrapping modulo 2^32; 0 when no digit starts it.
-uint32_t parseInteger(const QByteArray& text);
+// isNumber, when given, tells whether a digit starts it (after the blanks and the sign).
+uint32_t parseInteger(const QByteArray& text, bool* isNumber = nullptr);
 
 enum class WriteResult {
     Written,

@@ -5,23 +5,42 @@
 
 int CPrivateProfile::GetValueLong(const QString& file, const QString& section, const QString& key) const
 {
-    QByteArray value;
-    if (!IniStore::readValue(file, section, key, value))
-        return 0;
-    return static_cast<int>(IniStore::parseInteger(value));
+    int value = 0;
+    ReadValueLong(file, section, key, value);
+    return value;
 }
 
 QString CPrivateProfile::GetValueString(const QString& file, const QString& section, const QString& key) const
 {
-    QByteArray value;
-    if (!IniStore::readValue(file, section, key, value))
-        return QString();
-    // The text ends at its first NUL, as a C string would.
-    const qsizetype nul = value.indexOf('\0');
-    if (nul >= 0)
-        value.truncate(nul);
-    value.truncate(Cp932::cutOnCharBoundary(value, kMaxValueBytes));
-    return Cp932::decode(value);
+    QString value;
+    ReadValueString(file, section, key, value);
+    return value;
+}
+
+CPrivateProfile::ReadStatus CPrivateProfile::ReadValueLong(
+    const QString& file, const QString& section, const QString& key, int& value) const
+{
+    value = 0;
+    QByteArray stored;
+    if (!IniStore::readValue(file, section, key, stored))
+        return ReadStatus::Missing;
+    bool isNumber = false;
+    value = static_cast<int>(IniStore::parseInteger(stored, &isNumber));
+    return isNumber ? ReadStatus::Read : ReadStatus::Unreadable;
+}
+
+CPrivateProfile::ReadStatus CPrivateProfile::ReadValueString(
+    const QString& file, const QString& section, const QString& key, QString& value) const
+{
+    value.clear();
+    QByteArray stored;
+    if (!IniStore::readValue(file, section, key, stored))
+        return ReadStatus::Missing;
+    // A NUL would end the text as a C string: what follows it could not be read.
+    if (stored.size() > kMaxValueBytes || stored.contains('\0'))
+        return ReadStatus::Unreadable;
+    value = Cp932::decode(stored);
+    return ReadStatus::Read;
 }
 
 short CPrivateProfile::SetValueString(

@@ -24,11 +24,21 @@ using TextRef = QString* (*)(Settings&);
 
 constexpr int code(K id) { return 1001 + static_cast<int>(id); }
 
-// Flag, Choice, Integer, Color.
+// Flag, Choice, Integer, Color. A missing key takes the initial value unless told otherwise.
 SettingsField number(K id, const char* section, const char* key, FieldKind kind, int min, int max,
     int initial, IntRef ref)
 {
-    return { id, section, key, kind, min, max, initial, 0, nullptr, ref, nullptr, nullptr, nullptr, nullptr, code(id) };
+    return { id, section, key, kind, min, max, initial, initial, nullptr, ref, nullptr, nullptr, nullptr, nullptr,
+        code(id) };
+}
+
+// The output size: before any preset the largest picture; a preset must name it.
+SettingsField size(K id, const char* key, int missing, IntRef ref)
+{
+    SettingsField f = number(id, "Kihon", key, FieldKind::Integer, 1, 5000, 5000, ref);
+    f.missing = missing;
+    f.required = true;
+    return f;
 }
 
 SettingsField flag(K id, const char* section, const char* key, int initial, IntRef ref)
@@ -54,10 +64,8 @@ std::vector<SettingsField> makeFields()
     f.push_back(text(K::ExportFolder, "Kihon", "ExportFolder", FieldKind::Folder, u"",
         [](Settings& s) { return &s.kihon.ExportFolder; }));
     f.push_back(flag(K::OverWrite, "Kihon", "OverWrite", 0, [](Settings& s) { return &s.kihon.OverWrite; }));
-    f.push_back(number(K::NewWidth, "Kihon", "NewWidth", FieldKind::Integer, 1, 5000, 5000,
-        [](Settings& s) { return &s.kihon.NewWidth; }));
-    f.push_back(number(K::NewHeight, "Kihon", "NewHeight", FieldKind::Integer, 1, 5000, 5000,
-        [](Settings& s) { return &s.kihon.NewHeight; }));
+    f.push_back(size(K::NewWidth, "NewWidth", 640, [](Settings& s) { return &s.kihon.NewWidth; }));
+    f.push_back(size(K::NewHeight, "NewHeight", 480, [](Settings& s) { return &s.kihon.NewHeight; }));
     f.push_back(flag(K::Fix43, "Kihon", "Fix43", 1, [](Settings& s) { return &s.kihon.Fix43; }));
     f.push_back(flag(K::Keep, "Kihon", "Keep", 1, [](Settings& s) { return &s.kihon.Keep; }));
     f.push_back(flag(K::Trimming, "Kihon", "Trimming", 1, [](Settings& s) { return &s.kihon.Trimming; }));
@@ -88,7 +96,7 @@ std::vector<SettingsField> makeFields()
         [](Settings& s) { return &s.timeStamp.FontName; }));
     f.push_back(boolean(K::FontBold, "TimeStamp", "FontBold", [](Settings& s) { return &s.timeStamp.FontBold; }));
     f.push_back(boolean(K::FontItalic, "TimeStamp", "FontItalic", [](Settings& s) { return &s.timeStamp.FontItalic; }));
-    f.push_back({ K::FontSize, "TimeStamp", "FontSize", FieldKind::FontSize, 0, 0, 900, 0, nullptr, nullptr,
+    f.push_back({ K::FontSize, "TimeStamp", "FontSize", FieldKind::FontSize, 0, 0, 900, 900, nullptr, nullptr,
         nullptr, nullptr, [](Settings& s) { return &s.timeStamp.FontSize; }, nullptr, code(K::FontSize) });
     f.push_back(number(K::FontColor, "TimeStamp", "FontColor", FieldKind::Color, 0, 0xFFFFFF, 0,
         [](Settings& s) { return &s.timeStamp.FontColor; }));

@@ -41,7 +41,7 @@ struct SettingsField {
     int min;         // inclusive range for Flag, Choice, Integer, Color
     int max;
     int initial;     // value before any preset (numeric kinds; FontSize in hundredths)
-    int missing;     // value when the key is absent (numeric kinds)
+    int missing;     // value when the key is absent (numeric kinds): the shipped default preset's
     const char16_t* initialText; // value before any preset (text kinds)
     // Where the value lives. Exactly one of these is set, matching the kind (none for Constant).
     int* (*intRef)(Settings&);
@@ -50,6 +50,9 @@ struct SettingsField {
     double* (*doubleRef)(Settings&);
     const char* constant;  // for Constant
     int errorCode;         // reported when this key stops a load: 1001 + position
+    // A key that a preset file must hold as a number: missing or not a number stops the load
+    // (the output size, where any stand-in would make pictures nobody asked for).
+    bool required = false;
 };
 
 // Every key in file order.

@@ -1,9 +1,13 @@
 #include "settings/basIO.h"
 
 #include "common/Rounding.h"
+#include "platform/Cp932.h"
 #include "platform/IniStore.h"
+#include "platform/LookAlikeFolder.h"
 #include "settings/CPrivateProfile.h"
+#include "settings/ValueRoundTrip.h"
 
+#include <QFileInfo>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -42,59 +46,92 @@ bool encodeField(const SettingsField& f, Settings& s, QString& text)
         text = QString::fromLatin1(f.constant);
         break;
     }
-    return IniStore::canStoreValue(text);
+    return !checkValueRoundTrip(f, text);
+}
+
+using ReadStatus = CPrivateProfile::ReadStatus;
+
+// The stored number; for a key the file lacks, the shipped default preset's value. False when a
+// required key could not be read from a file that exists (a file that is not there at all, like
+// a default preset never saved, gives the shipped defaults throughout).
+bool readNumber(
+    const SettingsField& f, const CPrivateProfile& ini, const QString& path, bool fileExists, int& n)
+{
+    const ReadStatus status
+        = ini.ReadValueLong(path, QString::fromLatin1(f.section), QString::fromLatin1(f.key), n);
+    if (f.required && fileExists && status != ReadStatus::Read)
+        return false;
+    if (status == ReadStatus::Missing)
+        n = f.missing;
+    return true;
+}
+
+// The frame title a stored one names: itself when listed, else the one listed title that
+// differs only by characters CP932 stores alike; empty when none (or several) fit.
+QString listedFrameTitle(const QString& stored, const QStringList& titles)
+{
+    if (titles.contains(stored))
+        return stored;
+    const QString folded = Cp932::foldLookAlikes(stored);
+    QString found;
+    for (const QString& title : titles) {
+        if (title == found || Cp932::foldLookAlikes(title) != folded)
+            continue;
+        if (!found.isEmpty())
+            return QString();
+        found = title;
+    }
+    return found;
 }
 
 // Applies one stored key to its field; false when the stored value is an error.
 bool applyField(const SettingsField& f, Settings& s, const CPrivateProfile& ini, const QString& path,
-    const PresetLoadContext& ctx)
+    bool fileExists, const PresetLoadContext& ctx)
 {
     const QString section = QString::fromLatin1(f.section);
     const QString key = QString::fromLatin1(f.key);
+    QString text;
+    if (f.textRef && ini.ReadValueString(path, section, key, text) == ReadStatus::Unreadable)
+        return false; // a cut value would be another value
+    int n = 0;
+    if ((f.intRef || f.boolRef || f.doubleRef) && !readNumber(f, ini, path, fileExists, n))
+        return false;
     switch (f.kind) {
-    case FieldKind::Folder: {
-        QString text = ini.GetValueString(path, section, key);
+    case FieldKind::Folder:
         if (text.isEmpty()) // "InportFolder" -> "/Inport"
             text = ctx.programFolder + QLatin1Char('/') + key.chopped(int(qstrlen("Folder")));
-        *f.textRef(s) = text;
+        *f.textRef(s) = LookAlikeFolder::resolve(text);
         return true;
-    }
     case FieldKind::Flag:
-    case FieldKind::Choice: {
-        const int n = ini.GetValueLong(path, section, key);
+    case FieldKind::Choice:
         if (n < f.min || n > f.max)
             return false;
         *f.intRef(s) = n;
         return true;
-    }
     case FieldKind::Integer:
-        *f.intRef(s) = qBound(f.min, ini.GetValueLong(path, section, key), f.max);
+        *f.intRef(s) = qBound(f.min, n, f.max);
         return true;
     case FieldKind::Color:
-        *f.intRef(s) = ini.GetValueLong(path, section, key);
+        *f.intRef(s) = n;
         return true;
     case FieldKind::Bool:
-        *f.boolRef(s) = ini.GetValueLong(path, section, key) != 0;
+        *f.boolRef(s) = n != 0;
         return true;
     case FieldKind::FontSize:
-        *f.doubleRef(s) = ini.GetValueLong(path, section, key) / 100.0;
+        *f.doubleRef(s) = n / 100.0;
         return true;
-    case FieldKind::Format: {
+    case FieldKind::Format:
         // Selecting an offered pattern or keeping the typed text gives the same pattern text.
-        const QString text = ini.GetValueString(path, section, key);
         *f.textRef(s) = text.isEmpty() ? QString::fromUtf16(kOfferedDatePatterns[0]) : text;
         return true;
-    }
-    case FieldKind::FontName: {
-        const QString text = ini.GetValueString(path, section, key);
+    case FieldKind::FontName:
         if (!text.isEmpty())
             *f.textRef(s) = text;
         return true;
-    }
     case FieldKind::FrameTitle: {
-        const QString text = ini.GetValueString(path, section, key);
-        if (!text.isEmpty() && ctx.frameTitles.contains(text))
-            *f.textRef(s) = text;
+        const QString title = text.isEmpty() ? QString() : listedFrameTitle(text, ctx.frameTitles);
+        if (!title.isEmpty())
+            *f.textRef(s) = title;
         return true;
     }
     case FieldKind::Constant:
@@ -132,10 +169,12 @@ bool SavePreset(const Settings& settings, const QString& path, int& errorCode)
 bool LoadPreset(Settings& settings, const QString& path, int& errorCode, const PresetLoadContext& ctx)
 {
     const CPrivateProfile ini;
+    const QFileInfo file(path);
+    const bool fileExists = file.exists() && !file.isDir();
     for (const SettingsField& f : settingsFields()) {
         if (f.kind == FieldKind::Constant)
             continue; // written on every save, never read
-        if (!applyField(f, settings, ini, path, ctx)) {
+        if (!applyField(f, settings, ini, path, fileExists, ctx)) {
             errorCode = f.errorCode;
             return false;
         }
@@ -143,4 +182,14 @@ bool LoadPreset(Settings& settings, const QString& path, int& errorCode, const P
             ctx.applied(f);
     }
     return true;
+}
+
+std::optional<UnstorableCharacter> unstorableCharacter(const Settings& settings, int errorCode)
+{
+    Settings s = settings; // the field table hands out mutable references
+    for (const SettingsField& f : settingsFields()) {
+        if (f.textRef && unstorableValueErrorCode(f) == errorCode)
+            return checkValueRoundTrip(f, *f.textRef(s));
+    }
+    return std::nullopt;
 }

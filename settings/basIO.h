@@ -5,10 +5,12 @@
 // docs/PRESETS.md and in SettingsFields.h.
 #include "settings/Settings.h"
 #include "settings/SettingsFields.h"
+#include "settings/ValueRoundTrip.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 struct PresetLoadContext {
     QString programFolder; // an empty folder key loads as programFolder + "/Inport" or "/Export"
@@ -19,17 +21,26 @@ struct PresetLoadContext {
 };
 
 // Writes every key into `path`, keeping every other section and line of an existing file.
-// All values are checked before the first write, so a value that cannot be stored (line break,
-// no CP932 form) stops the save with unstorableValueErrorCode() and leaves the file untouched.
+// All values are checked before the first write, so a value that would not load back as itself
+// (see checkValueRoundTrip: a line break, no CP932 form, a look-alike that names no existing
+// folder) stops the save with unstorableValueErrorCode() and leaves the file untouched.
 // The keys are written in one replacement of the file: a write that fails returns the first
 // key's writeFailedErrorCode() and leaves the file exactly as it was.
 // Returns true on success; errorCode is set only on failure.
 bool SavePreset(const Settings& settings, const QString& path, int& errorCode);
 
-// Reads `path` into the record key by key. A missing file or key is no error (the field takes
-// its missing value). Integers outside their range are clamped; a flag or choice outside its
-// range stops the load with that key's SettingsField::errorCode: keys before it keep their new
-// values, the rest stay as they were. Returns true when every key was applied. The file is
+// Reads `path` into the record key by key. A missing file or key is no error: the field takes
+// its missing value, which for numbers is the shipped default preset's. These stop the load with
+// that key's SettingsField::errorCode: a size key (NewWidth, NewHeight) that an existing file
+// lacks or that holds no number; a flag or choice outside its range; a text that cannot be read
+// whole (longer than CPrivateProfile::kMaxValueBytes). Keys before it keep their new values, the
+// rest stay as they were. Integers outside their range are clamped. A folder that does not
+// exist but does with CP932 look-alikes swapped loads as that folder (LookAlikeFolder), a frame
+// title likewise as the listed title. Returns true when every key was applied. The file is
 // never changed. FontSize loads as the stored number / 100; a size of 0 or less is kept as is
 // (the stamp draws it at 9 points).
 bool LoadPreset(Settings& settings, const QString& path, int& errorCode, const PresetLoadContext& ctx);
+
+// For a save that stopped with an unstorableValueErrorCode(): the character of that key's value
+// that stopped it, for the message; nothing for other codes.
+std::optional<UnstorableCharacter> unstorableCharacter(const Settings& settings, int errorCode);

@@ -1,5 +1,6 @@
 // Runs the built mivora-cli on temporary folders and reads its outputs back with ImageMagick.
 #include "engine/kit/ImageKit.h"
+#include "platform/Cp932.h"
 #include "settings/SettingsFields.h"
 #include "testutil/ExamplePreset.h"
 #include "testutil/FileBytes.h"
@@ -92,6 +93,8 @@ private slots:
     void presetCannotBeLoaded_data();
     void presetCannotBeLoaded();
     void convertsWithPresetFolders();
+    void presetsFromRealUseConvert_data();
+    void presetsFromRealUseConvert();
     void runsWithoutDisplay();
     void failedFileGivesOne();
     void missingOutputFolderNamesReason();
@@ -156,6 +159,9 @@ void tst_Cli::presetCannotBeLoaded_data()
     QTest::newRow("missing file") << "missing" << QStringLiteral("見つかりません");
     QTest::newRow("a folder") << "folder" << QStringLiteral("読み込めません");
     QTest::newRow("type out of range") << "badType" << QStringLiteral("エラーコード %1").arg(typeCode);
+    QTest::newRow("width missing") << "noWidth" << QStringLiteral("エラーコード 1004");
+    QTest::newRow("height not a number") << "textHeight" << QStringLiteral("エラーコード 1005");
+    QTest::newRow("folder too long to read") << "longFolder" << QStringLiteral("エラーコード 1001");
     QTest::newRow("random bytes") << "random" << QString();
 }
 
@@ -169,9 +175,17 @@ void tst_Cli::presetCannotBeLoaded()
         QVERIFY(QDir().mkpath(preset));
     if (kind == QLatin1String("badType"))
         writePreset(preset, m_in, m_out, { { "Type", "9" } });
+    if (kind == QLatin1String("noWidth")) {
+        writePreset(preset, m_in, m_out);
+        QVERIFY(testutil::writeBytes(preset, testutil::readBytes(preset).replace("NewWidth=32\r\n", "")));
+    }
+    if (kind == QLatin1String("textHeight"))
+        writePreset(preset, m_in, m_out, { { "NewHeight", "tall" } });
+    if (kind == QLatin1String("longFolder"))
+        writePreset(preset, QLatin1Char('/') + QString(40000, QLatin1Char('d')), m_out);
     if (kind == QLatin1String("random")) {
-        // Random bytes hold no keys: every field takes its missing value, which for the
-        // flags is 0 and valid; what matters is that it neither crashes nor converts garbage.
+        // Random bytes hold no keys, so no size: what matters is that it neither crashes nor
+        // converts garbage.
         QFile f(preset);
         QVERIFY(f.open(QIODevice::WriteOnly));
         QByteArray junk;
@@ -207,6 +221,39 @@ void tst_Cli::convertsWithPresetFolders()
     QVERIFY(!r.out.contains(QChar(0x1b)));
     QVERIFY(r.out.contains(QStringLiteral("変換: 3 ﾌｧｲﾙ")));
     QVERIFY(r.out.contains(QStringLiteral("失敗: 0 ﾌｧｲﾙ")));
+}
+
+void tst_Cli::presetsFromRealUseConvert_data()
+{
+    QTest::addColumn<QString>("folder"); // the source folder on disk, below the test folder
+    QTest::addColumn<bool>("byteOrderMark");
+    QTest::newRow("byte-order mark") << QStringLiteral("in") << true;
+    // Stored as CP932, U+301C comes back as U+FF5E, U+2212 as U+FF0D.
+    QTest::newRow("look-alike folder") << QStringLiteral("旅行〜北海道/写真−1") << false;
+    // 64 Japanese characters: 135 bytes as stored.
+    QTest::newRow("long folder") << QStringLiteral("写真/") + QString(62, QChar(0x65C5))
+            + QStringLiteral("/x")
+                                 << false;
+}
+
+void tst_Cli::presetsFromRealUseConvert()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, byteOrderMark);
+    const QString in = m_holder->filePath(folder);
+    QVERIFY(QDir().mkpath(in));
+    QVERIFY(makePicture(in + "/a.jpg", 64, 48));
+    writePreset(m_preset, QStringLiteral("@"), m_out);
+    QByteArray stored;
+    QVERIFY(Cp932::encode(in, stored));
+    QByteArray preset = testutil::readBytes(m_preset).replace("InportFolder=@", "InportFolder=" + stored);
+    if (byteOrderMark)
+        preset.prepend("\xEF\xBB\xBF");
+    QVERIFY(testutil::writeBytes(m_preset, preset));
+    const Ran r = runCli({ m_preset });
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QCOMPARE(filesIn(m_out), QStringList({ "a.jpg" }));
+    QCOMPARE(identifySize(m_out + "/a.jpg"), QStringLiteral("32x24"));
 }
 
 void tst_Cli::runsWithoutDisplay()

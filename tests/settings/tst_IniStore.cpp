@@ -1,7 +1,9 @@
 // The INI store and CPrivateProfile over it: reading rules, integers, writes that touch only
-// their own line, refused values, and hostile files.
+// their own line, refused values, hostile files, and the CP932 look-alikes with the folder
+// look-up that undoes them.
 #include "platform/Cp932.h"
 #include "platform/IniStore.h"
+#include "platform/LookAlikeFolder.h"
 #include "settings/CPrivateProfile.h"
 #include "testutil/FileBytes.h"
 
@@ -36,8 +38,15 @@ private slots:
     void readString();
     void lineEndingsReadAlike_data();
     void lineEndingsReadAlike();
-    void cutAt127Bytes_data();
-    void cutAt127Bytes();
+    void valuesReadWhole_data();
+    void valuesReadWhole();
+    void byteOrderMarkIsSkipped_data();
+    void byteOrderMarkIsSkipped();
+    void writeIntoFileWithByteOrderMark();
+    void lookAlikes_data();
+    void lookAlikes();
+    void lookAlikeFolder_data();
+    void lookAlikeFolder();
     void getValueLong_data();
     void getValueLong();
     void missingFileReadsDefaultsAndCreatesNothing();
@@ -76,9 +85,6 @@ void tst_IniStore::cp932Conversions()
                                       "b\xFF"
                                       "c\x95")),
         QStringLiteral("a\uFFFDb\uFFFDc\uFFFD"));
-    // Cutting never splits "表" (0x95 0x5C).
-    QCOMPARE(Cp932::cutOnCharBoundary(QByteArray("ab\x95\x5C"), 3), qsizetype(2));
-    QCOMPARE(Cp932::cutOnCharBoundary(QByteArray("ab\x95\x5C"), 4), qsizetype(4));
 }
 
 void tst_IniStore::readString_data()
@@ -203,28 +209,187 @@ void tst_IniStore::lineEndingsReadAlike()
     QCOMPARE(ini.GetValueLong(file, "Kihon", "FontSize"), 0);
 }
 
-void tst_IniStore::cutAt127Bytes_data()
+void tst_IniStore::valuesReadWhole_data()
 {
-    QTest::addColumn<QString>("stored");
+    using Status = CPrivateProfile::ReadStatus;
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<Status>("status");
     QTest::addColumn<QString>("expected");
-    const QString a126(126, QLatin1Char('a'));
-    QTest::newRow("200 single bytes") << QString(200, QLatin1Char('x')) << QString(127, QLatin1Char('x'));
-    QTest::newRow("127 fit") << QString(127, QLatin1Char('x')) << QString(127, QLatin1Char('x'));
-    QTest::newRow("double byte across the limit") << a126 + QStringLiteral("表b") << a126;
-    QTest::newRow("double byte ends at the limit")
-        << a126.left(125) + QStringLiteral("表b") << a126.left(125) + QStringLiteral("表");
-    QTest::newRow("all double byte") << QString(100, QChar(0x8868)) << QString(63, QChar(0x8868));
+    const QByteArray a126(126, 'a');
+    const QString trip
+        = QStringLiteral("/home/写真/") + QString(60, QChar(0x65C5)) + QStringLiteral("/北海道");
+    QTest::newRow("200 single bytes")
+        << QByteArray(200, 'x') << Status::Read << QString(200, QLatin1Char('x'));
+    QTest::newRow("128 bytes") << QByteArray(128, 'x') << Status::Read << QString(128, QLatin1Char('x'));
+    QTest::newRow("double byte across 127") << a126 + cp932(QStringLiteral("表b")) << Status::Read
+                                            << QString::fromLatin1(a126) + QStringLiteral("表b");
+    QTest::newRow("Japanese path of 143 bytes") << cp932(trip) << Status::Read << trip;
+    QTest::newRow("32767 bytes") << QByteArray(32767, 'y') << Status::Read
+                                 << QString(32767, QLatin1Char('y'));
+    QTest::newRow("32768 bytes") << QByteArray(32768, 'y') << Status::Unreadable << QString();
+    QTest::newRow("double byte beyond 32767")
+        << QByteArray(32766, 'y') + cp932(QStringLiteral("表")) << Status::Unreadable << QString();
+    QTest::newRow("NUL inside") << QByteArray("C:\\a\0b", 6) << Status::Unreadable << QString();
+    QTest::newRow("empty") << QByteArray() << Status::Read << QString();
 }
 
-void tst_IniStore::cutAt127Bytes()
+void tst_IniStore::valuesReadWhole()
 {
-    QFETCH(QString, stored);
+    using Status = CPrivateProfile::ReadStatus;
+    QFETCH(QByteArray, stored);
+    QFETCH(Status, status);
     QFETCH(QString, expected);
     const QString file = path("long.ini");
+    QVERIFY(writeBytes(file, "[s]\r\nk=" + stored + "\r\nn=7\r\n"));
+    const CPrivateProfile ini;
+    QString got = QStringLiteral("before");
+    QCOMPARE(ini.ReadValueString(file, "s", "k", got), status);
+    QCOMPARE(got, expected);
+    QCOMPARE(ini.GetValueString(file, "s", "k"), expected);
+    QCOMPARE(ini.ReadValueString(file, "s", "absent", got), Status::Missing);
+    QCOMPARE(ini.GetValueLong(file, "s", "n"), 7);
+    // What is written is read back whole.
+    if (status == Status::Read) {
+        QFile::remove(file);
+        QVERIFY(ini.SetValueString(file, "s", "k", expected));
+        QCOMPARE(ini.GetValueString(file, "s", "k"), expected);
+    }
+}
+
+void tst_IniStore::byteOrderMarkIsSkipped_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    const QByteArray bom = "\xEF\xBB\xBF";
+    QTest::newRow("CRLF") << bom + "[Kihon]\r\nNewWidth=640\r\n[Type]\r\nType=1\r\n"
+                          << "Kihon"
+                          << "NewWidth"
+                          << "640";
+    QTest::newRow("LF") << bom + "[Kihon]\nNewWidth=640\n"
+                        << "Kihon"
+                        << "NewWidth"
+                        << "640";
+    QTest::newRow("CR") << bom + "[Kihon]\rNewWidth=640\r"
+                        << "Kihon"
+                        << "NewWidth"
+                        << "640";
+    QTest::newRow("blank line first") << bom + "\r\n[Kihon]\r\nNewWidth=640\r\n"
+                                      << "Kihon"
+                                      << "NewWidth"
+                                      << "640";
+    QTest::newRow("second section unchanged") << bom + "[Kihon]\r\nNewWidth=640\r\n[Type]\r\nType=1\r\n"
+                                              << "Type"
+                                              << "Type"
+                                              << "1";
+    QTest::newRow("key before a section stays outside") << bom + "k=v\r\n[s]\r\nj=1\r\n"
+                                                        << "s"
+                                                        << "k" << QString();
+    // Only a mark that starts the file is one.
+    QTest::newRow("mark inside the file is text") << "[a]\r\n" + bom + "[b]\r\nk=v\r\n"
+                                                  << "b"
+                                                  << "k" << QString();
+}
+
+void tst_IniStore::byteOrderMarkIsSkipped()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    const QString file = path("bom.ini");
+    QVERIFY(writeBytes(file, content));
+    QCOMPARE(CPrivateProfile().GetValueString(file, section, key), value);
+}
+
+void tst_IniStore::writeIntoFileWithByteOrderMark()
+{
+    // The first section is found for writing too, and the mark stays where it was.
+    const QString file = path("bomwrite.ini");
+    QVERIFY(writeBytes(file, "\xEF\xBB\xBF[Kihon]\r\nNewWidth=1\r\n[Type]\r\nType=0\r\n"));
+    const CPrivateProfile ini;
+    QVERIFY(ini.SetValueString(file, "Kihon", "NewWidth", "640"));
+    QVERIFY(ini.SetValueString(file, "Kihon", "NewHeight", "480"));
+    QCOMPARE(readBytes(file),
+        QByteArray("\xEF\xBB\xBF[Kihon]\r\nNewWidth=640\r\nNewHeight=480\r\n[Type]\r\nType=0\r\n"));
+}
+
+void tst_IniStore::lookAlikes_data()
+{
+    // Every BMP character that CP932 stores under another character's code, as iconv does it.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("wave dash") << QStringLiteral("\u301C") << QStringLiteral("\uFF5E");
+    QTest::newRow("double vertical line") << QStringLiteral("\u2016") << QStringLiteral("\u2225");
+    QTest::newRow("minus sign") << QStringLiteral("\u2212") << QStringLiteral("\uFF0D");
+    QTest::newRow("cent") << QStringLiteral("\u00A2") << QStringLiteral("\uFFE0");
+    QTest::newRow("pound") << QStringLiteral("\u00A3") << QStringLiteral("\uFFE1");
+    QTest::newRow("not sign") << QStringLiteral("\u00AC") << QStringLiteral("\uFFE2");
+    QTest::newRow("em dash") << QStringLiteral("\u2014") << QStringLiteral("\u2015");
+    QTest::newRow("yen") << QStringLiteral("\u00A5") << QStringLiteral("\\");
+    QTest::newRow("overline") << QStringLiteral("\u203E") << QStringLiteral("~");
+}
+
+void tst_IniStore::lookAlikes()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, readBack);
+    const QString file = path("lookalike.ini");
     QFile::remove(file);
     const CPrivateProfile ini;
-    QVERIFY(ini.SetValueString(file, "s", "k", stored));
-    QCOMPARE(ini.GetValueString(file, "s", "k"), expected);
+    QVERIFY(ini.SetValueString(file, "s", "k", typed));
+    QCOMPARE(ini.GetValueString(file, "s", "k"), readBack);
+    QCOMPARE(Cp932::readBack(typed.at(0)), readBack.at(0));
+    QCOMPARE(Cp932::readBack(readBack.at(0)), readBack.at(0));
+    QVERIFY(Cp932::hasLookAlike(typed.at(0)) && Cp932::hasLookAlike(readBack.at(0)));
+    QCOMPARE(Cp932::foldLookAlikes(QStringLiteral("旅行") + typed + QStringLiteral("表")),
+        QStringLiteral("旅行") + readBack + QStringLiteral("表"));
+    // No character beyond the rows above reads back as another.
+    static const QString all = QStringLiteral("\u301C\u2016\u2212\u00A2\u00A3\u00AC\u2014\u00A5\u203E");
+    for (char32_t u = 1; u < 0x10000; ++u) {
+        const QChar c { char16_t(u) };
+        if (!all.contains(c) && Cp932::readBack(c) != c)
+            QFAIL(qPrintable(QStringLiteral("U+%1 reads back as another character").arg(uint(u), 4, 16)));
+    }
+    for (const QChar c : QStringLiteral("表ソ～ＭＳｶa\\~"))
+        QVERIFY(!Cp932::hasLookAlike(c) || all.contains(c) || Cp932::readBack(c) == c);
+}
+
+void tst_IniStore::lookAlikeFolder_data()
+{
+    // Folders on disk: what the user created (with the characters as typed) and what a preset
+    // gives back; rows name both relative to the test folder.
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("wave dash") << QStringLiteral("旅行～北海道") << QStringLiteral("旅行〜北海道");
+    QTest::newRow("in two parts") << QStringLiteral("旅行～北海道/写真∥2024/－5")
+                                  << QStringLiteral("旅行〜北海道/写真‖2024/−5");
+    QTest::newRow("trailing separator") << QStringLiteral("旅行～北海道/") << QStringLiteral("旅行〜北海道/");
+    QTest::newRow("doubled separator")
+        << QStringLiteral("旅行～北海道//写真∥2024") << QStringLiteral("旅行〜北海道//写真‖2024");
+    QTest::newRow("several in one name") << QStringLiteral("￠￡￢―") << QStringLiteral("¢£¬—");
+    QTest::newRow("yen sign") << QStringLiteral("\\100") << QStringLiteral("¥100");
+    QTest::newRow("overline") << QStringLiteral("a~b") << QStringLiteral("a‾b");
+    QTest::newRow("exists as loaded") << QStringLiteral("そのまま～") << QStringLiteral("そのまま～");
+    QTest::newRow("two folders fit") << QStringLiteral("二つ～－") << QStringLiteral("二つ～－");
+    QTest::newRow("a file, not a folder") << QStringLiteral("file～.txt") << QStringLiteral("file～.txt");
+    QTest::newRow("nothing there") << QStringLiteral("旅行～沖縄") << QStringLiteral("旅行～沖縄");
+    QTest::newRow("parent missing") << QStringLiteral("無い/旅行～北海道")
+                                    << QStringLiteral("無い/旅行～北海道");
+    QTest::newRow("no look-alike") << QStringLiteral("none") << QStringLiteral("none");
+}
+
+void tst_IniStore::lookAlikeFolder()
+{
+    QFETCH(QString, loaded);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    for (const char* folder : { "旅行〜北海道/写真‖2024/−5", "¢£¬—", "¥100", "a‾b", "そのまま～",
+             "そのまま〜", "二つ〜－", "二つ～−" })
+        QVERIFY(QDir(dir.path()).mkpath(QString::fromUtf8(folder)));
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("file〜.txt")), "x"));
+    QCOMPARE(LookAlikeFolder::resolve(dir.filePath(loaded)), dir.filePath(expected));
 }
 
 void tst_IniStore::getValueLong_data()
@@ -458,7 +623,10 @@ void tst_IniStore::tenMegabyteLine()
     const QByteArray huge(10 * 1024 * 1024, 'x');
     QVERIFY(writeBytes(file, "[s]\r\nk=" + huge + "\r\n" + huge + "\r\nz=1\r\n"));
     const CPrivateProfile ini;
-    QCOMPARE(ini.GetValueString(file, "s", "k"), QString(127, QLatin1Char('x')));
+    // Too long to read whole: no text at all rather than a cut one.
+    QString text;
+    QCOMPARE(ini.ReadValueString(file, "s", "k", text), CPrivateProfile::ReadStatus::Unreadable);
+    QCOMPARE(ini.GetValueString(file, "s", "k"), QString());
     QCOMPARE(ini.GetValueLong(file, "s", "z"), 1);
     QCOMPARE(ini.GetValueLong(file, "s", "k"), 0);
     QVERIFY(ini.SetValueString(file, "s", "z", "2"));

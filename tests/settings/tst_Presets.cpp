@@ -1,10 +1,12 @@
 // Presets: the exact bytes a save produces, round trips, the rules per key, partial loads and
-// the error codes of loads and saves.
+// the error codes of loads and saves; long values, a byte-order mark, missing keys and the CP932
+// look-alikes in folder names.
 #include "platform/Cp932.h"
 #include "settings/basIO.h"
 #include "testutil/ExamplePreset.h"
 #include "testutil/FileBytes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -103,6 +105,21 @@ private slots:
     void fontSizeWithoutIntegerFormIsRefused();
     void appliedFiresInKeyOrder();
     void hostileFiles();
+    void longValuesLoadWhole_data();
+    void longValuesLoadWhole();
+    void valueThatCannotBeReadWholeStopsLoad_data();
+    void valueThatCannotBeReadWholeStopsLoad();
+    void byteOrderMarkKeepsFirstSection_data();
+    void byteOrderMarkKeepsFirstSection();
+    void missingNumberTakesShippedDefault_data();
+    void missingNumberTakesShippedDefault();
+    void missingValuesAreTheShippedPreset();
+    void sizeThatCannotBeRead_data();
+    void sizeThatCannotBeRead();
+    void lookAlikeFoldersComeBack_data();
+    void lookAlikeFoldersComeBack();
+    void valueThatWouldComeBackChangedIsRefused_data();
+    void valueThatWouldComeBackChangedIsRefused();
 
 private:
     QTemporaryDir m_dir;
@@ -114,7 +131,8 @@ void tst_Presets::init()
 {
     m_ctx = PresetLoadContext();
     m_ctx.programFolder = QStringLiteral("/opt/mivora");
-    m_ctx.frameTitles = { QStringLiteral("枠A"), QStringLiteral("枠B"), QStringLiteral("枠C") };
+    m_ctx.frameTitles
+        = { QStringLiteral("枠A"), QStringLiteral("枠B"), QStringLiteral("枠C"), QStringLiteral("枠〜D") };
 }
 
 void tst_Presets::newFileSaveIsTheExample()
@@ -254,6 +272,9 @@ void tst_Presets::frameRules_data()
     QTest::newRow("unknown keeps selection") << QStringLiteral("枠Z") << QStringLiteral("枠B");
     QTest::newRow("case differs keeps selection") << QStringLiteral("枠a") << QStringLiteral("枠B");
     QTest::newRow("empty keeps selection") << QString() << QStringLiteral("枠B");
+    // "枠〜D" is stored as "枠～D": the listed title is the one meant.
+    QTest::newRow("look-alike of a listed title") << QStringLiteral("枠～D") << QStringLiteral("枠〜D");
+    QTest::newRow("listed title as typed") << QStringLiteral("枠〜D") << QStringLiteral("枠〜D");
 }
 
 void tst_Presets::frameRules()
@@ -279,7 +300,8 @@ void tst_Presets::fontSizeRules_data()
     QTest::newRow("9 pt") << QByteArray("FontSize=900") << 9.0 << QByteArray("FontSize=900");
     QTest::newRow("10.5 pt") << QByteArray("FontSize=1050") << 10.5 << QByteArray("FontSize=1050");
     QTest::newRow("two decimals") << QByteArray("FontSize=1234") << 12.34 << QByteArray("FontSize=1234");
-    QTest::newRow("missing -> 0") << QByteArray() << 0.0 << QByteArray("FontSize=0");
+    QTest::newRow("missing -> shipped 9 pt") << QByteArray() << 9.0 << QByteArray("FontSize=900");
+    QTest::newRow("0 kept") << QByteArray("FontSize=0") << 0.0 << QByteArray("FontSize=0");
     QTest::newRow("negative kept") << QByteArray("FontSize=-300") << -3.0 << QByteArray("FontSize=-300");
 }
 
@@ -399,18 +421,21 @@ void tst_Presets::missingFileGivesMissingValues()
     QVERIFY(!QFile::exists(file));
     QCOMPARE(s.kihon.InportFolder, QStringLiteral("/opt/mivora/Inport"));
     QCOMPARE(s.kihon.ExportFolder, QStringLiteral("/opt/mivora/Export"));
+    // Numbers take the shipped default preset's values, the sizes too: no file names no size.
     QCOMPARE(s.kihon.OverWrite, 0);
-    QCOMPARE(s.kihon.NewWidth, 1); // 0 clamped into 1..5000
+    QCOMPARE(s.kihon.NewWidth, 640);
+    QCOMPARE(s.kihon.NewHeight, 480);
     QCOMPARE(s.type.Type, 0);
-    QCOMPARE(s.backImage.SafeZone, 50);
-    QCOMPARE(s.backImage.Red, 0);
+    QCOMPARE(s.type.JpegQuality, 100);
+    QCOMPARE(s.backImage.SafeZone, 80);
+    QCOMPARE(s.backImage.Red, 255);
     QCOMPARE(s.timeStamp.Format, QStringLiteral("yyyy/mm/dd"));
     QCOMPARE(s.timeStamp.FontName, distinctRecord().timeStamp.FontName);
-    QCOMPARE(s.timeStamp.FontSize, 0.0);
+    QCOMPARE(s.timeStamp.FontSize, 9.0);
     QCOMPARE(s.timeStamp.FontBold, false);
     QCOMPARE(s.frame.Frame, distinctRecord().frame.Frame);
-    QCOMPARE(s.frame.Blue, 0);
-    QCOMPARE(s.other.Sharp, 0);
+    QCOMPARE(s.frame.Blue, 255);
+    QCOMPARE(s.other.Sharp, 10);
 }
 
 void tst_Presets::saveToMissingFolderFails()
@@ -511,13 +536,15 @@ void tst_Presets::hostileFiles()
     QVERIFY(LoadPreset(s, m_dir.path(), code, m_ctx));
     QCOMPARE(s.kihon.InportFolder, QStringLiteral("/opt/mivora/Inport"));
 
-    // A 10 MB font name comes back cut to 127 bytes.
+    // A 10 MB font name cannot be read whole: the load stops there and the name stays.
     const QString big = path("big.pro");
     QVERIFY(writeBytes(big,
         examplePreset({ { "FontName=\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E",
             "FontName=" + QByteArray(10 * 1024 * 1024, 'F') } })));
-    QVERIFY(LoadPreset(s, big, code, m_ctx));
-    QCOMPARE(s.timeStamp.FontName, QString(127, QLatin1Char('F')));
+    s.timeStamp.FontName = QStringLiteral("kept");
+    QVERIFY(!LoadPreset(s, big, code, m_ctx));
+    QCOMPARE(code, 1020);
+    QCOMPARE(s.timeStamp.FontName, QStringLiteral("kept"));
 
     // Random bytes and invalid CP932: whatever loads, nothing crashes and the file is untouched.
     const QString junkFile = path("junk.pro");
@@ -531,6 +558,296 @@ void tst_Presets::hostileFiles()
         LoadPreset(t, junkFile, code, m_ctx);
         QCOMPARE(readBytes(junkFile), junk);
     }
+}
+
+void tst_Presets::longValuesLoadWhole_data()
+{
+    QTest::addColumn<int>("field"); // position in the table, from 0
+    QTest::addColumn<QString>("value");
+    // 64 Japanese characters and a few ASCII ones: 135 bytes in CP932.
+    const QString folder = QStringLiteral("/写真/") + QString(30, QChar(0x65C5)) + QStringLiteral("行")
+        + QString(31, QChar(0x5199)) + QStringLiteral("/x");
+    QTest::newRow("source folder of 135 bytes") << 0 << folder;
+    QTest::newRow("target folder of 135 bytes") << 1 << folder + QStringLiteral("/out");
+    QTest::newRow("pattern of 300 bytes")
+        << 18 << QStringLiteral("yyyy年mm月dd日 ").repeated(20) + QStringLiteral("hh:nn");
+    QTest::newRow("font name of 200 bytes") << 19 << QString(200, QLatin1Char('F'));
+    QTest::newRow("frame title of 140 bytes") << 29 << QString(70, QChar(0x67A0));
+    QTest::newRow("folder of 32767 bytes") << 0 << QLatin1Char('/') + QString(32766, QLatin1Char('p'));
+}
+
+void tst_Presets::longValuesLoadWhole()
+{
+    QFETCH(int, field);
+    QFETCH(QString, value);
+    const SettingsField& f = settingsFields()[size_t(field)];
+    Settings saved = distinctRecord();
+    *f.textRef(saved) = value;
+    m_ctx.frameTitles << value;
+    const QString file = path("long.pro");
+    int code = 0;
+    QVERIFY(SavePreset(saved, file, code));
+    Settings loaded = exampleRecord();
+    QVERIFY(LoadPreset(loaded, file, code, m_ctx));
+    QCOMPARE(*f.textRef(loaded), value);
+    // The save the window makes at exit writes it back unchanged.
+    const QByteArray bytes = readBytes(file);
+    QVERIFY(SavePreset(loaded, file, code));
+    QCOMPARE(readBytes(file), bytes);
+}
+
+void tst_Presets::valueThatCannotBeReadWholeStopsLoad_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<int>("code");
+    const QByteArray tooLong(32768, 'v');
+    QTest::newRow("source folder") << QByteArray("InportFolder=C:\\Photo\\Inport")
+                                   << "InportFolder=/" + tooLong << 1001;
+    QTest::newRow("target folder") << QByteArray("ExportFolder=C:\\Photo\\Export")
+                                   << "ExportFolder=/" + tooLong << 1002;
+    QTest::newRow("pattern") << QByteArray("Format=yyyy/mm/dd") << "Format=" + tooLong << 1019;
+    QTest::newRow("font name") << QByteArray("FontName=\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E")
+                               << "FontName=" + tooLong << 1020;
+    QTest::newRow("frame title") << QByteArray("Frame=") << "Frame=" + tooLong << 1030;
+    QTest::newRow("NUL in a folder") << QByteArray("ExportFolder=C:\\Photo\\Export")
+                                     << QByteArray("ExportFolder=/a\0/b", 18) << 1002;
+}
+
+void tst_Presets::valueThatCannotBeReadWholeStopsLoad()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(int, code);
+    const QString file = path("unreadable.pro");
+    QVERIFY(writeBytes(file, examplePreset({ { from, to } })));
+    Settings s = distinctRecord();
+    int got = 0;
+    QVERIFY(!LoadPreset(s, file, got, m_ctx));
+    QCOMPARE(got, code);
+    // The key keeps its value: nothing cut reaches the record, and the next save keeps the file's.
+    const SettingsField& f = settingsFields()[size_t(code - 1001)];
+    Settings before = distinctRecord();
+    QCOMPARE(*f.textRef(s), *f.textRef(before));
+}
+
+void tst_Presets::byteOrderMarkKeepsFirstSection_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("source");
+    const QByteArray bom = "\xEF\xBB\xBF";
+    QTest::newRow("CRLF") << bom + examplePreset() << QStringLiteral("C:\\Photo\\Inport");
+    QTest::newRow("LF") << bom + examplePreset().replace("\r\n", "\n") << QStringLiteral("C:\\Photo\\Inport");
+    QTest::newRow("Japanese first value")
+        << bom + examplePreset({ { "InportFolder=C:\\Photo\\Inport", "InportFolder=C:\\\x8E\xCA\x90\x5E" } })
+        << QStringLiteral("C:\\写真");
+}
+
+void tst_Presets::byteOrderMarkKeepsFirstSection()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, source);
+    const QString file = path("bom.pro");
+    QVERIFY(writeBytes(file, content));
+    Settings s = distinctRecord();
+    int code = 0;
+    QVERIFY(LoadPreset(s, file, code, m_ctx));
+    Settings expected = exampleRecord();
+    expected.kihon.InportFolder = source;
+    expected.frame.Frame = distinctRecord().frame.Frame; // an empty Frame keeps the selection
+    compareRecords(s, expected);
+    // Saving into it replaces the values where they stand, the mark kept.
+    QVERIFY(SavePreset(s, file, code));
+    const QByteArray after = readBytes(file);
+    QVERIFY(after.startsWith("\xEF\xBB\xBF[Kihon]"));
+    QCOMPARE(after.count("[Kihon]"), 1);
+}
+
+void tst_Presets::missingNumberTakesShippedDefault_data()
+{
+    QTest::addColumn<QByteArray>("line"); // dropped from the example
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<int>("expected");
+    const auto row = [](const char* line, const char* section, const char* key, int expected) {
+        QTest::newRow(line) << QByteArray(line) << QByteArray(section) << QByteArray(key) << expected;
+    };
+    row("Fix43=1", "Kihon", "Fix43", 1);
+    row("Keep=1", "Kihon", "Keep", 1);
+    row("Trimming=1", "Kihon", "Trimming", 1);
+    row("JpegQuality=100", "Type", "JpegQuality", 100);
+    row("Red=255", "BackImage", "Red", 255);
+    row("Green=255", "Frame", "Green", 255);
+    row("IsSafeZone=1", "BackImage", "IsSafeZone", 1);
+    row("SafeZone=80", "BackImage", "SafeZone", 80);
+    row("PosH=2", "TimeStamp", "PosH", 2);
+    row("PosV=2", "TimeStamp", "PosV", 2);
+    row("MarginH=20", "TimeStamp", "MarginH", 20);
+    row("MarginV=20", "TimeStamp", "MarginV", 20);
+    row("Trans=100", "Frame", "Trans", 100);
+    row("FrameSize=1", "Frame", "FrameSize", 1);
+    row("IsHokan=1", "Other", "IsHokan", 1);
+    row("Sharp=10", "Other", "Sharp", 10);
+}
+
+void tst_Presets::missingNumberTakesShippedDefault()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, key);
+    QFETCH(int, expected);
+    const QString file = path("missing-key.pro");
+    QVERIFY(writeBytes(file, examplePreset({ { line, QByteArray() } })));
+    const SettingsField* f = findSettingsField(section.constData(), key.constData());
+    QVERIFY(f && f->intRef);
+    Settings s = distinctRecord();
+    *f->intRef(s) = 0;
+    int code = 0;
+    QVERIFY(LoadPreset(s, file, code, m_ctx));
+    QCOMPARE(*f->intRef(s), expected);
+    // Present, the key keeps its meaning.
+    QVERIFY(writeBytes(file, examplePreset({ { line, key + "=0" } })));
+    QVERIFY(LoadPreset(s, file, code, m_ctx));
+    QCOMPARE(*f->intRef(s), qBound(f->min, 0, f->max));
+}
+
+void tst_Presets::missingValuesAreTheShippedPreset()
+{
+    // The values a missing key takes are the shipped default preset's, key for key.
+    Settings shipped = distinctRecord();
+    Settings missing = distinctRecord();
+    int code = 0;
+    QVERIFY(LoadPreset(
+        shipped, QStringLiteral(MIVORA_SOURCE_DIR "/resources/program/標準設定.pro"), code, m_ctx));
+    QVERIFY(LoadPreset(missing, path("no-such.pro"), code, m_ctx));
+    missing.timeStamp.FontName = shipped.timeStamp.FontName; // a text: missing leaves it unchanged
+    compareRecords(missing, shipped);
+}
+
+void tst_Presets::sizeThatCannotBeRead_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<int>("code"); // 0: loads, with `width` x `height`
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("width missing") << QByteArray("NewWidth=640") << QByteArray() << 1004 << 0 << 0;
+    QTest::newRow("height missing") << QByteArray("NewHeight=480") << QByteArray() << 1005 << 0 << 0;
+    QTest::newRow("width empty") << QByteArray("NewWidth=640") << QByteArray("NewWidth=") << 1004 << 0 << 0;
+    QTest::newRow("width text") << QByteArray("NewWidth=640") << QByteArray("NewWidth=wide") << 1004 << 0
+                                << 0;
+    QTest::newRow("height unit first")
+        << QByteArray("NewHeight=480") << QByteArray("NewHeight=px480") << 1005 << 0 << 0;
+    QTest::newRow("sign alone") << QByteArray("NewWidth=640") << QByteArray("NewWidth=-") << 1004 << 0 << 0;
+    QTest::newRow("width in a later section") << QByteArray("NewWidth=640") << QByteArray() << 1004 << 0 << 0;
+    // Numbers keep their platform reading.
+    QTest::newRow("0 is a number") << QByteArray("NewWidth=640") << QByteArray("NewWidth=0") << 0 << 1 << 480;
+    QTest::newRow("unit after") << QByteArray("NewHeight=480") << QByteArray("NewHeight=300px") << 0 << 640
+                                << 300;
+    QTest::newRow("blanks and quotes")
+        << QByteArray("NewWidth=640") << QByteArray("NewWidth= \"800\"") << 0 << 800 << 480;
+}
+
+void tst_Presets::sizeThatCannotBeRead()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(int, code);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QByteArray content = examplePreset({ { from, to } });
+    if (QByteArray(QTest::currentDataTag()) == "width in a later section")
+        content += "[Other]\r\nNewWidth=640\r\n";
+    const QString file = path("size.pro");
+    QVERIFY(writeBytes(file, content));
+    Settings s = distinctRecord();
+    int got = 0;
+    QCOMPARE(LoadPreset(s, file, got, m_ctx), code == 0);
+    if (code != 0) {
+        QCOMPARE(got, code);
+        QCOMPARE(s.kihon.InportFolder, QStringLiteral("C:\\Photo\\Inport")); // keys before it applied
+        QCOMPARE(s.type.JpegQuality, distinctRecord().type.JpegQuality); // later ones untouched
+        return;
+    }
+    QCOMPARE(s.kihon.NewWidth, width);
+    QCOMPARE(s.kihon.NewHeight, height);
+}
+
+void tst_Presets::lookAlikeFoldersComeBack_data()
+{
+    // Each character CP932 stores under a look-alike's code, in a real folder name.
+    QTest::addColumn<QString>("character");
+    for (const char16_t c : u"\u301C\u2016\u2212\u00A2\u00A3\u00AC\u2014\u00A5\u203E")
+        if (c)
+            QTest::newRow(qPrintable(QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0'))))
+                << QString(QChar(c));
+}
+
+void tst_Presets::lookAlikeFoldersComeBack()
+{
+    QFETCH(QString, character);
+    const QString source = m_dir.filePath(QStringLiteral("旅行") + character + QStringLiteral("北海道"));
+    const QString target = source + QStringLiteral("/出力") + character;
+    QVERIFY(QDir().mkpath(target));
+    Settings saved = distinctRecord();
+    saved.kihon.InportFolder = source;
+    saved.kihon.ExportFolder = target;
+    const QString file = path("trip.pro");
+    int code = 0;
+    QVERIFY2(SavePreset(saved, file, code), qPrintable(QString::number(code)));
+    Settings loaded = exampleRecord();
+    QVERIFY(LoadPreset(loaded, file, code, m_ctx));
+    QCOMPARE(loaded.kihon.InportFolder, source);
+    QCOMPARE(loaded.kihon.ExportFolder, target);
+    QVERIFY(QDir().rmpath(target));
+}
+
+void tst_Presets::valueThatWouldComeBackChangedIsRefused_data()
+{
+    QTest::addColumn<int>("field"); // position in the table, from 0
+    QTest::addColumn<QString>("value"); // "@" stands for the test folder
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QString>("readsBackAs"); // empty: cannot be stored at all
+    QTest::newRow("folder that does not exist") << 0 << "@/旅行〜沖縄" << 2001 << "〜"
+                                                << "～";
+    QTest::newRow("part of the path missing") << 1 << "@/無い/出力−1" << 2002 << "−"
+                                              << "－";
+    QTest::newRow("two folders would fit") << 0 << "@/二つ〜−" << 2001 << "〜"
+                                           << "～";
+    QTest::newRow("pattern") << 18 << "yyyy〜mm" << 2019 << "〜"
+                             << "～";
+    QTest::newRow("font name") << 19 << "Font—Bold" << 2020 << "—"
+                               << "―";
+    QTest::newRow("no CP932 form") << 19 << QStringLiteral("Font😀") << 2020 << QStringLiteral("😀") << "";
+    QTest::newRow("line break") << 1 << "/a\nb" << 2002 << "\n"
+                                << "";
+    QTest::newRow("NUL") << 18 << QStringLiteral("yy%1mm").arg(QChar(0)) << 2019 << QString(QChar(0)) << "";
+}
+
+void tst_Presets::valueThatWouldComeBackChangedIsRefused()
+{
+    QFETCH(int, field);
+    QFETCH(QString, value);
+    QFETCH(int, code);
+    QFETCH(QString, character);
+    QFETCH(QString, readsBackAs);
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("二つ〜－"))));
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("二つ～−"))));
+    Settings s = distinctRecord();
+    *settingsFields()[size_t(field)].textRef(s) = value.replace(QLatin1Char('@'), m_dir.path());
+    const QString file = path("refused.pro");
+    QVERIFY(writeBytes(file, examplePreset()));
+    int got = 0;
+    QVERIFY(!SavePreset(s, file, got));
+    QCOMPARE(got, code);
+    QCOMPARE(readBytes(file), examplePreset());
+    const std::optional<UnstorableCharacter> c = unstorableCharacter(s, got);
+    QVERIFY(c);
+    QCOMPARE(c->character, character);
+    QCOMPARE(c->readsBackAs, readsBackAs);
+    QVERIFY(!unstorableCharacter(s, 3001));
+    QVERIFY(!unstorableCharacter(distinctRecord(), got));
 }
 
 QTEST_GUILESS_MAIN(tst_Presets)

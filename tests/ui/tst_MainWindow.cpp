@@ -1,5 +1,6 @@
 // The main window's life: start, close, the preset commands and the commands around the pages.
 #include "MainWindowSandbox.h"
+#include "platform/Cp932.h"
 #include "ui/main/DateStampPage.h"
 #include "ui/main/PresetCommands.h"
 
@@ -32,6 +33,13 @@ private slots:
     void startsWithDefaultPreset();
     void startWithBadTypeKeepsKihonSilently();
     void startWithOutOfRangeNumbersClamps();
+    void startWithIncompleteDefaultPreset_data();
+    void startWithIncompleteDefaultPreset();
+    void longFolderSurvivesStartAndClose();
+    void lookAlikeFolderLoads_data();
+    void lookAlikeFolderLoads();
+    void saveRefusalNamesCharacter_data();
+    void saveRefusalNamesCharacter();
     void longFontNameKeepsWindowSize();
     void close_data();
     void close();
@@ -123,12 +131,167 @@ void tst_MainWindow::startWithOutOfRangeNumbersClamps()
     QVERIFY(!child<QLabel>(w.get(), "lblFontSample")->text().isEmpty());
 }
 
+void tst_MainWindow::startWithIncompleteDefaultPreset_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no default preset
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QList<int>>("numbers"); // width, height, quality, safe zone
+    QByteArray shipped;
+    {
+        QFile f(QStringLiteral(MIVORA_SOURCE_DIR "/resources/program/標準設定.pro"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        shipped = f.readAll();
+    }
+    QTest::newRow("no default preset")
+        << QByteArray() << "Mivora - 標準設定" << QList<int> { 640, 480, 100, 80 };
+    QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + shipped << "Mivora - 標準設定"
+                                     << QList<int> { 640, 480, 100, 80 };
+    QTest::newRow("only the sizes") << QByteArray("[Kihon]\nNewWidth=800\nNewHeight=600\n")
+                                    << "Mivora - 標準設定" << QList<int> { 800, 600, 100, 80 };
+    // The load stops at the width; it and every key after it keep the values before any preset.
+    QTest::newRow("no sizes") << QByteArray("[Kihon]\nOverWrite=1\n[Type]\nJpegQuality=50\n") << "Mivora"
+                              << QList<int> { 5000, 5000, 100, 80 };
+}
+
+void tst_MainWindow::startWithIncompleteDefaultPreset()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, caption);
+    QFETCH(QList<int>, numbers);
+    MainWindowSandbox box;
+    if (content.isNull())
+        QVERIFY(QFile::remove(box.defaultPreset()));
+    else
+        box.writeText("標準設定.pro", content);
+    auto w = box.start();
+    QCOMPARE(w->windowTitle(), caption);
+    QVERIFY(box.ui.messages.isEmpty());
+    QCOMPARE(child<QSpinBox>(w.get(), "numWidth")->value(), numbers[0]);
+    QCOMPARE(child<QSpinBox>(w.get(), "numHeight")->value(), numbers[1]);
+    QCOMPARE(child<QSpinBox>(w.get(), "numQuality")->value(), numbers[2]);
+    QCOMPARE(child<QSpinBox>(w.get(), "numSafeZone")->value(), numbers[3]);
+    QCOMPARE(w->settings().kihon.NewWidth, numbers[0]);
+    QCOMPARE(w->settings().type.JpegQuality, numbers[2]);
+}
+
+void tst_MainWindow::longFolderSurvivesStartAndClose()
+{
+    // A source folder of 64 Japanese characters (135 bytes as stored) shown whole and saved
+    // back whole at exit.
+    MainWindowSandbox box;
+    const QString folder = QStringLiteral("/写真/") + QString(62, QChar(0x65C5)) + QStringLiteral("/x");
+    QByteArray stored;
+    QVERIFY(Cp932::encode(folder, stored));
+    QVERIFY(stored.size() > 127);
+    QByteArray preset = box.read(box.defaultPreset());
+    preset.replace("InportFolder=\r\n", "InportFolder=" + stored + "\r\n");
+    box.writeText("標準設定.pro", preset);
+    auto w = box.start();
+    QCOMPARE(child<QLineEdit>(w.get(), "txtSrcFolder")->text(), folder);
+    box.ui.messageAnswers = { MsgAnswer::Yes };
+    QVERIFY(w->close());
+    QVERIFY(box.read(box.defaultPreset()).contains("\r\nInportFolder=" + stored + "\r\n"));
+}
+
+void tst_MainWindow::lookAlikeFolderLoads_data()
+{
+    QTest::addColumn<bool>("atStart"); // else through the open command
+    QTest::newRow("start") << true;
+    QTest::newRow("open") << false;
+}
+
+void tst_MainWindow::lookAlikeFolderLoads()
+{
+    QFETCH(bool, atStart);
+    MainWindowSandbox box;
+    // Folders named with U+301C WAVE DASH and U+2212 MINUS SIGN; a preset holds them as CP932,
+    // which gives back U+FF5E and U+FF0D.
+    const QString source = box.path(QStringLiteral("旅行〜北海道"));
+    const QString target = box.path(QStringLiteral("旅行〜北海道/出力−1"));
+    QVERIFY(QDir().mkpath(target));
+    QByteArray sourceBytes, targetBytes;
+    QVERIFY(Cp932::encode(source, sourceBytes) && Cp932::encode(target, targetBytes));
+    QVERIFY(Cp932::decode(sourceBytes) != source);
+    QByteArray preset = box.read(box.defaultPreset());
+    preset.replace("InportFolder=\r\n", "InportFolder=" + sourceBytes + "\r\n");
+    preset.replace("ExportFolder=\r\n", "ExportFolder=" + targetBytes + "\r\n");
+    box.writeText(atStart ? "標準設定.pro" : "trip.pro", preset);
+    auto w = box.start();
+    if (!atStart) {
+        box.ui.fileAnswers = { box.path("trip.pro") };
+        child<QPushButton>(w.get(), "cmdOpen")->click();
+    }
+    QCOMPARE(child<QLineEdit>(w.get(), "txtSrcFolder")->text(), source);
+    QCOMPARE(child<QLineEdit>(w.get(), "txtTgtFolder")->text(), target);
+    QCOMPARE(w->settings().kihon.ExportFolder, target);
+    QVERIFY(box.ui.messages.isEmpty());
+}
+
+void tst_MainWindow::saveRefusalNamesCharacter_data()
+{
+    QTest::addColumn<QString>("field"); // a folder field, or "font"
+    QTest::addColumn<QString>("value"); // "@" stands for the program folder
+    QTest::addColumn<QString>("message"); // empty: saved
+    QTest::newRow("folder that is not there") << "txtTgtFolder"
+                                              << "@/旅行〜沖縄"
+                                              << kSaveFailed
+            + "2,002）\n「〜」(U+301C) は設定ﾃﾞｰﾀに保存すると "
+              "「～」(U+FF5E) に変わります。"
+            + kContact;
+    QTest::newRow("folder that is there") << "txtSrcFolder"
+                                          << "@/旅行〜北海道" << QString();
+    QTest::newRow("no CP932 form") << "font" << QStringLiteral("Font😀")
+                                   << kSaveFailed
+            + QStringLiteral("2,020）\n「😀」(U+1F600) は設定ﾃﾞｰﾀに保存できない文字です。") + kContact;
+    QTest::newRow("line break") << "txtSrcFolder"
+                                << "/a\nb"
+                                << kSaveFailed + "2,001）\n改行は設定ﾃﾞｰﾀに保存できません。" + kContact;
+}
+
+void tst_MainWindow::saveRefusalNamesCharacter()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    MainWindowSandbox box;
+    QVERIFY(QDir().mkpath(box.path(QStringLiteral("旅行〜北海道"))));
+    auto w = box.start();
+    value.replace(QLatin1Char('@'), box.dir.path());
+    if (field == QLatin1String("font"))
+        w->settings().timeStamp.FontName = value;
+    else if (value.contains(QLatin1Char('\n')))
+        (field == QLatin1String("txtSrcFolder") ? w->settings().kihon.InportFolder
+                                                : w->settings().kihon.ExportFolder)
+            = value; // a line edit takes no line break
+    else
+        child<QLineEdit>(w.get(), field)->setText(value);
+    const QByteArray before = box.read(box.defaultPreset());
+    box.ui.fileAnswers = { box.defaultPreset() };
+    child<QPushButton>(w.get(), "cmdSaveAs")->click();
+    if (message.isEmpty()) {
+        QVERIFY(box.ui.messages.isEmpty());
+        QVERIFY(box.read(box.defaultPreset()) != before);
+        return;
+    }
+    QCOMPARE(box.ui.messages.size(), 1);
+    QCOMPARE(box.ui.messages[0].text, message);
+    QCOMPARE(box.read(box.defaultPreset()), before);
+    // Closing with Yes shows the same message and keeps the window.
+    box.ui.messageAnswers = { MsgAnswer::Yes, MsgAnswer::Ok };
+    QVERIFY(!w->close());
+    QCOMPARE(box.ui.messages.last().text, message);
+    box.ui.messageAnswers = { MsgAnswer::No };
+    QVERIFY(w->close());
+}
+
 void tst_MainWindow::longFontNameKeepsWindowSize()
 {
     MainWindowSandbox box;
-    // As long a name as a preset value can hold (127 bytes).
-    const QByteArray name(127, 'X');
-    box.writeText("標準設定.pro", "[TimeStamp]\nIsTimeStamp=1\nFontName=" + name + "\nFontSize=900\n");
+    // As long a name as a preset value can hold.
+    const QByteArray name(32767, 'X');
+    box.writeText("標準設定.pro",
+        "[Kihon]\nNewWidth=640\nNewHeight=480\n[TimeStamp]\nIsTimeStamp=1\nFontName=" + name
+            + "\nFontSize=900\n");
     auto w = box.start();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -217,8 +380,13 @@ void tst_MainWindow::open_data()
     QTest::newRow("upper-case extension") << "Sample.PRO" << good << "Mivora - Sample" << QString();
     QTest::newRow("title stops at first dot") << "my.preset.pro" << good << "Mivora - my" << QString();
     QTest::newRow("not a preset") << "notes.txt" << good << "Mivora" << (kOpenFailed + "0）" + kContact);
-    QTest::newRow("type 9") << "bad.pro" << QByteArray("[Kihon]\nNewWidth=1200\n[Type]\nType=9\n") << "Mivora"
-                            << (kOpenFailed + "1,009）" + kContact);
+    QTest::newRow("type 9") << "bad.pro"
+                            << QByteArray("[Kihon]\nNewWidth=1200\nNewHeight=900\n[Type]\nType=9\n")
+                            << "Mivora" << (kOpenFailed + "1,009）" + kContact);
+    QTest::newRow("height missing") << "nosize.pro" << QByteArray("[Kihon]\nNewWidth=1200\n") << "Mivora"
+                                    << (kOpenFailed + "1,005）" + kContact);
+    QTest::newRow("byte-order mark") << "bom.pro"
+                                     << "\xEF\xBB\xBF" + good << "Mivora - bom" << QString();
 }
 
 void tst_MainWindow::open()

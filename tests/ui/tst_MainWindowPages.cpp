@@ -220,6 +220,7 @@ void tst_MainWindowPages::loadedPresetReachesControls()
 {
     MainWindowSandbox box;
     box.writeText("look.pro",
+        "[Kihon]\nNewWidth=640\nNewHeight=480\n"
         "[BackImage]\nBackColor=2\nRed=12\nGreen=34\nBlue=56\nIsSafeZone=1\nSafeZone=50\n"
         "[TimeStamp]\nIsTimeStamp=1\nFormat=yyyy.mm.dd\nFontSize=900\nPosH=1\nPosV=0\n"
         "[Frame]\nIsFrame=1\nTrans=30\nRed=0\nGreen=255\nBlue=0\n[Other]\nIsSharp=1\nSharp=5\n");

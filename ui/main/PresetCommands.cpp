@@ -104,8 +104,9 @@ void PresetCommands::saveAs()
 
 void PresetCommands::reportSaveFailure(int code)
 {
-    m_ctx.ui->messageBox(
-        m_window, saveFailedText(code), QStringLiteral("設定ﾃﾞｰﾀ書き込みｴﾗｰ"), MsgIcon::Stop, MsgButtons::Ok);
+    const std::optional<UnstorableCharacter> c = unstorableCharacter(m_s, code);
+    m_ctx.ui->messageBox(m_window, saveFailedText(code, c ? unstorableText(*c) : QString()),
+        QStringLiteral("設定ﾃﾞｰﾀ書き込みｴﾗｰ"), MsgIcon::Stop, MsgButtons::Ok);
 }
 
 QString PresetCommands::formatErrorNumber(int code)
@@ -122,8 +123,26 @@ QString PresetCommands::openFailedText(int code)
         + formatErrorNumber(code) + QStringLiteral("\n\n") + kContact;
 }
 
-QString PresetCommands::saveFailedText(int code)
+QString PresetCommands::saveFailedText(int code, const QString& reason)
 {
     return QStringLiteral("設定ﾃﾞｰﾀﾌｧｲﾙを作成することができませんでした。（ｴﾗｰｺｰﾄﾞ ： ")
-        + formatErrorNumber(code) + QStringLiteral("\n\n") + kContact;
+        + formatErrorNumber(code) + (reason.isEmpty() ? QString() : u'\n' + reason) + QStringLiteral("\n\n")
+        + kContact;
+}
+
+QString PresetCommands::unstorableText(const UnstorableCharacter& c)
+{
+    // 「〜」(U+301C); a control character by its code alone.
+    const auto name = [](const QString& ch) {
+        const QString code
+            = QStringLiteral("U+%1").arg(ch.toUcs4().value(0), 4, 16, QLatin1Char('0')).toUpper();
+        return ch.at(0).isPrint() || ch.at(0).isSurrogate() ? QStringLiteral("「%1」(%2)").arg(ch, code)
+                                                            : code;
+    };
+    if (c.character == QLatin1String("\n") || c.character == QLatin1String("\r"))
+        return QStringLiteral("改行は設定ﾃﾞｰﾀに保存できません。");
+    if (c.readsBackAs.isEmpty())
+        return QStringLiteral("%1 は設定ﾃﾞｰﾀに保存できない文字です。").arg(name(c.character));
+    return QStringLiteral("%1 は設定ﾃﾞｰﾀに保存すると %2 に変わります。")
+        .arg(name(c.character), name(c.readsBackAs));
 }

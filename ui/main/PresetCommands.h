@@ -8,6 +8,7 @@
 
 struct Settings;
 struct PresetLoadContext;
+struct UnstorableCharacter;
 class QWidget;
 
 inline constexpr const char* kProductName = "Mivora";
@@ -41,7 +42,10 @@ public:
     // The error number as "##,##0）": 0 -> "0）", 12345 -> "12,345）".
     static QString formatErrorNumber(int code);
     static QString openFailedText(int code);
-    static QString saveFailedText(int code);
+    // reason, when given, is a line of its own after the error code.
+    static QString saveFailedText(int code, const QString& reason = QString());
+    // Names the character that stopped a save: "「〜」(U+301C) は設定ﾃﾞｰﾀに保存すると ...".
+    static QString unstorableText(const UnstorableCharacter& c);
 
 private:
     void reportSaveFailure(int code);
