@@ -30,7 +30,8 @@ const QList<OptionRow>& optionRows()
                            "読み込めないﾌｧｲﾙは調べないので、すべて変換できるものとして表示します。") },
         { { QStringLiteral("quiet"), QStringLiteral("q") }, QString(),
             QStringLiteral("失敗したﾌｧｲﾙだけを表示します (進行状況と集計は表示しません)。") },
-        { { QStringLiteral("help"), QStringLiteral("h") }, QString(), QStringLiteral("この説明を表示します。") },
+        { { QStringLiteral("help"), QStringLiteral("h") }, QString(),
+            QStringLiteral("この説明を表示します。") },
     };
     return rows;
 }
@@ -106,7 +107,8 @@ bool parseCliOptions(const QStringList& args, CliOptions& options, QString& erro
         error = parseError(parser, beforeEnd);
         return false;
     }
-    for (const QString& name : { QStringLiteral("input"), QStringLiteral("output"), QStringLiteral("jobs") }) {
+    for (const QString& name :
+        { QStringLiteral("input"), QStringLiteral("output"), QStringLiteral("jobs") }) {
         if (parser.isSet(name) && parser.value(name).isEmpty()) {
             error = QStringLiteral("オプション --%1 の値が空です。").arg(name);
             return false;
@@ -150,7 +152,8 @@ QString cliHelpText()
     QString list;
     for (const OptionRow& row : optionRows()) {
         const QStringList lines = row.help.split(u'\n');
-        list += QStringLiteral("  ") + optionTitle(row).leftJustified(kTitleWidth - 1) + u' ' + lines.first() + u'\n';
+        list += QStringLiteral("  ") + optionTitle(row).leftJustified(kTitleWidth - 1) + u' ' + lines.first()
+            + u'\n';
         for (qsizetype i = 1; i < lines.size(); ++i)
             list += indent + lines.at(i) + u'\n';
     }

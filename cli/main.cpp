@@ -100,7 +100,8 @@ int main(int argc, char** argv)
     if (!options.outputFolder.isEmpty())
         settings.kihon.ExportFolder = absoluteFolder(options.outputFolder);
     qCDebug(lcCli) << "preset" << options.presetPath << "source" << settings.kihon.InportFolder << "target"
-                   << settings.kihon.ExportFolder << "frame" << settings.frame.Frame << "jobs" << options.jobs;
+                   << settings.kihon.ExportFolder << "frame" << settings.frame.Frame << "jobs"
+                   << options.jobs;
     if (!checkRunFolders(settings.kihon.InportFolder, settings.kihon.ExportFolder, error)) {
         printErr(QStringLiteral("mivora-cli: %1\n").arg(error));
         return kExitUsage;

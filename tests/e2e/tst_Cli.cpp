@@ -144,7 +144,7 @@ void tst_Cli::usageErrors_data()
     QTest::newRow("two presets") << QStringList { "a.pro", "b.pro" };
     QTest::newRow("switch with a value") << QStringList { "--dry-run=1", "x.pro" };
     QTest::newRow("empty value") << QStringList { "--output=", "x.pro" };
-    QTest::newRow("two short switches in one") << QStringList { "-qh" , "x.pro" };
+    QTest::newRow("two short switches in one") << QStringList { "-qh", "x.pro" };
 }
 
 void tst_Cli::usageErrors()
@@ -180,7 +180,8 @@ void tst_Cli::usageMessages()
     QFETCH(QString, message);
     const Ran r = runCli(args);
     QCOMPARE(r.code, 2);
-    QCOMPARE(r.err, QStringLiteral("mivora-cli: %1\n使い方は mivora-cli --help で表示します。\n").arg(message));
+    QCOMPARE(
+        r.err, QStringLiteral("mivora-cli: %1\n使い方は mivora-cli --help で表示します。\n").arg(message));
 }
 
 // clang-format off
@@ -315,8 +316,9 @@ void tst_Cli::failedFileGivesOne()
     QCOMPARE(r.code, 1);
     QCOMPARE(filesIn(m_out), QStringList({ "good.jpg" }));
     QVERIFY(r.out.contains(QStringLiteral("失敗: 1 ﾌｧｲﾙ")));
-    QVERIFY2(r.out.contains(QStringLiteral(
-                 "  bad.jpg: 読み込めません: JPEG ではありません (Not a JPEG file: starts with 0x74 0x68)\n")),
+    QVERIFY2(
+        r.out.contains(QStringLiteral(
+            "  bad.jpg: 読み込めません: JPEG ではありません (Not a JPEG file: starts with 0x74 0x68)\n")),
         qPrintable(r.out));
 }
 
@@ -324,7 +326,8 @@ void tst_Cli::readmeExampleRunsAsPrinted()
 {
     // The commands of the README's example, with the build folder and /tmp/small moved into
     // the sandbox, run on a machine where the target folder does not exist yet.
-    const QString readme = QString::fromUtf8(testutil::readBytes(QStringLiteral(MIVORA_SOURCE_DIR "/README.md")));
+    const QString readme
+        = QString::fromUtf8(testutil::readBytes(QStringLiteral(MIVORA_SOURCE_DIR "/README.md")));
     const qsizetype at = readme.indexOf(QStringLiteral("Example, with the default preset"));
     QVERIFY(at > 0);
     QStringList commands;
@@ -347,7 +350,8 @@ void tst_Cli::readmeExampleRunsAsPrinted()
     QVERIFY(p.waitForFinished(120000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY2(p.exitCode() == 0, qPrintable(script + out + QString::fromUtf8(p.readAllStandardError())));
-    const int samples = QDir(QStringLiteral(MIVORA_BIN_DIR "/Inport")).entryList({ "*.jpg" }, QDir::Files).size();
+    const int samples
+        = QDir(QStringLiteral(MIVORA_BIN_DIR "/Inport")).entryList({ "*.jpg" }, QDir::Files).size();
     QVERIFY(out.contains(QStringLiteral("変換: %1 ﾌｧｲﾙ").arg(samples)));
     QCOMPARE(filesIn(small).size(), samples);
 }

@@ -59,7 +59,8 @@ void tst_WindowAndCli::sameOutputs()
     for (const QString& d : { in, outWindow, outCli })
         QVERIFY(QDir().mkpath(d));
     for (const char* photo : { "Canon_40D.jpg", "hopper.jpg" })
-        QVERIFY(QFile::copy(QStringLiteral(MIVORA_FIXTURES "/photos/") + QLatin1String(photo), in + u'/' + QLatin1String(photo)));
+        QVERIFY(QFile::copy(QStringLiteral(MIVORA_FIXTURES "/photos/") + QLatin1String(photo),
+            in + u'/' + QLatin1String(photo)));
 
     // The default preset, so that the window loads it at start as the command line does.
     const QByteArray preset = testutil::examplePresetWithValues({ { "InportFolder", in.toUtf8() },
@@ -85,7 +86,8 @@ void tst_WindowAndCli::sameOutputs()
     QCOMPARE(names, QStringList({ "Canon_40D.png", "hopper.png" }));
     QCOMPARE(QDir(outWindow).entryList(QDir::Files), names);
     for (const QString& n : names)
-        QVERIFY2(testutil::readBytes(outWindow + u'/' + n) == testutil::readBytes(outCli + u'/' + n), qPrintable(n));
+        QVERIFY2(testutil::readBytes(outWindow + u'/' + n) == testutil::readBytes(outCli + u'/' + n),
+            qPrintable(n));
     // With a frame, its border lies over the picture's corner.
     const QImage corner(outCli + QStringLiteral("/hopper.png"));
     QCOMPARE(corner.pixel(0, 0) == qRgb(120, 0, 120), isFrame == "1");
