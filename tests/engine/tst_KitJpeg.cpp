@@ -87,6 +87,8 @@ private slots:
     void refusalsSayWhy();
     void fatalErrorAfterTheRowsKeepsThem_data();
     void fatalErrorAfterTheRowsKeepsThem();
+    void libjpegBuffersCountAgainstTheLimit_data();
+    void libjpegBuffersCountAgainstTheLimit();
     void scaleDecision_data();
     void scaleDecision();
     void scaledDecodeKeepsPhotoSize();
@@ -353,6 +355,31 @@ void tst_KitJpeg::fatalErrorAfterTheRowsKeepsThem()
     QVERIFY(qAbs(qRed(pixels.pixel(0, 0)) - 200) < 8);
     FreeImage(kit, h);
     QCOMPARE(kit.liveCount(), 0);
+}
+
+// clang-format off
+void tst_KitJpeg::libjpegBuffersCountAgainstTheLimit_data()
+{
+    // A 1000 x 1000 photo reduced to 100 x 100 holds 40 KB of pixels; a progressive file makes
+    // libjpeg keep every DCT coefficient first (3 x 2 MB at 4:4:4), a baseline one does not.
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<QString>("reason"); // empty: decodes
+    QTest::newRow("baseline") << false << "";
+    QTest::newRow("progressive") << true << "展開に要るﾒﾓﾘが上限の 4 MiB を超えます (Backing store not supported)";
+}
+// clang-format on
+
+void tst_KitJpeg::libjpegBuffersCountAgainstTheLimit()
+{
+    QFETCH(bool, progressive);
+    QFETCH(QString, reason);
+    QImage img(1000, 1000, QImage::Format_RGB32);
+    img.fill(qRgb(30, 90, 150));
+    QTemporaryDir dir;
+    const QString path = writeTemp(dir, QStringLiteral("p.jpg"), encodeJpeg(img, progressive, 90, 2));
+    const DecodedJpeg j = decodeJpegFile(path, JpegLoadHint { 100, 100, {}, true }, qint64(4) << 20);
+    QCOMPARE(j.error, reason);
+    QCOMPARE(j.pixels.size(), reason.isEmpty() ? QSize(100, 100) : QSize(0, 0));
 }
 
 void tst_KitJpeg::scaleDecision_data()
