@@ -49,6 +49,37 @@ const char* outcomeName(FileOutcome o)
     return "?";
 }
 
+} // namespace
+
+JpegLoadHint DecodeHintFor(const RunSettings& s)
+{
+    // Nearest-neighbour scaling picks source pixels, so it must see the full decode.
+    if (!s.isHokan)
+        return {};
+    JpegLoadHint hint;
+    hint.minSizeFor = [s](int sw, int sh) {
+        int W = s.width, H = s.height;
+        if (s.isFrame && s.frameSize) {
+            // The output takes the frame's size; its header tells it without decoding.
+            const QSize frame = QImageReader(s.framePath).size();
+            if (!frame.isValid())
+                return QSize();
+            W = frame.width();
+            H = frame.height();
+        }
+        // The photo is scaled once to scaledW x scaledH (trim crops after scaling), so a decode
+        // of at least that size loses nothing the averaging would have kept.
+        const ResizeGeometry g = computeResizeGeometry(sw, sh, W, H, s.isSafeZone, s.safeZone, s.keep, s.trim);
+        return g.ok ? QSize(g.scaledW, g.scaledH) : QSize();
+    };
+    // That size is exactly what ResizePicture scales the photo to, with the same averaging.
+    hint.reduceToMinSize = true;
+    return hint;
+}
+
+namespace
+{
+
 FileResult convertOne(const RunSettings& s, const QString& sourceName, ImageKit& kit)
 {
     const QString sourcePath = JoinFolderAndName(s.inportFolder, sourceName);
@@ -112,32 +143,6 @@ FileResult convertOne(const RunSettings& s, const QString& sourceName, ImageKit&
 }
 
 } // namespace
-
-JpegLoadHint DecodeHintFor(const RunSettings& s)
-{
-    // Nearest-neighbour scaling picks source pixels, so it must see the full decode.
-    if (!s.isHokan)
-        return {};
-    JpegLoadHint hint;
-    hint.minSizeFor = [s](int sw, int sh) {
-        int W = s.width, H = s.height;
-        if (s.isFrame && s.frameSize) {
-            // The output takes the frame's size; its header tells it without decoding.
-            const QSize frame = QImageReader(s.framePath).size();
-            if (!frame.isValid())
-                return QSize();
-            W = frame.width();
-            H = frame.height();
-        }
-        // The photo is scaled once to scaledW x scaledH (trim crops after scaling), so a decode
-        // of at least that size loses nothing the averaging would have kept.
-        const ResizeGeometry g = computeResizeGeometry(sw, sh, W, H, s.isSafeZone, s.safeZone, s.keep, s.trim);
-        return g.ok ? QSize(g.scaledW, g.scaledH) : QSize();
-    };
-    // That size is exactly what ResizePicture scales the photo to, with the same averaging.
-    hint.reduceToMinSize = true;
-    return hint;
-}
 
 FileResult ConvertFile(const RunSettings& s, const QString& sourceName, ImageKit& kit)
 {
