@@ -1,31 +1,86 @@
 #include "cli/CliOptions.h"
 
+#include <QCommandLineParser>
+
 namespace
 {
 
-// Accepts both "--name value" and "--name=value".
-bool takeValue(
-    const QStringList& args, int& i, const QString& arg, const QString& name, QString& value, QString& error)
+// One row per option: its names, its value's name (empty for a switch) and its help lines.
+// The help's option list and the parser are both made from these rows.
+struct OptionRow {
+    QStringList names;
+    QString valueName;
+    QString help;
+};
+
+const QList<OptionRow>& optionRows()
 {
-    if (arg.startsWith(name + u'=')) {
-        value = arg.mid(name.size() + 1);
-    } else if (i + 1 < args.size()) {
-        value = args.at(++i);
-    } else {
-        error = QStringLiteral("オプション %1 には値が必要です。").arg(name);
-        return false;
-    }
-    if (value.isEmpty()) {
-        error = QStringLiteral("オプション %1 の値が空です。").arg(name);
-        return false;
-    }
-    return true;
+    static const QList<OptionRow> rows = {
+        { { QStringLiteral("input") }, QStringLiteral("DIR"),
+            QStringLiteral("変換元ﾌｫﾙﾀﾞ。この実行に限り、プリセットの変換元ﾌｫﾙﾀﾞの代わりに使います。") },
+        { { QStringLiteral("output") }, QStringLiteral("DIR"),
+            QStringLiteral("変換先ﾌｫﾙﾀﾞ。この実行に限り、プリセットの変換先ﾌｫﾙﾀﾞの代わりに使います。\n"
+                           "ﾌｫﾙﾀﾞは作りません。無いときは何も変換せずに終了します (終了コード 2)。") },
+        { { QStringLiteral("jobs") }, QStringLiteral("N"),
+            QStringLiteral("同時に変換するﾌｧｲﾙ数 (1〜1024)。既定はこの機械のｺｱ数です。\n"
+                           "同じ出力名になるﾌｧｲﾙは常に一覧の順に処理するので、結果は N によらず同じです。") },
+        { { QStringLiteral("dry-run") }, QString(),
+            QStringLiteral("何も変換せず、各ﾌｧｲﾙの出力先と、上書き禁止で変換されないか、\n"
+                           "同名の後のﾌｧｲﾙに置き換えられるかを一覧表示します (--quiet でも表示します)。\n"
+                           "読み込めないﾌｧｲﾙは調べないので、すべて変換できるものとして表示します。") },
+        { { QStringLiteral("quiet"), QStringLiteral("q") }, QString(),
+            QStringLiteral("失敗したﾌｧｲﾙだけを表示します (進行状況と集計は表示しません)。") },
+        { { QStringLiteral("help"), QStringLiteral("h") }, QString(),
+            QStringLiteral("この説明を表示します。") },
+    };
+    return rows;
 }
 
-bool isOption(const QString& arg, const char* name)
+QString dashed(const QString& name)
 {
-    const QString n = QLatin1String(name);
-    return arg == n || arg.startsWith(n + u'=');
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// "--input DIR", "--quiet, -q": the option as the help and the messages write it.
+QString optionTitle(const OptionRow& row)
+{
+    QStringList names;
+    for (const QString& n : row.names)
+        names << dashed(n);
+    QString title = names.join(QStringLiteral(", "));
+    if (!row.valueName.isEmpty())
+        title += u' ' + row.valueName;
+    return title;
+}
+
+// The row whose option takes a value and is written exactly as arg ("--jobs"), if any.
+const OptionRow* valueOptionNamed(const QString& arg)
+{
+    for (const OptionRow& row : optionRows())
+        if (!row.valueName.isEmpty() && row.names.contains(arg.mid(2)) && arg.startsWith(QLatin1String("--")))
+            return &row;
+    return nullptr;
+}
+
+// The parser's own messages are English; ours name the same faults in the help's language.
+QString parseError(const QCommandLineParser& parser, const QStringList& args)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+        return QStringLiteral("不明なオプションです: %1").arg(dashed(unknown.first()));
+    // An option that takes a value ends the line.
+    if (!args.isEmpty() && valueOptionNamed(args.last()))
+        return QStringLiteral("オプション %1 には値が必要です。").arg(args.last());
+    // A switch given a value ("--dry-run=1").
+    for (const QString& arg : args) {
+        const qsizetype equals = arg.indexOf(u'=');
+        if (!arg.startsWith(QLatin1String("--")) || equals < 3)
+            continue;
+        for (const OptionRow& row : optionRows())
+            if (row.valueName.isEmpty() && row.names.contains(arg.mid(2, equals - 2)))
+                return QStringLiteral("オプション %1 は値をとりません: %2").arg(arg.left(equals), arg);
+    }
+    return parser.errorText();
 }
 
 } // namespace
@@ -33,46 +88,48 @@ bool isOption(const QString& arg, const char* name)
 bool parseCliOptions(const QStringList& args, CliOptions& options, QString& error)
 {
     options = CliOptions();
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const OptionRow& row : optionRows())
+        parser.addOption(QCommandLineOption(row.names, row.help, row.valueName));
+
+    // The first argument is taken as the program's name.
+    const bool parsed = parser.parse(QStringList { QStringLiteral("mivora-cli") } + args);
+    // --help wins over every mistake on the line, so that it always answers. Only what stands
+    // before "--" counts: after it every word is a preset name.
     const qsizetype end = args.indexOf(QLatin1String("--"));
     const QStringList beforeEnd = end < 0 ? args : args.mid(0, end);
     if (beforeEnd.contains(QLatin1String("--help")) || beforeEnd.contains(QLatin1String("-h"))) {
         options.help = true;
         return true;
     }
-    QStringList positional;
-    bool optionsEnded = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString arg = args.at(i);
-        if (optionsEnded || !arg.startsWith(u'-') || arg == QLatin1String("-")) {
-            positional << arg;
-        } else if (arg == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (isOption(arg, "--input")) {
-            if (!takeValue(args, i, arg, QStringLiteral("--input"), options.inputFolder, error))
-                return false;
-        } else if (isOption(arg, "--output")) {
-            if (!takeValue(args, i, arg, QStringLiteral("--output"), options.outputFolder, error))
-                return false;
-        } else if (isOption(arg, "--jobs")) {
-            QString value;
-            if (!takeValue(args, i, arg, QStringLiteral("--jobs"), value, error))
-                return false;
-            bool ok = false;
-            const int jobs = value.toInt(&ok);
-            if (!ok || jobs < 1 || jobs > 1024) {
-                error = QStringLiteral("--jobs には 1 から 1024 までの整数を指定してください: %1").arg(value);
-                return false;
-            }
-            options.jobs = jobs;
-        } else if (arg == QLatin1String("--dry-run")) {
-            options.dryRun = true;
-        } else if (arg == QLatin1String("--quiet") || arg == QLatin1String("-q")) {
-            options.quiet = true;
-        } else {
-            error = QStringLiteral("不明なオプションです: %1").arg(arg);
+    if (!parsed) {
+        error = parseError(parser, beforeEnd);
+        return false;
+    }
+    for (const QString& name :
+        { QStringLiteral("input"), QStringLiteral("output"), QStringLiteral("jobs") }) {
+        if (parser.isSet(name) && parser.value(name).isEmpty()) {
+            error = QStringLiteral("オプション --%1 の値が空です。").arg(name);
             return false;
         }
     }
+    options.inputFolder = parser.value(QStringLiteral("input"));
+    options.outputFolder = parser.value(QStringLiteral("output"));
+    if (parser.isSet(QStringLiteral("jobs"))) {
+        const QString value = parser.value(QStringLiteral("jobs"));
+        bool ok = false;
+        const int jobs = value.toInt(&ok);
+        if (!ok || jobs < 1 || jobs > 1024) {
+            error = QStringLiteral("--jobs には 1 から 1024 までの整数を指定してください: %1").arg(value);
+            return false;
+        }
+        options.jobs = jobs;
+    }
+    options.dryRun = parser.isSet(QStringLiteral("dry-run"));
+    options.quiet = parser.isSet(QStringLiteral("quiet"));
+
+    const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
         error = QStringLiteral("プリセットファイル(.pro)を指定してください。");
         return false;
@@ -88,37 +145,42 @@ bool parseCliOptions(const QStringList& args, CliOptions& options, QString& erro
 
 QString cliHelpText()
 {
+    // The option list is laid out from the parser's rows; the help lines of a row continue
+    // under its first one.
+    constexpr int kTitleWidth = 15;
+    const QString indent(2 + kTitleWidth, u' ');
+    QString list;
+    for (const OptionRow& row : optionRows()) {
+        const QStringList lines = row.help.split(u'\n');
+        list += QStringLiteral("  ") + optionTitle(row).leftJustified(kTitleWidth - 1) + u' ' + lines.first()
+            + u'\n';
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            list += indent + lines.at(i) + u'\n';
+    }
     return QStringLiteral(
-        "使い方: mivora-cli [オプション] プリセット.pro\n"
-        "\n"
-        "プリセットの設定で、変換元ﾌｫﾙﾀﾞの JPEG/BMP ﾌｧｲﾙ (*.jpg, *.jpeg, *.bmp) をすべて変換し、\n"
-        "変換先ﾌｫﾙﾀﾞに書き出します。画面版と同じ変換を行います。ﾌｫﾙﾀﾞは開きません。\n"
-        "ﾌﾚｰﾑ画像はこのﾌﾟﾛｸﾞﾗﾑのﾌｫﾙﾀﾞにある Frame ﾌｫﾙﾀﾞから読みます。\n"
-        "\n"
-        "オプション:\n"
-        "  --input DIR    変換元ﾌｫﾙﾀﾞ。この実行に限り、プリセットの変換元ﾌｫﾙﾀﾞの代わりに使います。\n"
-        "  --output DIR   変換先ﾌｫﾙﾀﾞ。この実行に限り、プリセットの変換先ﾌｫﾙﾀﾞの代わりに使います。\n"
-        "                 ﾌｫﾙﾀﾞは作りません。無いときはすべてのﾌｧｲﾙが失敗します。\n"
-        "  --jobs N       同時に変換するﾌｧｲﾙ数 (1〜1024)。既定はこの機械のｺｱ数です。\n"
-        "                 同じ出力名になるﾌｧｲﾙは常に一覧の順に処理するので、結果は N によらず同じです。\n"
-        "  --dry-run      何も変換せず、各ﾌｧｲﾙの出力先と、上書き禁止で変換されないか、\n"
-        "                 同名の後のﾌｧｲﾙに置き換えられるかを一覧表示します (--quiet でも表示します)。\n"
-        "                 読み込めないﾌｧｲﾙは調べないので、すべて変換できるものとして表示します。\n"
-        "  --quiet, -q    失敗したﾌｧｲﾙだけを表示します (進行状況と集計は表示しません)。\n"
-        "  --help, -h     この説明を表示します。\n"
-        "  --             これより後はすべてプリセットファイル名として扱います (\"-\" で始まる名前用)。\n"
-        "\n"
-        "表示: 端末では進行状況バー (処理済み数/総数と処理中のﾌｧｲﾙ名)、それ以外では1ﾌｧｲﾙ1行。\n"
-        "最後に、変換した数、上書き禁止で変換しなかった数、失敗した数と、失敗した各ﾌｧｲﾙの名前と理由を表示しま"
-        "す。\n"
-        "Ctrl+C を押すと、処理中のﾌｧｲﾙを書き終えてから止まります (もう一度押すと即座に終了します)。\n"
-        "\n"
-        "終了コード:\n"
-        "  0    失敗したﾌｧｲﾙがない (変換対象ﾌｧｲﾙが無い場合も含む)\n"
-        "  1    変換できなかったﾌｧｲﾙが1つ以上ある\n"
-        "  2    コマンドラインの誤り、またはプリセットを読み込めない (エラーコードを表示します)\n"
-        "  130  Ctrl+C で中断した\n"
-        "\n"
-        "例:\n"
-        "  mivora-cli --input ~/写真/旅行 --output ~/写真/小さく 標準設定.pro\n");
+               "使い方: mivora-cli [オプション] プリセット.pro\n"
+               "\n"
+               "プリセットの設定で、変換元ﾌｫﾙﾀﾞの JPEG/BMP ﾌｧｲﾙ (*.jpg, *.jpeg, *.bmp) をすべて変換し、\n"
+               "変換先ﾌｫﾙﾀﾞに書き出します。画面版と同じ変換を行います。ﾌｫﾙﾀﾞは開きません。\n"
+               "ﾌﾚｰﾑ画像はこのﾌﾟﾛｸﾞﾗﾑのﾌｫﾙﾀﾞにある Frame ﾌｫﾙﾀﾞから読みます。\n"
+               "\n"
+               "オプション:\n")
+        + list
+        + QStringLiteral(
+            "  --             これより後はすべてプリセットファイル名として扱います (\"-\" で始まる名前用)。\n"
+            "\n"
+            "表示: 端末では進行状況バー (処理済み数/総数と処理中のﾌｧｲﾙ名)、それ以外では1ﾌｧｲﾙ1行。\n"
+            "最後に、変換した数、上書き禁止で変換しなかった数、失敗した数と、失敗した各ﾌｧｲﾙの名前と理由を表示しま"
+            "す。\n"
+            "Ctrl+C を押すと、処理中のﾌｧｲﾙを書き終えてから止まります (もう一度押すと即座に終了します)。\n"
+            "\n"
+            "終了コード:\n"
+            "  0    失敗したﾌｧｲﾙがない (変換対象ﾌｧｲﾙが無い場合も含む)\n"
+            "  1    変換できなかったﾌｧｲﾙが1つ以上ある\n"
+            "  2    コマンドラインの誤り、プリセットを読み込めない (エラーコードを表示します)、\n"
+            "       または変換元・変換先ﾌｫﾙﾀﾞが無い\n"
+            "  130  Ctrl+C で中断した\n"
+            "\n"
+            "例:\n"
+            "  mivora-cli --input ~/写真/旅行 --output ~/写真/小さく 標準設定.pro\n");
 }

@@ -26,6 +26,10 @@ bool loadCliPreset(const QString& path, const QString& programFolder, Settings& 
     ctx.programFolder = programFolder;
     for (int i = 1; i <= frames.Files().Count(); ++i)
         ctx.frameTitles << frames.Files().Item(i)->FileName;
+    // As the window at start: the first frame is chosen, and a preset that names none or one
+    // not listed keeps it.
+    if (!ctx.frameTitles.isEmpty())
+        settings.frame.Frame = ctx.frameTitles.first();
 
     int errorCode = 0;
     if (!LoadPreset(settings, path, errorCode, ctx)) {

@@ -1,6 +1,7 @@
 #pragma once
 // Loads the preset named on the command line, as the window would load it: frames from the
-// Frame folder of the program folder, empty folder keys defaulting below the program folder.
+// Frame folder of the program folder with the first one chosen before the load, empty folder
+// keys defaulting below the program folder.
 #include "settings/Settings.h"
 
 #include <QString>

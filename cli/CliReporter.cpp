@@ -1,7 +1,5 @@
 #include "cli/CliReporter.h"
 
-#include <QFileInfo>
-
 namespace
 {
 
@@ -120,14 +118,8 @@ void CliReporter::summary(const BatchSummary& s, const QString& exportFolder)
         text += QStringLiteral("失敗: %1 ﾌｧｲﾙ\n").arg(s.failed.size());
     }
     const QString prefix = m_quiet ? QStringLiteral("失敗: ") : QStringLiteral("  ");
-    bool notWritten = false;
-    for (const BatchFailure& f : s.failed) {
+    for (const BatchFailure& f : s.failed)
         text += prefix + f.sourceName + QStringLiteral(": ") + reasonText(f.outcome, f.reason) + u'\n';
-        notWritten = notWritten || f.outcome == FileOutcome::NotWritten;
-    }
-    // The usual cause of "not written" for every file is worth naming once.
-    if (notWritten && !QFileInfo(exportFolder).isDir())
-        text += QStringLiteral("出力先ﾌｫﾙﾀﾞがありません: %1\n").arg(exportFolder);
     if (!m_quiet && s.converted > 0)
         text += QStringLiteral("出力先: %1\n").arg(exportFolder);
     print(text);

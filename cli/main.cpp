@@ -1,4 +1,6 @@
 // mivora-cli: one batch conversion from a preset file, without windows.
+#include "cli/CliFolders.h"
+#include "cli/CliLog.h"
 #include "cli/CliOptions.h"
 #include "cli/CliPreset.h"
 #include "cli/CliReporter.h"
@@ -38,6 +40,19 @@ void installInterruptHandler()
     sigaction(SIGINT, &sa, nullptr);
 }
 
+QtMessageHandler g_qtHandler = nullptr;
+
+// Qt warns while it sets up the GUI application that XDG_RUNTIME_DIR is not set (a cron job, a
+// service, a container), though nothing here uses that folder. That one warning is dropped;
+// every other message goes where it would have gone.
+void dropRuntimeDirWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (g_qtHandler)
+        g_qtHandler(type, context, message);
+}
+
 void printErr(const QString& text)
 {
     std::fputs(text.toUtf8().constData(), stderr);
@@ -72,6 +87,7 @@ int main(int argc, char** argv)
     // platform gives one without a display. It also comes before programFolder(), which asks it.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_qtHandler = qInstallMessageHandler(dropRuntimeDirWarning);
     QGuiApplication app(argc, argv);
 
     Settings settings;
@@ -83,6 +99,13 @@ int main(int argc, char** argv)
         settings.kihon.InportFolder = absoluteFolder(options.inputFolder);
     if (!options.outputFolder.isEmpty())
         settings.kihon.ExportFolder = absoluteFolder(options.outputFolder);
+    qCDebug(lcCli) << "preset" << options.presetPath << "source" << settings.kihon.InportFolder << "target"
+                   << settings.kihon.ExportFolder << "frame" << settings.frame.Frame << "jobs"
+                   << options.jobs;
+    if (!checkRunFolders(settings.kihon.InportFolder, settings.kihon.ExportFolder, error)) {
+        printErr(QStringLiteral("mivora-cli: %1\n").arg(error));
+        return kExitUsage;
+    }
 
     ImageKit kit;
     BatchRun run(settings, programFolder(), kit);

@@ -1,5 +1,6 @@
 #include "engine/BatchRun.h"
 
+#include "engine/EngineLog.h"
 #include "engine/OutputWriter.h"
 
 #include <QDir>
@@ -132,6 +133,9 @@ BatchSummary BatchRun::run()
     };
 
     const int workers = qMin(jobs(), int(groups.size()));
+    qCDebug(lcEngine) << "run of" << total << "files from" << rs.inportFolder << "to" << rs.exportFolder
+                      << "as" << rs.formatKey << "frame"
+                      << (rs.isFrame ? rs.framePath : QStringLiteral("off")) << "on" << workers << "workers";
     if (workers <= 1) {
         worker();
     } else {

@@ -1,14 +1,17 @@
 #include "engine/ConvertFile.h"
 
-#include <QImageReader>
-
 #include "engine/DateStamp.h"
+#include "engine/EngineLog.h"
 #include "engine/OutputWriter.h"
 #include "engine/ScopedImage.h"
 #include "engine/basEffectIKSharp.h"
 #include "engine/basPictureGousei1.h"
 #include "engine/basPictureGousei2.h"
 #include "engine/basPictureResize.h"
+#include "engine/kit/FailureReason.h"
+
+#include <QElapsedTimer>
+#include <QImageReader>
 
 namespace
 {
@@ -20,6 +23,30 @@ FileResult failed(FileOutcome outcome, const QString& reason, const QString& pat
     r.outputPath = path;
     r.reason = reason;
     return r;
+}
+
+// The step's headline followed by the cause its detector left, when it left one.
+QString withCause(const QString& headline)
+{
+    const QString cause = failureReason();
+    return cause.isEmpty() ? headline : headline + QStringLiteral(": ") + cause;
+}
+
+const char* outcomeName(FileOutcome o)
+{
+    switch (o) {
+    case FileOutcome::Converted:
+        return "converted";
+    case FileOutcome::RefusedByGuard:
+        return "refused by the overwrite guard";
+    case FileOutcome::Unreadable:
+        return "unreadable";
+    case FileOutcome::NotComposed:
+        return "not composed";
+    case FileOutcome::NotWritten:
+        return "not written";
+    }
+    return "?";
 }
 
 } // namespace
@@ -50,21 +77,29 @@ JpegLoadHint DecodeHintFor(const RunSettings& s)
     return hint;
 }
 
-FileResult ConvertFile(const RunSettings& s, const QString& sourceName, ImageKit& kit)
+namespace
+{
+
+FileResult convertOne(const RunSettings& s, const QString& sourceName, ImageKit& kit)
 {
     const QString sourcePath = JoinFolderAndName(s.inportFolder, sourceName);
     const QString ending = sourcePath.right(4).toLower();
     const bool isJpeg = ending == QLatin1String(".jpg") || ending == QLatin1String("jpeg");
     const bool isBmp = ending == QLatin1String(".bmp");
 
+    // Each step reads only the reason its own failure left.
+    clearFailureReason();
     ScopedImage source(kit);
     if (isJpeg)
         source.reset(kit.IKJpegFileLoad(sourcePath, DecodeHintFor(s)));
     else if (isBmp)
         source.reset(kit.IKBmpFileLoad(sourcePath));
+    else
+        setFailureReason(QStringLiteral("JPEG でも BMP でもありません"));
     if (!source)
-        return failed(FileOutcome::Unreadable, QStringLiteral("読み込めません"));
+        return failed(FileOutcome::Unreadable, withCause(QStringLiteral("読み込めません")));
 
+    clearFailureReason();
     const ResizeSettings fit = s.resize();
     ScopedImage result(kit);
     if (s.isFrame && s.frameSize)
@@ -76,7 +111,7 @@ FileResult ConvertFile(const RunSettings& s, const QString& sourceName, ImageKit
     else
         result.reset(ResizePicture(kit, source.get(), fit));
     if (!result)
-        return failed(FileOutcome::NotComposed, QStringLiteral("画像を作成できません"));
+        return failed(FileOutcome::NotComposed, withCause(QStringLiteral("画像を作成できません")));
 
     // The date comes from the EXIF kept with the decode; a BMP source has none.
     if (s.isTimeStamp && isJpeg) {
@@ -90,6 +125,7 @@ FileResult ConvertFile(const RunSettings& s, const QString& sourceName, ImageKit
     if (s.isSharp)
         result.reset(SharpenPicture(kit, result.release(), s.sharp));
 
+    clearFailureReason();
     const WriteResult written = WriteOutput(kit, result.get(), sourceName, s.output());
     switch (written.outcome) {
     case WriteOutcome::Written: {
@@ -103,5 +139,17 @@ FileResult ConvertFile(const RunSettings& s, const QString& sourceName, ImageKit
     case WriteOutcome::NotWritten:
         break;
     }
-    return failed(FileOutcome::NotWritten, QStringLiteral("書き込めません"), written.path);
+    return failed(FileOutcome::NotWritten, withCause(QStringLiteral("書き込めません")), written.path);
+}
+
+} // namespace
+
+FileResult ConvertFile(const RunSettings& s, const QString& sourceName, ImageKit& kit)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const FileResult r = convertOne(s, sourceName, kit);
+    qCDebug(lcEngine) << sourceName << outcomeName(r.outcome) << r.reason << r.outputPath << timer.elapsed()
+                      << "ms";
+    return r;
 }

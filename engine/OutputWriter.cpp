@@ -3,6 +3,10 @@
 #include "common/FileExists.h"
 #include "common/FileTitle.h"
 #include "engine/ScopedImage.h"
+#include "engine/kit/FailureReason.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace
 {
@@ -59,8 +63,14 @@ WriteResult WriteOutput(
 {
     WriteResult result;
     const OutputFormat* format = outputFormatForKey(options.formatKey);
-    if (format == nullptr || image == 0)
+    if (format == nullptr) {
+        setFailureReason(QStringLiteral("出力形式が不明です"));
         return result;
+    }
+    if (image == 0) {
+        setFailureReason(QStringLiteral("画像がありません"));
+        return result;
+    }
     result.path = OutputPath(options.exportFolder, sourceName, QLatin1String(format->extension));
 
     const QString key = QLatin1String(format->key);
@@ -75,6 +85,12 @@ WriteResult WriteOutput(
         return result;
     }
 
+    // Said here, where the folder's role is known; the writer would only call it a folder.
+    if (!QFileInfo(options.exportFolder).isDir()) {
+        setFailureReason(QStringLiteral("出力先ﾌｫﾙﾀﾞがありません: %1")
+                             .arg(QDir::toNativeSeparators(options.exportFolder)));
+        return result;
+    }
     bool saved = false;
     switch (format->type) {
     case 0:

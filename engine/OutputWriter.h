@@ -41,7 +41,8 @@ struct WriteResult {
     QString path; // the output path (empty for an unknown format key)
 };
 
-// Writes image (not released). For GIF the 256-colour copy is made before the guard, as a
+// Writes image (not released); when not written, the reason is left as the kit leaves its own
+// (failureReason()), e.g. a missing target folder. For GIF the 256-colour copy is made before the guard, as a
 // refused file still costs its colour reduction, and is released here on every path.
 WriteResult WriteOutput(
     ImageKit& kit, ImageHandle image, const QString& sourceName, const OutputOptions& options);

@@ -1,6 +1,7 @@
 #include "engine/RunSettings.h"
 
 #include "common/Rounding.h"
+#include "engine/FrameFile.h"
 
 #include <QtGlobal>
 
@@ -65,8 +66,7 @@ RunSettings RunSettings::fromSettings(const Settings& s, const QString& programF
 
     r.isFrame = s.frame.IsFrame != 0;
     r.frameSize = s.frame.FrameSize != 0;
-    r.framePath
-        = JoinFolderAndName(programFolder, QStringLiteral("Frame/")) + s.frame.Frame + QStringLiteral(".bmp");
+    r.framePath = FrameFilePath(programFolder, s.frame.Frame);
     r.opacity = roundHalfEven(s.frame.Trans * 255.0 / 100.0);
     r.keyRed = s.frame.Red;
     r.keyGreen = s.frame.Green;

@@ -28,7 +28,7 @@ struct RunSettings {
 
     bool isFrame = false;
     bool frameSize = false; // output takes the frame bitmap's size
-    QString framePath; // programFolder + "/Frame/" + Frame + ".bmp"
+    QString framePath; // the listed file of title Frame in programFolder/Frame (FrameFilePath)
     int opacity = 255; // Trans x 255 / 100, halves to even
     int keyRed = 255; // transparent colour of the frame bitmap
     int keyGreen = 255;

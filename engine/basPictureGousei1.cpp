@@ -1,5 +1,6 @@
 #include "engine/basPictureGousei1.h"
 
+#include "engine/FrameFile.h"
 #include "engine/ScopedImage.h"
 
 ImageHandle ComposeWithFrame(ImageKit& kit, ImageHandle photo, const QString& framePath, int opacity,
@@ -8,8 +9,10 @@ ImageHandle ComposeWithFrame(ImageKit& kit, ImageHandle photo, const QString& fr
     if (photo == 0)
         return 0;
     ScopedImage photoPicture(kit, ResizePicture(kit, photo, fit));
-    ScopedImage frameImage(kit, kit.IKBmpFileLoad(framePath));
-    if (!photoPicture || !frameImage)
+    if (!photoPicture)
+        return 0;
+    ScopedImage frameImage(kit, LoadFrameBitmap(kit, framePath));
+    if (!frameImage)
         return 0;
     // The frame is stretched to the output with no interpolation and no safe zone.
     ScopedImage framePicture(

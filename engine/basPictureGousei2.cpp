@@ -1,5 +1,6 @@
 #include "engine/basPictureGousei2.h"
 
+#include "engine/FrameFile.h"
 #include "engine/ScopedImage.h"
 
 ImageHandle ComposeOnFrameSize(ImageKit& kit, ImageHandle photo, const QString& framePath, int opacity,
@@ -7,7 +8,7 @@ ImageHandle ComposeOnFrameSize(ImageKit& kit, ImageHandle photo, const QString& 
 {
     if (photo == 0)
         return 0;
-    ScopedImage frameImage(kit, kit.IKBmpFileLoad(framePath));
+    ScopedImage frameImage(kit, LoadFrameBitmap(kit, framePath));
     if (!frameImage)
         return 0;
     ImageInfo frame;

@@ -1,6 +1,7 @@
 #include "engine/basPictureResize.h"
 
 #include "engine/ScopedImage.h"
+#include "engine/kit/FailureReason.h"
 
 #include <climits>
 #include <cmath>
@@ -100,17 +101,28 @@ ResizeGeometry computeResizeGeometry(
 ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, int W, int H, bool safeZone, int percent,
     bool interpolate, int red, int green, int blue, bool keep, bool trim)
 {
-    if (source == 0)
+    if (source == 0) {
+        setFailureReason(QStringLiteral("画像がありません"));
         return 0;
+    }
     ImageInfo info;
     if (!kit.IKGetImageType(source, info))
         return 0;
-    if (!isByte(red) || !isByte(green) || !isByte(blue))
+    if (!isByte(red) || !isByte(green) || !isByte(blue)) {
+        setFailureReason(
+            QStringLiteral("背景色が 0〜255 の外です (%1, %2, %3)").arg(red).arg(green).arg(blue));
         return 0;
+    }
     const ResizeGeometry g
         = computeResizeGeometry(info.width, info.height, W, H, safeZone, percent, keep, trim);
-    if (!g.ok)
+    if (!g.ok) {
+        setFailureReason(QStringLiteral("%1×%2 の画像を %3×%4 に合わせられません")
+                             .arg(info.width)
+                             .arg(info.height)
+                             .arg(W)
+                             .arg(H));
         return 0;
+    }
 
     ScopedImage canvas(kit, kit.IKCreateImage(W, H, red, green, blue));
     if (!canvas)

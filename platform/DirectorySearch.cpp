@@ -1,5 +1,7 @@
 #include "platform/DirectorySearch.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -50,8 +52,10 @@ bool searchFiles(const QString& pattern, QStringList& names)
     folder = slash == 0 ? QStringLiteral("/") : QDir::cleanPath(folder); // folds "//" into one
 
     const QFileInfo dirInfo(folder);
-    if (!dirInfo.isDir() || !dirInfo.isReadable() || !QDir(folder).isReadable())
+    if (!dirInfo.isDir() || !dirInfo.isReadable() || !QDir(folder).isReadable()) {
+        qCDebug(lcPlatform) << "search of" << pattern << "found no readable folder";
         return false;
+    }
     if (wildcard.isEmpty())
         return true;
 

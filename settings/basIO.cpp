@@ -5,6 +5,7 @@
 #include "platform/IniStore.h"
 #include "platform/LookAlikeFolder.h"
 #include "settings/CPrivateProfile.h"
+#include "settings/SettingsLog.h"
 #include "settings/ValueRoundTrip.h"
 
 #include <QFileInfo>
@@ -150,6 +151,8 @@ bool SavePreset(const Settings& settings, const QString& path, int& errorCode)
     for (size_t i = 0; i < fields.size(); ++i) {
         if (!encodeField(fields[i], s, texts[i])) {
             errorCode = unstorableValueErrorCode(fields[i]);
+            qCDebug(lcSettings) << "save of" << path << "refused at key" << fields[i].key << "code"
+                                << errorCode;
             return false;
         }
     }
@@ -161,6 +164,7 @@ bool SavePreset(const Settings& settings, const QString& path, int& errorCode)
         entries.append({QString::fromLatin1(fields[i].section), QString::fromLatin1(fields[i].key), texts[i]});
     if (IniStore::writeValues(path, entries) != IniStore::WriteResult::Written) {
         errorCode = writeFailedErrorCode(fields.front()); // stopped before the first key
+        qCDebug(lcSettings) << "save of" << path << "not written, code" << errorCode;
         return false;
     }
     return true;
@@ -176,6 +180,8 @@ bool LoadPreset(Settings& settings, const QString& path, int& errorCode, const P
             continue; // written on every save, never read
         if (!applyField(f, settings, ini, path, fileExists, ctx)) {
             errorCode = f.errorCode;
+            qCDebug(lcSettings) << "load of" << path << "stopped at" << f.section << f.key << "code"
+                                << errorCode;
             return false;
         }
         if (ctx.applied)

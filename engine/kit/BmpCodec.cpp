@@ -1,21 +1,76 @@
 #include "BmpCodec.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "FailureReason.h"
 
-QImage decodeBmpFile(const QString& path, qint64 maxBytes)
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QtEndian>
+#include <cerrno>
+#include <climits>
+
+namespace
 {
-    QImageReader reader(path, "bmp");
+
+// Width and height from a BITMAPINFOHEADER (or a later version), read where Qt's reader gave
+// up on them: it refuses headers over 16384 x 16384 pixels, which are well-formed but too big.
+QSize claimedSize(QFile& file)
+{
+    if (!file.seek(0))
+        return QSize();
+    const QByteArray head = file.read(26);
+    if (head.size() < 26 || !head.startsWith("BM") || qFromLittleEndian<quint32>(head.constData() + 14) < 40)
+        return QSize();
+    return QSize(
+        qFromLittleEndian<qint32>(head.constData() + 18), qFromLittleEndian<qint32>(head.constData() + 22));
+}
+
+// Qt's words for a failed read, where it has more to say than "Unknown error".
+QString qtWords(const QImageReader& reader)
+{
+    if (reader.error() == QImageReader::UnknownError)
+        return QString();
+    return QStringLiteral(" (%1)").arg(reader.errorString());
+}
+
+} // namespace
+
+QImage decodeBmpFile(const QString& path, qint64 maxBytes, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QFileInfo::exists(path) ? QStringLiteral("ﾌｧｲﾙを開けません (%1)").arg(file.errorString())
+                                        : openFailureReason(ENOENT);
+        return {};
+    }
+    QImageReader reader(&file, "bmp");
     reader.setDecideFormatFromContent(false);
-    // Qt reports a top-down bitmap's height as stored, negative.
-    const QSize stored = reader.size();
+    // Qt's own cap (128 MB in Qt 6.4) would refuse what the kit's limit allows.
+    reader.setAllocationLimit(int(qMin<qint64>(maxBytes >> 20, INT_MAX)));
+    // Qt reports a top-down bitmap's height as stored, negative, and an unreadable header as
+    // QSize() (-1 x -1).
+    QSize stored = reader.size();
+    if (stored == QSize())
+        stored = claimedSize(file);
     const qint64 w = qAbs(qint64(stored.width())), h = qAbs(qint64(stored.height()));
-    if (w == 0 || h == 0 || w * h * 4 > maxBytes)
+    if (w > 0 && h > 0 && w * h > maxBytes / 4) {
+        error = overLimitReason(int(w), int(h), maxBytes) + QStringLiteral(" (BMP は縮小しながら読めません)");
         return {};
+    }
+    if (stored == QSize() || w == 0 || h == 0) {
+        error = QStringLiteral("BMPのﾍｯﾀﾞｰが壊れています") + qtWords(reader);
+        return {};
+    }
     QImage image;
-    if (!reader.read(&image) || image.isNull())
+    if (!reader.read(&image) || image.isNull()) {
+        error = QStringLiteral("BMPのﾃﾞｰﾀを読めません") + qtWords(reader);
         return {};
-    return image.convertToFormat(QImage::Format_RGB32);
+    }
+    image = image.convertToFormat(QImage::Format_RGB32);
+    if (image.isNull())
+        error = outOfMemoryReason(int(w), int(h));
+    return image;
 }
 
 QByteArray encodeBmp24(const QImage& rgb32)

@@ -2,8 +2,10 @@
 
 #include "AreaReducer.h"
 #include "BmpCodec.h"
+#include "FailureReason.h"
 #include "GifCodec.h"
 #include "JpegCodec.h"
+#include "KitLog.h"
 #include "PngCodec.h"
 #include "SharpenFilter.h"
 #include "TextRenderer.h"
@@ -32,18 +34,54 @@ bool isByte(int v)
     return v >= 0 && v <= 255;
 }
 
+// Every failure leaves its reason for the caller (see FailureReason.h) and in the log.
+ImageHandle fail(const QString& reason)
+{
+    setFailureReason(reason);
+    qCDebug(lcKit) << "failed:" << reason;
+    return 0;
+}
+
+bool failed(const QString& reason)
+{
+    fail(reason);
+    return false;
+}
+
 bool sizeAllowed(int w, int h)
 {
     return w >= 1 && h >= 1 && qint64(w) * h * 4 <= ImageKit::kMaxDecodedBytes;
 }
 
-// Every operation works in RGB32; a palette image is expanded first.
-// An encoder that produced nothing must not replace a good file with an empty one.
-bool saveEncoded(const QString& path, const QByteArray& bytes)
+QString sizeRefusal(int w, int h)
 {
-    return !bytes.isEmpty() && writeFileAtomically(path, bytes);
+    if (w < 1 || h < 1)
+        return QStringLiteral("大きさが不正です (%1×%2)").arg(w).arg(h);
+    return overLimitReason(w, h, ImageKit::kMaxDecodedBytes);
 }
 
+QString badHandle(ImageHandle h)
+{
+    return QStringLiteral("画像がありません (ﾊﾝﾄﾞﾙ %1)").arg(h);
+}
+
+QString colourOutOfRange(int r, int g, int b)
+{
+    return QStringLiteral("色が 0〜255 の外です (%1, %2, %3)").arg(r).arg(g).arg(b);
+}
+
+// An encoder that produced nothing must not replace a good file with an empty one.
+bool saveEncoded(const QString& path, const QByteArray& bytes, const char* format)
+{
+    if (bytes.isEmpty())
+        return failed(QStringLiteral("%1 に変換できません").arg(QLatin1String(format)));
+    QString why;
+    if (!writeFileAtomically(path, bytes, &why))
+        return failed(why);
+    return true;
+}
+
+// Every operation works in RGB32; a palette image is expanded first.
 QImage asRgb32(const QImage& image)
 {
     return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
@@ -58,8 +96,9 @@ struct ImageKit::Table {
 
     ImageHandle add(Entry e)
     {
+        // The operations hand over a null image only when Qt could not allocate one.
         if (e.pixels.isNull())
-            return 0;
+            return fail(QStringLiteral("ﾒﾓﾘが足りません"));
         if (e.logicalWidth <= 0 || e.logicalHeight <= 0) {
             e.logicalWidth = e.pixels.width();
             e.logicalHeight = e.pixels.height();
@@ -106,22 +145,33 @@ ImageHandle ImageKit::IKJpegFileLoad(const QString& path, JpegLoadHint hint)
 {
     DecodedJpeg j = decodeJpegFile(path, hint, kMaxDecodedBytes);
     if (j.pixels.isNull())
-        return 0;
+        return fail(j.error);
     return d->add(Entry { std::move(j.pixels), j.fullWidth, j.fullHeight, j.hasExif, j.exif });
 }
 
 ImageHandle ImageKit::IKBmpFileLoad(const QString& path)
 {
-    return d->add(decodeBmpFile(path, kMaxDecodedBytes));
+    QString error;
+    const QImage image = decodeBmpFile(path, kMaxDecodedBytes, error);
+    if (image.isNull())
+        return fail(error);
+    return d->add(image);
+}
+
+QString ImageKit::IKLastError() const
+{
+    return failureReason();
 }
 
 ImageHandle ImageKit::IKCreateImage(int w, int h, int r, int g, int b)
 {
-    if (!sizeAllowed(w, h) || !isByte(r) || !isByte(g) || !isByte(b))
-        return 0;
+    if (!sizeAllowed(w, h))
+        return fail(sizeRefusal(w, h));
+    if (!isByte(r) || !isByte(g) || !isByte(b))
+        return fail(colourOutOfRange(r, g, b));
     QImage image(w, h, QImage::Format_RGB32);
     if (image.isNull())
-        return 0;
+        return fail(outOfMemoryReason(w, h));
     image.fill(qRgb(r, g, b));
     return d->add(image);
 }
@@ -129,8 +179,10 @@ ImageHandle ImageKit::IKCreateImage(int w, int h, int r, int g, int b)
 ImageHandle ImageKit::IKResize(ImageHandle src, int w, int h, bool interpolate)
 {
     const auto e = d->get(src);
-    if (!e || !sizeAllowed(w, h))
-        return 0;
+    if (!e)
+        return fail(badHandle(src));
+    if (!sizeAllowed(w, h))
+        return fail(sizeRefusal(w, h));
     // From the actual pixels: after a scaled decode they are smaller than the logical size,
     // and scaling them to the caller's size gives the same geometry as a full decode.
     const QImage pixels = asRgb32(e->pixels);
@@ -149,28 +201,36 @@ ImageHandle ImageKit::IKCutRectImage(ImageHandle src, const CropRect& rect)
 {
     const auto e = d->get(src);
     if (!e)
-        return 0;
+        return fail(badHandle(src));
     const QImage& p = e->pixels;
     if (rect.left < 0 || rect.top < 0 || rect.right < rect.left || rect.bottom < rect.top
         || rect.right >= p.width() || rect.bottom >= p.height())
-        return 0;
+        return fail(QStringLiteral("切り抜く範囲 (%1, %2)-(%3, %4) が %5×%6 の画像の外です")
+                        .arg(rect.left)
+                        .arg(rect.top)
+                        .arg(rect.right)
+                        .arg(rect.bottom)
+                        .arg(p.width())
+                        .arg(p.height()));
     return d->add(asRgb32(p.copy(QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom)))));
 }
 
 ImageHandle ImageKit::IKLayer(
     ImageHandle base, ImageHandle over, int opacity, bool useKeyColor, int r, int g, int b, int x, int y)
 {
-    if (!isByte(opacity) || !isByte(r) || !isByte(g) || !isByte(b))
-        return 0;
+    if (!isByte(opacity))
+        return fail(QStringLiteral("不透明度 %1 が 0〜255 の外です").arg(opacity));
+    if (!isByte(r) || !isByte(g) || !isByte(b))
+        return fail(colourOutOfRange(r, g, b));
     const auto eb = d->get(base);
     const auto eo = d->get(over);
     if (!eb || !eo)
-        return 0;
+        return fail(badHandle(eb ? over : base));
     const QImage under = asRgb32(eb->pixels);
     const QImage top = asRgb32(eo->pixels);
     QImage out(under.size(), QImage::Format_RGB32);
     if (out.isNull())
-        return 0;
+        return fail(outOfMemoryReason(under.width(), under.height()));
     const QRect area = out.rect().intersected(QRect(x, y, top.width(), top.height()));
     const QRgb key = qRgb(r, g, b) & 0xFFFFFF;
     const int a = opacity, ia = 255 - opacity;
@@ -216,25 +276,31 @@ ImageHandle ImageKit::IKConvertColor(ImageHandle src)
 {
     const auto e = d->get(src);
     if (!e)
-        return 0;
-    return d->add(quantizeTo256(asRgb32(e->pixels)));
+        return fail(badHandle(src));
+    const QImage indexed = quantizeTo256(asRgb32(e->pixels));
+    if (indexed.isNull())
+        return fail(QStringLiteral("256 色に減らせません"));
+    return d->add(indexed);
 }
 
 ImageHandle ImageKit::IKSharp(ImageHandle src, int level)
 {
     if (!isByte(level))
-        return 0;
+        return fail(QStringLiteral("ｼｬｰﾌﾟの強さ %1 が 0〜255 の外です").arg(level));
     const auto e = d->get(src);
     if (!e)
-        return 0;
-    return d->add(sharpenImage(asRgb32(e->pixels), level));
+        return fail(badHandle(src));
+    const QImage sharpened = sharpenImage(asRgb32(e->pixels), level);
+    if (sharpened.isNull())
+        return fail(outOfMemoryReason(e->pixels.width(), e->pixels.height()));
+    return d->add(sharpened);
 }
 
 bool ImageKit::IKGetImageType(ImageHandle h, ImageInfo& info) const
 {
     const auto e = d->get(h);
     if (!e)
-        return false;
+        return failed(badHandle(h));
     info.width = e->logicalWidth;
     info.height = e->logicalHeight;
     info.bitsPerPixel = e->pixels.format() == QImage::Format_Indexed8 ? 8 : 24;
@@ -255,9 +321,19 @@ bool ImageKit::IKImageExifInfo(ImageHandle h, ExifInfo& info) const
     return true;
 }
 
+namespace
+{
+bool canDrawText()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return true;
+    return failed(QStringLiteral("文字を描けません (QGuiApplication がありません)"));
+}
+} // namespace
+
 bool ImageKit::IKGetTextExtent(const TextInfo& ti, const QString& text, int& w, int& h) const
 {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (!canDrawText())
         return false;
     measureText(ti, text, w, h);
     return true;
@@ -266,44 +342,56 @@ bool ImageKit::IKGetTextExtent(const TextInfo& ti, const QString& text, int& w, 
 bool ImageKit::IKTextOut(ImageHandle h, int x, int y, const TextInfo& ti, const QString& text)
 {
     const auto e = d->get(h);
-    if (!e || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (!e)
+        return failed(badHandle(h));
+    if (!canDrawText())
         return false;
     // Drawn on a private copy and stored back, so readers of the handle never see half a stamp.
     QImage image = asRgb32(e->pixels).copy();
     if (!drawText(image, x, y, ti, text))
-        return false;
-    return d->replacePixels(h, image);
+        return failed(QStringLiteral("文字を描けません"));
+    return d->replacePixels(h, image) || failed(badHandle(h));
 }
 
 bool ImageKit::IKJpegFileSave(
     const QString& path, ImageHandle h, bool progressive, int quality, int downSampCode)
 {
     const auto e = d->get(h);
-    return e && saveEncoded(path, encodeJpeg(asRgb32(e->pixels), progressive, quality, downSampCode));
+    if (!e)
+        return failed(badHandle(h));
+    return saveEncoded(path, encodeJpeg(asRgb32(e->pixels), progressive, quality, downSampCode), "JPEG");
 }
 
 bool ImageKit::IKBmpFileSave(const QString& path, ImageHandle h)
 {
     const auto e = d->get(h);
-    return e && saveEncoded(path, encodeBmp24(asRgb32(e->pixels)));
+    if (!e)
+        return failed(badHandle(h));
+    return saveEncoded(path, encodeBmp24(asRgb32(e->pixels)), "BMP");
 }
 
 bool ImageKit::IKTiffFileSave(const QString& path, ImageHandle h, int tiffCompression)
 {
     const auto e = d->get(h);
-    return e && saveEncoded(path, encodeTiff(asRgb32(e->pixels), tiffCompression));
+    if (!e)
+        return failed(badHandle(h));
+    return saveEncoded(path, encodeTiff(asRgb32(e->pixels), tiffCompression), "TIFF");
 }
 
 bool ImageKit::IKGifFileSave(const QString& path, ImageHandle h8)
 {
     const auto e = d->get(h8);
-    return e && saveEncoded(path, encodeGif(e->pixels));
+    if (!e)
+        return failed(badHandle(h8));
+    return saveEncoded(path, encodeGif(e->pixels), "GIF");
 }
 
 bool ImageKit::IKPngFileSave(const QString& path, ImageHandle h)
 {
     const auto e = d->get(h);
-    return e && saveEncoded(path, encodePng(e->pixels));
+    if (!e)
+        return failed(badHandle(h));
+    return saveEncoded(path, encodePng(e->pixels), "PNG");
 }
 
 bool ImageKit::IKFreeMemory(ImageHandle h)
@@ -332,8 +420,10 @@ QImage ImageKit::toQImage(ImageHandle h) const
 
 ImageHandle ImageKit::adopt(const QImage& image)
 {
-    if (image.isNull() || !sizeAllowed(image.width(), image.height()))
-        return 0;
+    if (image.isNull())
+        return fail(QStringLiteral("画像がありません"));
+    if (!sizeAllowed(image.width(), image.height()))
+        return fail(sizeRefusal(image.width(), image.height()));
     if (image.format() == QImage::Format_Indexed8 && image.colorCount() <= 256)
         return d->add(image);
     return d->add(asRgb32(image));

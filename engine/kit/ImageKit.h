@@ -3,7 +3,8 @@
 // A handle names one image in a thread-safe table; 0 means none. Every operation that makes
 // a picture returns a new handle and leaves its inputs alone; the caller owns what it gets
 // and releases it with IKFreeMemory (see FreeImage). All operations may be called from any
-// thread; two threads may work on different handles at once.
+// thread; two threads may work on different handles at once. An operation that returns 0 or
+// false leaves the reason on its thread, for IKLastError.
 //
 // Images hold 24-bit RGB in QImage::Format_RGB32 (the byte X is always 0xFF; it is the layout
 // Qt's smooth scaling and libjpeg-turbo work in without conversions) or, after IKConvertColor,
@@ -74,9 +75,11 @@ public:
     ImageKit(const ImageKit&) = delete;
     ImageKit& operator=(const ImageKit&) = delete;
 
-    // Decoding. 0 when the file cannot be opened or decoded, or its pixels would take more
-    // than kMaxDecodedBytes. A JPEG is turned upright by its IFD0 Orientation; CMYK and
-    // grayscale JPEGs become RGB. A JPEG whose data ends early gives what was recovered.
+    // Decoding. 0 when the file cannot be opened or decoded, or the pixels it would hold take
+    // more than kMaxDecodedBytes: for a JPEG, the pixels after the reduction the hint allows
+    // (a 20000 x 15000 photo fitted into 1920 x 1080 holds 2500 x 1875), for a BMP its full
+    // size. A JPEG is turned upright by its IFD0 Orientation; CMYK and grayscale JPEGs become
+    // RGB. A JPEG whose data ends early gives what was recovered.
     // The EXIF block read during the decode is kept with the image (IKImageExifInfo).
     ImageHandle IKJpegFileLoad(const QString& path, JpegLoadHint hint = {});
     ImageHandle IKBmpFileLoad(const QString& path);
@@ -99,6 +102,11 @@ public:
     ImageHandle IKConvertColor(ImageHandle src);
     // Sharpened copy; level 0..255 (strength grows with it). 0 for a level outside 0..255.
     ImageHandle IKSharp(ImageHandle src, int level);
+
+    // Why the latest call on this thread that returned 0 or false failed, in words for the user
+    // (what failed, e.g. "ﾌｧｲﾙがありません", "JPEGのﾍｯﾀﾞｰが壊れています (...)", an over-limit
+    // size); the caller names the file. Per thread, not per kit; a call that succeeds leaves it.
+    QString IKLastError() const;
 
     bool IKGetImageType(ImageHandle h, ImageInfo& info) const;
     // EXIF of a JPEG file, reading only its markers (no pixel decode). false when none.

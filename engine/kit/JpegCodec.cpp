@@ -2,34 +2,57 @@
 
 #include "AreaReducer.h"
 #include "ExifReader.h"
+#include "FailureReason.h"
 #include "JpegScale.h"
+#include "KitLog.h"
 #include "Orientation.h"
 
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <jerror.h>
 #include <jpeglib.h>
 #include <memory>
 
 namespace
 {
 
-// libjpeg's default error handler calls exit(); ours jumps back to the caller instead.
+// libjpeg's default error handler calls exit(); ours keeps the message and jumps back to the
+// caller instead.
 struct JpegError {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    int warnings;
+    char firstWarning[JMSG_LENGTH_MAX];
 };
 
 void jumpOnError(j_common_ptr cinfo)
 {
-    std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    err->pub.format_message(cinfo, err->message);
+    std::longjmp(err->jump, 1);
 }
 
-// Corrupt-data warnings are expected on damaged photos; keep decoding and stay quiet.
-void ignoreMessage(j_common_ptr, int) { }
+// Corrupt-data warnings are expected on damaged photos: keep decoding, and keep the first one
+// for the developer log.
+void noteWarning(j_common_ptr cinfo, int level)
+{
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    if (level < 0 && err->warnings++ == 0)
+        err->pub.format_message(cinfo, err->firstWarning);
+}
+
+void installErrorHandler(jpeg_common_struct* cinfo, JpegError& err)
+{
+    cinfo->err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = jumpOnError;
+    err.pub.emit_message = noteWarning;
+}
 
 struct FileCloser {
     void operator()(std::FILE* f) const
@@ -46,6 +69,7 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 struct InputFile {
     std::unique_ptr<char[]> buffer;
     FilePtr stream;
+    int openErrno = 0;
     std::FILE* get() const { return stream.get(); }
     explicit operator bool() const { return bool(stream); }
 };
@@ -54,11 +78,13 @@ InputFile openForRead(const QString& path)
 {
     InputFile f;
     f.stream.reset(std::fopen(QFile::encodeName(path).constData(), "rb"));
-    if (f.stream) {
-        constexpr size_t size = 64 * 1024;
-        f.buffer.reset(new char[size]);
-        std::setvbuf(f.stream.get(), f.buffer.get(), _IOFBF, size);
+    if (!f.stream) {
+        f.openErrno = errno;
+        return f;
     }
+    constexpr size_t size = 64 * 1024;
+    f.buffer.reset(new char[size]);
+    std::setvbuf(f.stream.get(), f.buffer.get(), _IOFBF, size);
     return f;
 }
 
@@ -86,16 +112,102 @@ void cmykRowToRgb32(const JSAMPLE* in, QRgb* out, int width, bool inverted)
     }
 }
 
-// All state touched after setjmp lives here, so nothing depends on non-volatile locals.
+// Everything a decode touches while libjpeg may jump, so that no step holds an object with a
+// destructor in a frame the jump abandons.
 struct DecodeJob {
     jpeg_decompress_struct cinfo;
     JpegError err;
+    std::FILE* file = nullptr;
+    bool cmyk = false;
     DecodedJpeg result;
     QByteArray cmykRow;
     std::unique_ptr<AreaReducer> reducer; // set when the rows are averaged down as they come
     QByteArray rows; // decoded rows on their way into the reducer
     bool started = false;
 };
+
+// A step of the decode that calls libjpeg. It keeps its state in the job and has only plain
+// locals, so libjpeg's longjmp out of it skips no destructor.
+using JpegStep = void (*)(DecodeJob*);
+
+// The one place where libjpeg's errors land: false when the step ended in one, with its text
+// in job->err.message. It owns nothing itself.
+bool runGuarded(DecodeJob* job, JpegStep step)
+{
+    if (setjmp(job->err.jump))
+        return false;
+    step(job);
+    return true;
+}
+
+void readHeader(DecodeJob* job)
+{
+    jpeg_create_decompress(&job->cinfo);
+    jpeg_stdio_src(&job->cinfo, job->file);
+    jpeg_save_markers(&job->cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&job->cinfo, TRUE);
+}
+
+void computeOutputSize(DecodeJob* job)
+{
+    jpeg_calc_output_dimensions(&job->cinfo);
+}
+
+// A few rows per call keeps libjpeg's per-call cost down while the rows stay in cache.
+constexpr int kReducerBatch = 8;
+
+void readRowsIntoReducer(DecodeJob* job)
+{
+    jpeg_decompress_struct& cinfo = job->cinfo;
+    const int width = int(cinfo.output_width);
+    const qsizetype bytesPerRow = qsizetype(width) * 4;
+    JSAMPROW rows[kReducerBatch];
+    uchar* base = reinterpret_cast<uchar*>(job->cmyk ? job->cmykRow.data() : job->rows.data());
+    for (int i = 0; i < kReducerBatch; ++i)
+        rows[i] = base + i * bytesPerRow;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int got = int(jpeg_read_scanlines(&cinfo, rows, JDIMENSION(kReducerBatch)));
+        if (got <= 0)
+            break;
+        for (int i = 0; i < got; ++i) {
+            uchar* rgb = reinterpret_cast<uchar*>(job->rows.data()) + i * bytesPerRow;
+            if (job->cmyk)
+                cmykRowToRgb32(rows[i], reinterpret_cast<QRgb*>(rgb), width, cinfo.saw_Adobe_marker);
+            job->reducer->addRow(rgb);
+        }
+    }
+}
+
+void readRowsIntoImage(DecodeJob* job)
+{
+    jpeg_decompress_struct& cinfo = job->cinfo;
+    QImage& pixels = job->result.pixels;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int y = int(cinfo.output_scanline);
+        if (job->cmyk) {
+            JSAMPROW row = reinterpret_cast<JSAMPROW>(job->cmykRow.data());
+            if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
+                break;
+            cmykRowToRgb32(
+                row, reinterpret_cast<QRgb*>(pixels.scanLine(y)), pixels.width(), cinfo.saw_Adobe_marker);
+        } else {
+            JSAMPROW row = pixels.scanLine(y);
+            if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
+                break;
+        }
+    }
+}
+
+void readScan(DecodeJob* job)
+{
+    jpeg_start_decompress(&job->cinfo);
+    job->started = true;
+    if (job->reducer)
+        readRowsIntoReducer(job);
+    else
+        readRowsIntoImage(job);
+    jpeg_finish_decompress(&job->cinfo);
+}
 
 void feedGreyRows(AreaReducer& reducer, QByteArray& row, int width)
 {
@@ -111,71 +223,68 @@ void fillRemainingRows(QImage& image, int fromRow)
         std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), image.width(), qRgb(128, 128, 128));
 }
 
-// The decode loop when a reducer takes the rows. Called after setjmp, from runDecode.
-bool decodeThroughReducer(DecodeJob* job, bool cmyk)
+// Rows that libjpeg did not deliver (data ending early or a fatal error mid-scan) become grey,
+// which is what a viewer shows.
+void completeRows(DecodeJob* job)
 {
-    jpeg_decompress_struct& cinfo = job->cinfo;
-    AreaReducer& reducer = *job->reducer;
-    const int width = int(cinfo.output_width);
-    // A few rows per call keeps libjpeg's per-call cost down while the rows stay in cache.
-    const int batch = 8;
-    const int bytesPerRow = width * 4;
-    job->rows.resize(qsizetype(bytesPerRow) * batch);
-    if (cmyk)
-        job->cmykRow.resize(qsizetype(bytesPerRow) * batch);
-    JSAMPROW rows[batch];
-    uchar* base = reinterpret_cast<uchar*>(cmyk ? job->cmykRow.data() : job->rows.data());
-    for (int i = 0; i < batch; ++i)
-        rows[i] = base + qsizetype(i) * bytesPerRow;
-    jpeg_start_decompress(&cinfo);
-    job->started = true;
-    while (cinfo.output_scanline < cinfo.output_height) {
-        const int got = int(jpeg_read_scanlines(&cinfo, rows, JDIMENSION(batch)));
-        if (got <= 0)
-            break;
-        for (int i = 0; i < got; ++i) {
-            uchar* rgb = reinterpret_cast<uchar*>(job->rows.data()) + qsizetype(i) * bytesPerRow;
-            if (cmyk)
-                cmykRowToRgb32(rows[i], reinterpret_cast<QRgb*>(rgb), width, cinfo.saw_Adobe_marker);
-            reducer.addRow(rgb);
-        }
+    if (job->reducer) {
+        feedGreyRows(*job->reducer, job->rows, int(job->cinfo.output_width));
+        job->result.pixels = job->reducer->result();
+    } else {
+        fillRemainingRows(job->result.pixels, int(job->cinfo.output_scanline));
     }
-    feedGreyRows(reducer, job->rows, width);
-    job->result.pixels = reducer.result();
-    jpeg_finish_decompress(&cinfo);
-    return true;
 }
 
-bool runDecode(DecodeJob* job, std::FILE* file, JpegLoadHint hint, qint64 maxBytes)
+QString libjpegText(const DecodeJob* job)
+{
+    return QString::fromLocal8Bit(job->err.message);
+}
+
+QString headerFailure(const DecodeJob* job)
+{
+    switch (job->err.pub.msg_code) {
+    case JERR_INPUT_EMPTY:
+        return QStringLiteral("ﾌｧｲﾙが空です");
+    case JERR_NO_SOI:
+        return QStringLiteral("JPEG ではありません (%1)").arg(libjpegText(job));
+    default:
+        return QStringLiteral("JPEGのﾍｯﾀﾞｰが壊れています (%1)").arg(libjpegText(job));
+    }
+}
+
+QString scanFailure(const DecodeJob* job, qint64 maxBytes)
+{
+    switch (job->err.pub.msg_code) {
+    case JERR_NO_BACKING_STORE:
+    case JERR_OUT_OF_MEMORY:
+        return QStringLiteral("展開に要るﾒﾓﾘが上限の %1 を超えます (%2)")
+            .arg(byteLimitText(maxBytes), libjpegText(job));
+    default:
+        return QStringLiteral("JPEGのﾃﾞｰﾀが壊れています (%1)").arg(libjpegText(job));
+    }
+}
+
+bool failed(DecodeJob* job, const QString& reason)
+{
+    job->result.pixels = QImage();
+    job->result.error = reason;
+    return false;
+}
+
+// Plain C++ between the guarded steps: nothing here can be jumped over.
+bool decode(DecodeJob* job, const JpegLoadHint& hint, qint64 maxBytes)
 {
     jpeg_decompress_struct& cinfo = job->cinfo;
-    if (setjmp(job->err.jump)) {
-        // A fatal error in the middle of the scan still leaves the rows decoded so far, which
-        // is what a viewer shows; before the first row there is nothing worth keeping.
-        const bool partial
-            = job->started && cinfo.output_scanline > 0 && (job->reducer || !job->result.pixels.isNull());
-        if (partial && job->reducer) {
-            feedGreyRows(*job->reducer, job->rows, int(cinfo.output_width));
-            job->result.pixels = job->reducer->result();
-        } else if (partial) {
-            fillRemainingRows(job->result.pixels, int(cinfo.output_scanline));
-        } else {
-            job->result.pixels = QImage();
-        }
-        return partial;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, file);
-    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_read_header(&cinfo, TRUE);
+    if (!runGuarded(job, readHeader))
+        return failed(job, headerFailure(job));
+    // libjpeg's own whole-picture buffers (progressive files) count against the same limit:
+    // past it libjpeg asks for a backing store, which this build has not, and fails.
+    cinfo.mem->max_memory_to_use = long(maxBytes);
 
     DecodedJpeg& r = job->result;
     r.hasExif = exifFromMarkers(&cinfo, r.exif);
     const int orientation = r.hasExif ? r.exif.orientation : 1;
     const int storedW = int(cinfo.image_width), storedH = int(cinfo.image_height);
-    // Refuse forged or absurd headers before libjpeg or we allocate anything for the pixels.
-    if (storedW <= 0 || storedH <= 0 || qint64(storedW) * storedH * 4 > maxBytes)
-        return false;
     const bool swap = orientationSwapsAxes(orientation);
     r.fullWidth = swap ? storedH : storedW;
     r.fullHeight = swap ? storedW : storedH;
@@ -185,47 +294,54 @@ bool runDecode(DecodeJob* job, std::FILE* file, JpegLoadHint hint, qint64 maxByt
                                        : QSize(hint.minWidth, hint.minHeight);
     cinfo.scale_num = unsigned(chooseJpegScaleNum(storedW, storedH, orientation, need.width(), need.height()));
     cinfo.scale_denom = 8;
-    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    job->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     // libjpeg-turbo writes straight into QImage's RGB32 layout (BGRX in memory on little endian).
-    cinfo.out_color_space = cmyk ? JCS_CMYK : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB);
-    jpeg_calc_output_dimensions(&cinfo);
+    cinfo.out_color_space
+        = job->cmyk ? JCS_CMYK : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB);
+    if (!runGuarded(job, computeOutputSize))
+        return failed(job, headerFailure(job));
 
     const int outW = int(cinfo.output_width), outH = int(cinfo.output_height);
     const QSize target = swap ? need.transposed() : need; // in the stored frame, as decoded
-    if (hint.reduceToMinSize && !target.isEmpty() && target.width() <= outW && target.height() <= outH
-        && target != QSize(outW, outH)) {
-        // Average the rows down as they are decoded: the decoded picture never exists whole,
-        // and a worker touches a few rows instead of megabytes.
-        auto reducer = std::make_unique<AreaReducer>(outW, outH, target.width(), target.height());
-        if (!reducer->isValid())
-            return false;
-        job->reducer = std::move(reducer);
-        return decodeThroughReducer(job, cmyk);
-    }
+    // Averaging the rows down as they are decoded: the decoded picture never exists whole, and
+    // a worker touches a few rows instead of megabytes.
+    const bool reduce = hint.reduceToMinSize && !target.isEmpty() && target.width() <= outW
+        && target.height() <= outH && target != QSize(outW, outH);
+    // The limit guards memory, so it applies to the pixels kept after shrink-on-load, not to
+    // the size the header states: a panorama fitted into a small output decodes at 1/8.
+    const QSize held = reduce ? target : QSize(outW, outH);
+    if (qint64(held.width()) * held.height() * 4 > maxBytes)
+        return failed(job, overLimitReason(held.width(), held.height(), maxBytes));
 
-    r.pixels = QImage(outW, outH, QImage::Format_RGB32);
-    if (r.pixels.isNull())
-        return false;
-    if (cmyk)
-        job->cmykRow.resize(outW * 4);
-    jpeg_start_decompress(&cinfo);
-    job->started = true;
-    while (cinfo.output_scanline < cinfo.output_height) {
-        const int y = int(cinfo.output_scanline);
-        if (cmyk) {
-            JSAMPROW row = reinterpret_cast<JSAMPROW>(job->cmykRow.data());
-            if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
-                break;
-            cmykRowToRgb32(
-                row, reinterpret_cast<QRgb*>(r.pixels.scanLine(y)), r.pixels.width(), cinfo.saw_Adobe_marker);
-        } else {
-            JSAMPROW row = r.pixels.scanLine(y);
-            if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
-                break;
-        }
+    const qsizetype bytesPerRow = qsizetype(outW) * 4;
+    if (reduce) {
+        job->reducer = std::make_unique<AreaReducer>(outW, outH, target.width(), target.height());
+        if (!job->reducer->isValid())
+            return failed(job, outOfMemoryReason(held.width(), held.height()));
+        job->rows.resize(bytesPerRow * kReducerBatch);
+        if (job->cmyk)
+            job->cmykRow.resize(bytesPerRow * kReducerBatch);
+    } else {
+        r.pixels = QImage(outW, outH, QImage::Format_RGB32);
+        if (r.pixels.isNull())
+            return failed(job, outOfMemoryReason(outW, outH));
+        if (job->cmyk)
+            job->cmykRow.resize(bytesPerRow);
     }
-    fillRemainingRows(r.pixels, int(cinfo.output_scanline));
-    jpeg_finish_decompress(&cinfo);
+    qCDebug(lcKit) << "JPEG" << storedW << "x" << storedH << "orientation" << orientation << "scale"
+                   << cinfo.scale_num << "/ 8 ->" << outW << "x" << outH << (reduce ? "averaged to" : "held")
+                   << held;
+
+    if (!runGuarded(job, readScan)) {
+        // A fatal error in the middle of the scan still leaves the rows decoded so far, which
+        // is what a viewer shows; before the first row there is nothing worth keeping.
+        if (!job->started || cinfo.output_scanline == 0)
+            return failed(job, scanFailure(job, maxBytes));
+        qCDebug(lcKit) << "JPEG scan stopped after" << cinfo.output_scanline << "rows:" << libjpegText(job);
+    }
+    completeRows(job);
+    if (job->err.warnings > 0)
+        qCDebug(lcKit) << "JPEG warnings:" << job->err.warnings << "first:" << job->err.firstWarning;
     return true;
 }
 
@@ -234,19 +350,23 @@ bool runDecode(DecodeJob* job, std::FILE* file, JpegLoadHint hint, qint64 maxByt
 DecodedJpeg decodeJpegFile(const QString& path, JpegLoadHint hint, qint64 maxBytes)
 {
     InputFile file = openForRead(path);
-    if (!file)
-        return {};
+    if (!file) {
+        DecodedJpeg none;
+        none.error = openFailureReason(file.openErrno);
+        return none;
+    }
     auto job = std::make_unique<DecodeJob>();
-    job->cinfo.err = jpeg_std_error(&job->err.pub);
-    job->err.pub.error_exit = jumpOnError;
-    job->err.pub.emit_message = ignoreMessage;
-    const bool ok = runDecode(job.get(), file.get(), hint, maxBytes);
+    installErrorHandler(reinterpret_cast<j_common_ptr>(&job->cinfo), job->err);
+    job->file = file.get();
+    const bool ok = decode(job.get(), hint, maxBytes);
     jpeg_destroy_decompress(&job->cinfo);
-    if (!ok || job->result.pixels.isNull())
-        return {};
     DecodedJpeg r = std::move(job->result);
+    if (!ok)
+        return r;
     if (r.hasExif && r.exif.orientation != 1)
         r.pixels = applyExifOrientation(r.pixels, r.exif.orientation);
+    if (r.pixels.isNull())
+        r.error = outOfMemoryReason(r.fullWidth, r.fullHeight);
     return r;
 }
 
@@ -317,9 +437,7 @@ bool readJpegFileExif(const QString& path, ExifInfo& info)
     if (!file)
         return false;
     auto job = std::make_unique<ExifJob>();
-    job->cinfo.err = jpeg_std_error(&job->err.pub);
-    job->err.pub.error_exit = jumpOnError;
-    job->err.pub.emit_message = ignoreMessage;
+    installErrorHandler(reinterpret_cast<j_common_ptr>(&job->cinfo), job->err);
     const bool ok = runReadMarkers(job.get(), file.get());
     jpeg_destroy_decompress(&job->cinfo);
     if (ok)
@@ -332,9 +450,7 @@ QByteArray encodeJpeg(const QImage& rgb32, bool progressive, int quality, int do
     if (rgb32.isNull() || rgb32.format() != QImage::Format_RGB32)
         return {};
     auto job = std::make_unique<EncodeJob>();
-    job->cinfo.err = jpeg_std_error(&job->err.pub);
-    job->err.pub.error_exit = jumpOnError;
-    job->err.pub.emit_message = ignoreMessage;
+    installErrorHandler(reinterpret_cast<j_common_ptr>(&job->cinfo), job->err);
     const bool ok = runEncode(job.get(), rgb32, progressive, quality, downSampCode);
     jpeg_destroy_compress(&job->cinfo);
     QByteArray bytes;

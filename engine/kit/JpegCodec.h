@@ -6,17 +6,20 @@
 #include <QString>
 
 // A decoded JPEG: upright pixels (Format_RGB32), the full upright size of the photo (larger
-// than the pixels after a DCT-scaled decode) and the EXIF read from the same pass.
+// than the pixels after a DCT-scaled decode) and the EXIF read from the same pass. Null pixels
+// and the reason in error when it failed.
 struct DecodedJpeg {
     QImage pixels;
     int fullWidth = 0;
     int fullHeight = 0;
     bool hasExif = false;
     ExifInfo exif;
+    QString error;
 };
 
-// Decodes with libjpeg; null pixels when the file cannot be read, is not a JPEG, or its full
-// size would take more than maxBytes at 4 bytes a pixel. hint is in the upright frame.
+// Decodes with libjpeg; null pixels when the file cannot be read, is not a JPEG, or the pixels
+// it would keep (after DCT scaling and averaging for the hint) take more than maxBytes at 4
+// bytes a pixel; libjpeg's own buffers are held to maxBytes too. hint is in the upright frame.
 DecodedJpeg decodeJpegFile(const QString& path, JpegLoadHint hint, qint64 maxBytes);
 
 // Reads only the markers of a JPEG file and parses its first EXIF APP1. false when none.

@@ -90,6 +90,10 @@ private slots:
     void help();
     void usageErrors_data();
     void usageErrors();
+    void usageMessages_data();
+    void usageMessages();
+    void missingFolderStopsBeforeTheRun_data();
+    void missingFolderStopsBeforeTheRun();
     void presetCannotBeLoaded_data();
     void presetCannotBeLoaded();
     void convertsWithPresetFolders();
@@ -97,7 +101,8 @@ private slots:
     void presetsFromRealUseConvert();
     void runsWithoutDisplay();
     void failedFileGivesOne();
-    void missingOutputFolderNamesReason();
+    void readmeExampleRunsAsPrinted();
+    void developerLogIsSilentByDefault();
     void quietPrintsOnlyFailures();
     void inputAndOutputReplacePresetFolders();
     void dryRunListsAndWritesNothing();
@@ -140,6 +145,9 @@ void tst_Cli::usageErrors_data()
     QTest::newRow("jobs text") << QStringList { "--jobs=many", "x.pro" };
     QTest::newRow("input without value") << QStringList { "x.pro", "--input" };
     QTest::newRow("two presets") << QStringList { "a.pro", "b.pro" };
+    QTest::newRow("switch with a value") << QStringList { "--dry-run=1", "x.pro" };
+    QTest::newRow("empty value") << QStringList { "--output=", "x.pro" };
+    QTest::newRow("two short switches in one") << QStringList { "-qh", "x.pro" };
 }
 
 void tst_Cli::usageErrors()
@@ -149,6 +157,79 @@ void tst_Cli::usageErrors()
     QCOMPARE(r.code, 2);
     QVERIFY(r.err.contains(QLatin1String("--help")));
     QVERIFY(r.out.isEmpty());
+}
+
+// clang-format off
+void tst_Cli::usageMessages_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message"); // the line after "mivora-cli: "
+    QTest::newRow("no preset") << QStringList {} << "プリセットファイル(.pro)を指定してください。";
+    QTest::newRow("unknown long option") << QStringList { "--fast", "x.pro" } << "不明なオプションです: --fast";
+    QTest::newRow("unknown short option") << QStringList { "-z", "x.pro" } << "不明なオプションです: -z";
+    QTest::newRow("value missing at the end") << QStringList { "x.pro", "--jobs" } << "オプション --jobs には値が必要です。";
+    QTest::newRow("empty value") << QStringList { "--input=", "x.pro" } << "オプション --input の値が空です。";
+    QTest::newRow("jobs too many") << QStringList { "--jobs", "1025", "x.pro" }
+        << "--jobs には 1 から 1024 までの整数を指定してください: 1025";
+    QTest::newRow("two presets") << QStringList { "a.pro", "b.pro" } << "プリセットファイルは1つだけ指定してください: a.pro b.pro";
+    QTest::newRow("switch with a value") << QStringList { "--quiet=yes", "x.pro" }
+        << "オプション --quiet は値をとりません: --quiet=yes";
+}
+// clang-format on
+
+void tst_Cli::usageMessages()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const Ran r = runCli(args);
+    QCOMPARE(r.code, 2);
+    QCOMPARE(
+        r.err, QStringLiteral("mivora-cli: %1\n使い方は mivora-cli --help で表示します。\n").arg(message));
+}
+
+// clang-format off
+void tst_Cli::missingFolderStopsBeforeTheRun_data()
+{
+    QTest::addColumn<QStringList>("args");     // %1 = the sandbox; the preset comes last
+    QTest::addColumn<QString>("presetIn");     // the preset's folders; empty: the sandbox's in/out
+    QTest::addColumn<QString>("presetOut");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("--input missing") << QStringList { "--input", "%1/gone" } << "" << ""
+        << "変換元ﾌｫﾙﾀﾞがありません: %1/gone";
+    QTest::newRow("--input is a file") << QStringList { "--input", "%1/in/a.jpg" } << "" << ""
+        << "変換元ﾌｫﾙﾀﾞではありません (ﾌｧｲﾙです): %1/in/a.jpg";
+    QTest::newRow("preset's source missing") << QStringList {} << "%1/gone" << ""
+        << "変換元ﾌｫﾙﾀﾞがありません: %1/gone";
+    QTest::newRow("--output missing") << QStringList { "--output", "%1/nowhere" } << "" << ""
+        << "出力先ﾌｫﾙﾀﾞがありません: %1/nowhere";
+    QTest::newRow("preset's target missing") << QStringList {} << "" << "%1/nowhere"
+        << "出力先ﾌｫﾙﾀﾞがありません: %1/nowhere";
+    QTest::newRow("--output missing, dry run") << QStringList { "--dry-run", "--output", "%1/nowhere" } << "" << ""
+        << "出力先ﾌｫﾙﾀﾞがありません: %1/nowhere";
+}
+// clang-format on
+
+void tst_Cli::missingFolderStopsBeforeTheRun()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, presetIn);
+    QFETCH(QString, presetOut);
+    QFETCH(QString, message);
+    const QString root = m_holder->path();
+    QVERIFY(makePicture(m_in + "/a.jpg", 64, 48));
+    writePreset(m_preset, presetIn.isEmpty() ? m_in : presetIn.arg(root),
+        presetOut.isEmpty() ? m_out : presetOut.arg(root));
+    for (QString& a : args)
+        a = a.arg(root);
+    // Without XDG_RUNTIME_DIR, as under cron: Qt's warning about it stays out of the output.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_RUNTIME_DIR");
+    const Ran r = runCli(args << m_preset, env);
+    QCOMPARE(r.code, 2);
+    QCOMPARE(r.err, QStringLiteral("mivora-cli: %1\n").arg(message.arg(root)));
+    QCOMPARE(r.out, QString());
+    QVERIFY(filesIn(m_out).isEmpty());
+    QVERIFY(!QFileInfo::exists(root + "/nowhere"));
 }
 
 void tst_Cli::presetCannotBeLoaded_data()
@@ -282,19 +363,73 @@ void tst_Cli::failedFileGivesOne()
     QCOMPARE(r.code, 1);
     QCOMPARE(filesIn(m_out), QStringList({ "good.jpg" }));
     QVERIFY(r.out.contains(QStringLiteral("失敗: 1 ﾌｧｲﾙ")));
-    QVERIFY2(r.out.contains(QStringLiteral("  bad.jpg: 読み込めません")), qPrintable(r.out));
+    QVERIFY2(
+        r.out.contains(QStringLiteral(
+            "  bad.jpg: 読み込めません: JPEG ではありません (Not a JPEG file: starts with 0x74 0x68)\n")),
+        qPrintable(r.out));
 }
 
-void tst_Cli::missingOutputFolderNamesReason()
+void tst_Cli::readmeExampleRunsAsPrinted()
 {
-    QVERIFY(makePicture(m_in + "/a.jpg", 64, 48));
-    QVERIFY(makePicture(m_in + "/b.jpg", 64, 48));
-    const QString missing = m_holder->filePath("nowhere");
-    const Ran r = runCli({ "--output", missing, m_preset });
+    // The commands of the README's example, with the build folder and /tmp/small moved into
+    // the sandbox, run on a machine where the target folder does not exist yet.
+    const QString readme
+        = QString::fromUtf8(testutil::readBytes(QStringLiteral(MIVORA_SOURCE_DIR "/README.md")));
+    const qsizetype at = readme.indexOf(QStringLiteral("Example, with the default preset"));
+    QVERIFY(at > 0);
+    QStringList commands;
+    for (const QString& line : readme.mid(at).split(u'\n').mid(1)) {
+        if (line.startsWith(QLatin1String("    $ ")))
+            commands << line.mid(6);
+        else if (!commands.isEmpty() && !line.startsWith(QLatin1String("    ")))
+            break;
+    }
+    QVERIFY(!commands.isEmpty());
+    const QString small = m_holder->filePath("tmp/small");
+    QString script = QStringLiteral("set -e\n");
+    for (QString c : commands)
+        script += c.replace(QLatin1String("build/bin/"), QStringLiteral(MIVORA_BIN_DIR "/"))
+                      .replace(QLatin1String("/tmp/small"), small)
+            + u'\n';
+    QVERIFY(QDir().mkpath(m_holder->filePath("tmp")));
+    QProcess p;
+    p.start(QStringLiteral("bash"), { QStringLiteral("-c"), script });
+    QVERIFY(p.waitForFinished(120000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(p.exitCode() == 0, qPrintable(script + out + QString::fromUtf8(p.readAllStandardError())));
+    const int samples
+        = QDir(QStringLiteral(MIVORA_BIN_DIR "/Inport")).entryList({ "*.jpg" }, QDir::Files).size();
+    QVERIFY(out.contains(QStringLiteral("変換: %1 ﾌｧｲﾙ").arg(samples)));
+    QCOMPARE(filesIn(small).size(), samples);
+}
+
+void tst_Cli::developerLogIsSilentByDefault()
+{
+    QFile bad(m_in + "/bad.jpg");
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("this is no picture");
+    bad.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_LOGGING_RULES");
+    env.insert("QT_MESSAGE_PATTERN", "%{category}: %{message}");
+    Ran r = runCli({ "--quiet", m_preset }, env);
     QCOMPARE(r.code, 1);
-    QVERIFY(r.out.contains(QStringLiteral("失敗: 2 ﾌｧｲﾙ")));
-    QVERIFY(r.out.contains(QStringLiteral("出力先ﾌｫﾙﾀﾞがありません: ") + missing));
-    QVERIFY(!QFileInfo::exists(missing));
+    QCOMPARE(r.err, QString());
+
+    // Switched on, each layer says what a developer needs about the failed file.
+    env.insert("QT_LOGGING_RULES", "mivora.*=true");
+    r = runCli({ "--quiet", m_preset }, env);
+    QCOMPARE(r.code, 1);
+    const QStringList lines = r.err.split(u'\n');
+    auto has = [&](const QString& prefix, const QString& text) {
+        for (const QString& l : lines)
+            if (l.startsWith(prefix) && l.contains(text))
+                return true;
+        return false;
+    };
+    QVERIFY2(has("mivora.cli: ", m_preset), qPrintable(r.err));
+    QVERIFY2(has("mivora.kit: ", "Not a JPEG file"), qPrintable(r.err));
+    QVERIFY2(has("mivora.engine: ", "bad.jpg"), qPrintable(r.err));
 }
 
 void tst_Cli::quietPrintsOnlyFailures()
@@ -383,9 +518,6 @@ void tst_Cli::emptyFolder()
     const Ran r = runCli({ m_preset });
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("変換対象ﾌｧｲﾙが見つかりませんでした!?\n"));
-    const Ran missing = runCli({ "--input", m_holder->filePath("gone"), m_preset });
-    QCOMPARE(missing.code, 0);
-    QVERIFY(missing.out.contains(QStringLiteral("変換対象ﾌｧｲﾙが見つかりませんでした!?")));
 }
 
 void tst_Cli::defaultPresetConvertsSamples()

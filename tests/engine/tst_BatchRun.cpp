@@ -153,6 +153,7 @@ void tst_BatchRun::runSettingsReadOnce()
     }
     Settings settings = smallJpegSettings(dir.path(), dir.filePath("out"), false);
     settings.frame.Trans = 30;
+    settings.frame.Frame = QStringLiteral("f");
     settings.backImage.SafeZone = 20;
     BatchRun run(settings, QStringLiteral("/prog"), m_kit);
     run.setJobs(2);
@@ -177,7 +178,7 @@ void tst_BatchRun::runSettingsReadOnce()
     QCOMPARE(widths, QList<int>({ 32, 32, 32, 32 }));
     QCOMPARE(opacities, QList<int>({ 76, 76, 76, 76 }));
     QCOMPARE(safeZones, QList<int>({ 50, 50, 50, 50 }));
-    QVERIFY(framePaths.first().startsWith(QLatin1String("/prog/Frame/")));
+    QCOMPARE(framePaths.first(), QStringLiteral("/prog/Frame/f.bmp"));
 }
 
 void tst_BatchRun::groupsByOutput_data()

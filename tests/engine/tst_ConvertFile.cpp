@@ -3,6 +3,7 @@
 #include "engine/ConvertFile.h"
 #include "testutil/FileBytes.h"
 #include "testutil/ImageTestUtil.h"
+#include "testutil/LargeJpeg.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,26 @@ QStringList filesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
 }
 
+// The 54 header bytes of a 24-bit BMP that claims w x h pixels, with no pixels after them.
+QByteArray bmpHeaderClaiming(int w, int h)
+{
+    QByteArray b(54, '\0');
+    auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, 54 + quint32(w) * 3 * quint32(h));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, quint32(w));
+    put32(22, quint32(h));
+    b[26] = 1;
+    b[28] = 24;
+    return b;
+}
+
 } // namespace
 
 class tst_ConvertFile : public QObject
@@ -45,6 +66,9 @@ private slots:
     void notWrittenWithoutTargetFolder();
     void notComposed_data();
     void notComposed();
+    void frameOfListedName_data();
+    void frameOfListedName();
+    void panoramaFitsAfterShrinkOnLoad();
     void stampLandsBottomRightOnJpegOnly();
     void filesInParallelShareOneKit();
     void decodeHint_data();
@@ -69,6 +93,9 @@ void tst_ConvertFile::initTestCase()
     QImage frame = testutil::plainImage(40, 30, QColor(90, 0, 90));
     QPainter(&frame).fillRect(8, 6, 24, 18, Qt::white);
     QVERIFY(frame.save(programDir_ + "/Frame/f.bmp", "BMP"));
+    // Listed under the titles UPPER and flower, but neither is title + ".bmp".
+    QVERIFY(frame.save(programDir_ + "/Frame/UPPER.BMP", "BMP"));
+    QVERIFY(frame.save(programDir_ + "/Frame/flower.spring.bmp", "BMP"));
 }
 
 void tst_ConvertFile::init()
@@ -151,15 +178,24 @@ void tst_ConvertFile::converted()
 // clang-format off
 void tst_ConvertFile::unreadable_data()
 {
+    const QByteArray good = readBytes(kPhotos + "/hopper.jpg");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("garbage .jpg") << "garbage.jpg" << QByteArray("this is not a picture at all\n").repeated(20);
-    QTest::newRow("zero-byte .jpg") << "empty.jpg" << QByteArray();
-    QTest::newRow("zero-byte .bmp") << "empty.bmp" << QByteArray();
-    QTest::newRow("broken .bmp header") << "broken.bmp" << QByteArray("BM\x10\0\0\0garbage", 13);
-    QTest::newRow("jpeg data named .bmp") << "photo.bmp" << readBytes(kPhotos + "/hopper.jpg");
-    QTest::newRow("other ending") << "hopper.png" << readBytes(kPhotos + "/hopper.jpg");
-    QTest::newRow("missing file") << "gone.jpg" << QByteArray("-");
+    QTest::addColumn<QString>("reason"); // the reason starts with this; a library's words may follow
+    QTest::newRow("garbage .jpg") << "garbage.jpg" << QByteArray("this is not a picture at all\n").repeated(20)
+        << "読み込めません: JPEG ではありません (Not a JPEG file: starts with 0x74 0x68)";
+    QTest::newRow("zero-byte .jpg") << "empty.jpg" << QByteArray() << "読み込めません: ﾌｧｲﾙが空です";
+    QTest::newRow("jpeg header cut short") << "cut.jpg" << good.left(300) << "読み込めません: JPEGのﾍｯﾀﾞｰが壊れています (";
+    QTest::newRow("zero-byte .bmp") << "empty.bmp" << QByteArray() << "読み込めません: BMPのﾍｯﾀﾞｰが壊れています";
+    QTest::newRow("broken .bmp header") << "broken.bmp" << QByteArray("BM\x10\0\0\0garbage", 13)
+        << "読み込めません: BMPのﾍｯﾀﾞｰが壊れています";
+    QTest::newRow("jpeg data named .bmp") << "photo.bmp" << good << "読み込めません: BMPのﾍｯﾀﾞｰが壊れています";
+    QTest::newRow("bmp pixels missing") << "short.bmp" << bmpHeaderClaiming(64, 48) << "読み込めません: BMPのﾃﾞｰﾀを読めません";
+    QTest::newRow("bmp over the limit") << "huge.bmp" << bmpHeaderClaiming(20000, 15000)
+        << "読み込めません: 大きすぎます: 20000×15000 画素は上限の 1 GiB を超えます (BMP は縮小しながら読めません)";
+    QTest::newRow("other ending") << "hopper.png" << good << "読み込めません: JPEG でも BMP でもありません";
+    QTest::newRow("missing file") << "gone.jpg" << QByteArray("-") << "読み込めません: ﾌｧｲﾙがありません";
+    QTest::newRow("missing bmp") << "gone.bmp" << QByteArray("-") << "読み込めません: ﾌｧｲﾙがありません";
 }
 // clang-format on
 
@@ -167,12 +203,13 @@ void tst_ConvertFile::unreadable()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
     if (bytes != "-")
         QVERIFY(writeBytes(sourceDir_ + "/" + name, bytes));
     ImageKit kit;
     const FileResult r = ConvertFile(settings(), name, kit);
     QCOMPARE(r.outcome, FileOutcome::Unreadable);
-    QCOMPARE(r.reason, QStringLiteral("読み込めません"));
+    QVERIFY2(r.reason.startsWith(reason), qPrintable(r.reason));
     QVERIFY(filesIn(targetDir_).isEmpty());
     QCOMPARE(kit.liveCount(), 0);
 }
@@ -210,10 +247,20 @@ void tst_ConvertFile::notWrittenWithoutTargetFolder()
         ImageKit kit;
         const FileResult r = ConvertFile(settings(), "Canon_40D.jpg", kit);
         QCOMPARE(r.outcome, FileOutcome::NotWritten);
-        QCOMPARE(r.reason, QStringLiteral("書き込めません"));
+        QCOMPARE(r.reason, QStringLiteral("書き込めません: 出力先ﾌｫﾙﾀﾞがありません: ") + missing);
         QCOMPARE(kit.liveCount(), 0);
     }
     QVERIFY(!QFileInfo::exists(missing));
+
+    // A folder where the output file would go.
+    record_.kihon.ExportFolder = targetDir_;
+    QVERIFY(QDir().mkpath(targetDir_ + "/Canon_40D.png"));
+    record_.type.Type = 6;
+    ImageKit kit;
+    const FileResult r = ConvertFile(settings(), "Canon_40D.jpg", kit);
+    QCOMPARE(r.outcome, FileOutcome::NotWritten);
+    QCOMPARE(r.reason,
+        QStringLiteral("書き込めません: 同じ名前のﾌｫﾙﾀﾞがあります: ") + targetDir_ + "/Canon_40D.png");
 }
 
 // clang-format off
@@ -223,11 +270,12 @@ void tst_ConvertFile::notComposed_data()
     QTest::addColumn<bool>("frameSize");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("trans");
-    QTest::newRow("missing frame") << "nothere" << false << 64 << 100;
-    QTest::newRow("missing frame, frame size") << "nothere" << true << 64 << 100;
-    QTest::newRow("empty frame title") << "" << true << 64 << 100;
-    QTest::newRow("opacity out of range") << "f" << false << 64 << 101;
-    QTest::newRow("zero width") << "" << false << 0 << 100;
+    QTest::addColumn<QString>("cause");   // after "画像を作成できません: "; %1 = the program folder
+    QTest::newRow("missing frame") << "nothere" << false << 64 << 100 << "ﾌﾚｰﾑ画像 %1/Frame/nothere.bmp: ﾌｧｲﾙがありません";
+    QTest::newRow("missing frame, frame size") << "nothere" << true << 64 << 100 << "ﾌﾚｰﾑ画像 %1/Frame/nothere.bmp: ﾌｧｲﾙがありません";
+    QTest::newRow("empty frame title") << "" << true << 64 << 100 << "ﾌﾚｰﾑ画像が選ばれていません";
+    QTest::newRow("opacity out of range") << "f" << false << 64 << 101 << "不透明度 258 が 0〜255 の外です";
+    QTest::newRow("zero width") << "" << false << 0 << 100 << "128×128 の画像を 0×48 に合わせられません";
 }
 // clang-format on
 
@@ -237,6 +285,7 @@ void tst_ConvertFile::notComposed()
     QFETCH(bool, frameSize);
     QFETCH(int, width);
     QFETCH(int, trans);
+    QFETCH(QString, cause);
     copyPhoto("hopper.jpg");
     record_.frame.IsFrame = frame.isEmpty() && !frameSize ? 0 : 1;
     record_.frame.Frame = frame;
@@ -246,8 +295,72 @@ void tst_ConvertFile::notComposed()
     ImageKit kit;
     const FileResult r = ConvertFile(settings(), "hopper.jpg", kit);
     QCOMPARE(r.outcome, FileOutcome::NotComposed);
-    QVERIFY(!r.reason.isEmpty());
+    QCOMPARE(r.reason, QStringLiteral("画像を作成できません: ") + cause.arg(programDir_));
     QVERIFY(filesIn(targetDir_).isEmpty());
+    QCOMPARE(kit.liveCount(), 0);
+}
+
+// clang-format off
+void tst_ConvertFile::frameOfListedName_data()
+{
+    QTest::addColumn<QString>("title");     // as the frame list shows it
+    QTest::addColumn<bool>("frameSize");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("upper-case name") << "UPPER" << false << QSize(64, 48);
+    QTest::newRow("upper-case name, frame size") << "UPPER" << true << QSize(40, 30);
+    QTest::newRow("two dots") << "flower" << false << QSize(64, 48);
+    QTest::newRow("two dots, frame size") << "flower" << true << QSize(40, 30);
+}
+// clang-format on
+
+void tst_ConvertFile::frameOfListedName()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, frameSize);
+    QFETCH(QSize, size);
+    copyPhoto("hopper.jpg");
+    record_.frame.IsFrame = 1;
+    record_.frame.Frame = title;
+    record_.frame.FrameSize = frameSize;
+    ImageKit kit;
+    const FileResult r = ConvertFile(settings(), "hopper.jpg", kit);
+    QVERIFY2(r.outcome == FileOutcome::Converted, qPrintable(r.reason));
+    const QImage out(r.outputPath);
+    QCOMPARE(out.size(), size);
+    // The frame's border colour lies over the photo's corner.
+    QCOMPARE(out.pixel(0, 0), qRgb(90, 0, 90));
+    QCOMPARE(kit.liveCount(), 0);
+}
+
+void tst_ConvertFile::panoramaFitsAfterShrinkOnLoad()
+{
+    // 300 megapixels: 1.2 GB at 4 bytes a pixel, over the kit's 1 GiB, but fitted into
+    // 1920 x 1080 it is decoded at 1/8 and averaged down as it is read.
+    QVERIFY(testutil::writeLargeGreyJpeg(sourceDir_ + "/pano.jpg", 20000, 15000));
+    record_.kihon.NewWidth = 1920;
+    record_.kihon.NewHeight = 1080;
+    record_.backImage.IsSafeZone = 0;
+    ImageKit kit;
+    FileResult r = ConvertFile(settings(), "pano.jpg", kit);
+    QVERIFY2(r.outcome == FileOutcome::Converted, qPrintable(r.reason));
+    QCOMPARE(QImage(r.outputPath).size(), QSize(1920, 1080));
+
+    // What the kit holds for that run (trimmed to fill: x 0.096, 1920 x 1440, then cut), and
+    // the photo's own size for the geometry.
+    ImageHandle h = kit.IKJpegFileLoad(sourceDir_ + "/pano.jpg", DecodeHintFor(settings()));
+    QVERIFY(h);
+    ImageInfo info;
+    QVERIFY(kit.IKGetImageType(h, info));
+    QCOMPARE(QSize(info.width, info.height), QSize(20000, 15000));
+    QCOMPARE(kit.toQImage(h).size(), QSize(1920, 1440));
+    FreeImage(kit, h);
+
+    // Nearest-neighbour scaling needs the whole photo, which would pass the limit.
+    record_.other.IsHokan = 0;
+    r = ConvertFile(settings(), "pano.jpg", kit);
+    QCOMPARE(r.outcome, FileOutcome::Unreadable);
+    QCOMPARE(
+        r.reason, QStringLiteral("読み込めません: 大きすぎます: 20000×15000 画素は上限の 1 GiB を超えます"));
     QCOMPARE(kit.liveCount(), 0);
 }
 

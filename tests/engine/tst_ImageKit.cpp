@@ -4,6 +4,7 @@
 #include "engine/kit/TextRenderer.h"
 
 #include <QFont>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -114,6 +115,9 @@ private slots:
     void textOutDrawsInPlaceInColour();
     void japaneseFontNamesAreSubstituted();
     void parallelWorkOnDifferentHandles();
+    void failuresSayWhy_data();
+    void failuresSayWhy();
+    void reasonsStayOnTheirThread();
 };
 
 void tst_ImageKit::handlesAreDistinctAndFreed()
@@ -594,6 +598,96 @@ void tst_ImageKit::parallelWorkOnDifferentHandles()
         th.join();
     QCOMPARE(failures.load(), 0);
     QCOMPARE(kit.liveCount(), 0);
+}
+
+// clang-format off
+void tst_ImageKit::failuresSayWhy_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("reason"); // the reason starts with this; %1 = a temporary folder
+    QTest::newRow("unknown handle") << "resize 4242" << "画像がありません (ﾊﾝﾄﾞﾙ 4242)";
+    QTest::newRow("canvas over the limit") << "create 20000x20000" << "大きすぎます: 20000×20000 画素は上限の 1 GiB を超えます";
+    QTest::newRow("canvas of no width") << "create 0x3" << "大きさが不正です (0×3)";
+    QTest::newRow("canvas colour") << "create red 256" << "色が 0〜255 の外です (256, 0, 0)";
+    QTest::newRow("resize over the limit") << "resize 30000x10000" << "大きすぎます: 30000×10000 画素は上限の 1 GiB を超えます";
+    QTest::newRow("crop outside") << "crop" << "切り抜く範囲 (0, 0)-(8, 3) が 8×4 の画像の外です";
+    QTest::newRow("layer opacity") << "layer 300" << "不透明度 300 が 0〜255 の外です";
+    QTest::newRow("layer over a freed picture") << "layer freed" << "画像がありません (ﾊﾝﾄﾞﾙ ";
+    QTest::newRow("sharpen level") << "sharp 256" << "ｼｬｰﾌﾟの強さ 256 が 0〜255 の外です";
+    QTest::newRow("save into a missing folder") << "save %1/none/a.png" << "ﾌｫﾙﾀﾞがありません: %1/none";
+    QTest::newRow("save over a folder") << "save %1" << "同じ名前のﾌｫﾙﾀﾞがあります: %1";
+    QTest::newRow("missing jpeg") << "jpeg %1/gone.jpg" << "ﾌｧｲﾙがありません";
+    QTest::newRow("missing bmp") << "bmp %1/gone.bmp" << "ﾌｧｲﾙがありません";
+    QTest::newRow("bmp that is a folder") << "bmp %1" << "ﾌｧｲﾙを開けません (";
+}
+// clang-format on
+
+void tst_ImageKit::failuresSayWhy()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    call = call.arg(dir.path());
+    reason = reason.arg(dir.path());
+    ImageKit kit;
+    const ImageHandle small = kit.adopt(quadrants(8, 4));
+    QVERIFY(small);
+    bool ok = true;
+    if (call == QLatin1String("resize 4242")) {
+        ok = kit.IKResize(4242, 4, 4, true) != 0;
+    } else if (call == QLatin1String("create 20000x20000")) {
+        ok = kit.IKCreateImage(20000, 20000, 0, 0, 0) != 0;
+    } else if (call == QLatin1String("create 0x3")) {
+        ok = kit.IKCreateImage(0, 3, 0, 0, 0) != 0;
+    } else if (call == QLatin1String("create red 256")) {
+        ok = kit.IKCreateImage(3, 3, 256, 0, 0) != 0;
+    } else if (call == QLatin1String("resize 30000x10000")) {
+        ok = kit.IKResize(small, 30000, 10000, true) != 0;
+    } else if (call == QLatin1String("crop")) {
+        ok = kit.IKCutRectImage(small, CropRect { 0, 0, 8, 3 }) != 0;
+    } else if (call == QLatin1String("layer 300")) {
+        ok = kit.IKLayer(small, small, 300, false, 0, 0, 0, 0, 0) != 0;
+    } else if (call == QLatin1String("layer freed")) {
+        ImageHandle other = kit.adopt(quadrants(2, 2));
+        kit.IKFreeMemory(other);
+        ok = kit.IKLayer(small, other, 255, false, 0, 0, 0, 0, 0) != 0;
+        reason += QString::number(other) + u')';
+    } else if (call == QLatin1String("sharp 256")) {
+        ok = kit.IKSharp(small, 256) != 0;
+    } else if (call.startsWith(QLatin1String("save "))) {
+        ok = kit.IKPngFileSave(call.mid(5), small);
+    } else if (call.startsWith(QLatin1String("jpeg "))) {
+        ok = kit.IKJpegFileLoad(call.mid(5)) != 0;
+    } else if (call.startsWith(QLatin1String("bmp "))) {
+        ok = kit.IKBmpFileLoad(call.mid(4)) != 0;
+    } else {
+        QFAIL("unknown call");
+    }
+    QVERIFY(!ok);
+    QVERIFY2(kit.IKLastError().startsWith(reason), qPrintable(kit.IKLastError()));
+    kit.IKFreeMemory(small);
+    QCOMPARE(kit.liveCount(), 0);
+}
+
+void tst_ImageKit::reasonsStayOnTheirThread()
+{
+    // Two workers fail at once for different reasons; each reads its own.
+    ImageKit kit;
+    QString first, second;
+    std::atomic<int> failed { 0 };
+    auto fail = [&](int w, QString& out) {
+        kit.IKCreateImage(w, 3, 0, 0, 0);
+        ++failed;
+        while (failed.load() < 2)
+            std::this_thread::yield();
+        out = kit.IKLastError();
+    };
+    std::thread a(fail, 0, std::ref(first));
+    std::thread b(fail, -5, std::ref(second));
+    a.join();
+    b.join();
+    QCOMPARE(first, QStringLiteral("大きさが不正です (0×3)"));
+    QCOMPARE(second, QStringLiteral("大きさが不正です (-5×3)"));
 }
 
 QTEST_MAIN(tst_ImageKit)

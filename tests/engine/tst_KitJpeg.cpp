@@ -83,6 +83,12 @@ private slots:
     void damagedFilesStillDecode();
     void badFilesAreRefused_data();
     void badFilesAreRefused();
+    void refusalsSayWhy_data();
+    void refusalsSayWhy();
+    void fatalErrorAfterTheRowsKeepsThem_data();
+    void fatalErrorAfterTheRowsKeepsThem();
+    void libjpegBuffersCountAgainstTheLimit_data();
+    void libjpegBuffersCountAgainstTheLimit();
     void scaleDecision_data();
     void scaleDecision();
     void scaledDecodeKeepsPhotoSize();
@@ -273,7 +279,6 @@ void tst_KitJpeg::badFilesAreRefused_data()
     QTest::newRow("not a picture") << QByteArray("This is only a text file.\n");
     QTest::newRow("header cut short") << good.left(20);
     QTest::newRow("ends before the scan") << good.left(good.indexOf(QByteArray("\xFF\xDA", 2)));
-    QTest::newRow("claims 60000 x 60000") << withFrameSize(good, 60000, 60000);
     QTest::newRow("claims 0 x 8") << withFrameSize(good, 0, 8);
 }
 
@@ -288,6 +293,93 @@ void tst_KitJpeg::badFilesAreRefused()
     QCOMPARE(kit.IKJpegFileLoad(path, JpegLoadHint { 100, 100 }), ImageHandle(0));
     QCOMPARE(kit.IKJpegFileLoad(dir.filePath(QStringLiteral("absent.jpg"))), ImageHandle(0));
     QCOMPARE(kit.liveCount(), 0);
+}
+
+// clang-format off
+void tst_KitJpeg::refusalsSayWhy_data()
+{
+    const QByteArray good = smallJpeg();
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // the reason starts with this
+    QTest::newRow("zero bytes") << QByteArray() << "ﾌｧｲﾙが空です";
+    QTest::newRow("not a picture") << QByteArray("This is only a text file.\n")
+        << "JPEG ではありません (Not a JPEG file: starts with 0x54 0x68)";
+    QTest::newRow("header cut short") << good.left(20) << "JPEGのﾍｯﾀﾞｰが壊れています (";
+    QTest::newRow("claims 0 x 8") << withFrameSize(good, 0, 8) << "JPEGのﾍｯﾀﾞｰが壊れています (";
+    // Without a hint the whole picture would be held.
+    QTest::newRow("claims 60000 x 60000") << withFrameSize(good, 60000, 60000)
+        << "大きすぎます: 60000×60000 画素は上限の 1 GiB を超えます";
+}
+// clang-format on
+
+void tst_KitJpeg::refusalsSayWhy()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = writeTemp(dir, QStringLiteral("bad.jpg"), bytes);
+    ImageKit kit;
+    QCOMPARE(kit.IKJpegFileLoad(path), ImageHandle(0));
+    QVERIFY2(kit.IKLastError().startsWith(reason), qPrintable(kit.IKLastError()));
+}
+
+void tst_KitJpeg::fatalErrorAfterTheRowsKeepsThem_data()
+{
+    QTest::addColumn<bool>("averaged"); // rows go through the reducer
+    QTest::newRow("rows into the picture") << false;
+    QTest::newRow("rows averaged as they come") << true;
+}
+
+void tst_KitJpeg::fatalErrorAfterTheRowsKeepsThem()
+{
+    // A second SOF marker in the scan data: libjpeg warns at the marker, delivers every row,
+    // and fails only when it reads the marker at the end. The rows stay, as a viewer shows them.
+    QFETCH(bool, averaged);
+    QImage img(64, 64, QImage::Format_RGB32);
+    img.fill(qRgb(200, 40, 40));
+    QByteArray bytes = encodeJpeg(img, false, 90, 0);
+    const int sos = bytes.indexOf(QByteArray("\xFF\xDA", 2));
+    QVERIFY(sos > 0);
+    bytes.insert(sos + (bytes.size() - sos) / 2, QByteArray("\xFF\xC0", 2));
+    QTemporaryDir dir;
+    const QString path = writeTemp(dir, QStringLiteral("twice.jpg"), bytes);
+    ImageKit kit;
+    JpegLoadHint hint;
+    if (averaged)
+        hint = JpegLoadHint { 16, 16, {}, true };
+    ImageHandle h = kit.IKJpegFileLoad(path, hint);
+    QVERIFY2(h, qPrintable(kit.IKLastError()));
+    const QImage pixels = kit.toQImage(h);
+    QCOMPARE(pixels.size(), averaged ? QSize(16, 16) : QSize(64, 64));
+    // The top rows came before the marker.
+    QVERIFY(qAbs(qRed(pixels.pixel(0, 0)) - 200) < 8);
+    FreeImage(kit, h);
+    QCOMPARE(kit.liveCount(), 0);
+}
+
+// clang-format off
+void tst_KitJpeg::libjpegBuffersCountAgainstTheLimit_data()
+{
+    // A 1000 x 1000 photo reduced to 100 x 100 holds 40 KB of pixels; a progressive file makes
+    // libjpeg keep every DCT coefficient first (3 x 2 MB at 4:4:4), a baseline one does not.
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<QString>("reason"); // empty: decodes
+    QTest::newRow("baseline") << false << "";
+    QTest::newRow("progressive") << true << "展開に要るﾒﾓﾘが上限の 4 MiB を超えます (Backing store not supported)";
+}
+// clang-format on
+
+void tst_KitJpeg::libjpegBuffersCountAgainstTheLimit()
+{
+    QFETCH(bool, progressive);
+    QFETCH(QString, reason);
+    QImage img(1000, 1000, QImage::Format_RGB32);
+    img.fill(qRgb(30, 90, 150));
+    QTemporaryDir dir;
+    const QString path = writeTemp(dir, QStringLiteral("p.jpg"), encodeJpeg(img, progressive, 90, 2));
+    const DecodedJpeg j = decodeJpegFile(path, JpegLoadHint { 100, 100, {}, true }, qint64(4) << 20);
+    QCOMPARE(j.error, reason);
+    QCOMPARE(j.pixels.size(), reason.isEmpty() ? QSize(100, 100) : QSize(0, 0));
 }
 
 void tst_KitJpeg::scaleDecision_data()

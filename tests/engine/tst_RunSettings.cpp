@@ -258,7 +258,7 @@ void tst_RunSettings::framePath_data()
     QTest::addColumn<QString>("path");
     QTest::newRow("plain") << "/opt/mivora" << "flower" << "/opt/mivora/Frame/flower.bmp";
     QTest::newRow("japanese title") << "/opt/mivora" << "桜" << "/opt/mivora/Frame/桜.bmp";
-    QTest::newRow("empty title") << "/opt/mivora" << "" << "/opt/mivora/Frame/.bmp";
+    QTest::newRow("empty title: no frame") << "/opt/mivora" << "" << "";
     QTest::newRow("root program folder") << "/" << "f" << "/Frame/f.bmp";
 }
 // clang-format on

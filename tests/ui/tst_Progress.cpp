@@ -298,12 +298,15 @@ void tst_Progress::failureSummary_data()
     QTest::addColumn<bool>("existingOutputs"); // outputs already there and OverWrite on
     QTest::addColumn<int>("converted");
     QTest::addColumn<int>("failed"); // 0 = no message at all
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("reason"); // %1 = the missing target folder
 
-    QTest::newRow("missing target folder") << 3 << false << true << false << 0 << 3 << "書き込めません";
+    const QString noTarget = QStringLiteral("書き込めません: 出力先ﾌｫﾙﾀﾞがありません: %1");
+    QTest::newRow("missing target folder") << 3 << false << true << false << 0 << 3 << noTarget;
     QTest::newRow("missing target folder, more than five files")
-        << 8 << false << true << false << 0 << 8 << "書き込めません";
-    QTest::newRow("one unreadable file") << 2 << true << false << false << 2 << 1 << "読み込めません";
+        << 8 << false << true << false << 0 << 8 << noTarget;
+    QTest::newRow("one unreadable file")
+        << 2 << true << false << false << 2 << 1
+        << "読み込めません: JPEG ではありません (Not a JPEG file: starts with 0x74 0x68)";
     QTest::newRow("refused by the overwrite guard only") << 3 << false << false << true << 0 << 0 << "";
     QTest::newRow("all converted") << 3 << false << false << false << 3 << 0 << "";
 }
@@ -324,6 +327,7 @@ void tst_Progress::failureSummary()
         sb.addFile(QStringLiteral("broken.jpg"), "this is not a photo");
     if (missingTarget)
         sb.settings.kihon.ExportFolder = sb.dir.path() + QStringLiteral("/missing");
+    reason = reason.arg(sb.settings.kihon.ExportFolder);
     if (existingOutputs) {
         sb.settings.kihon.OverWrite = 1;
         for (int i = 1; i <= photos; ++i) {

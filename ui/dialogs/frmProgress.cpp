@@ -2,6 +2,7 @@
 
 #include "platform/ProgramFolder.h"
 #include "settings/WindowPosition.h"
+#include "ui/UiLog.h"
 #include "ui/UiServices.h"
 #include "ui/dialogs/CShellExecute.h"
 
@@ -155,6 +156,9 @@ void frmProgress::finishRun()
 {
     IsRunning = false;
     emit runEnded();
+    qCDebug(lcUi) << "run ended:" << m_summary.converted << "converted," << m_summary.refusedByGuard
+                  << "refused," << m_summary.failed.size() << "failed of" << m_summary.total
+                  << (m_summary.cancelled ? "(cancelled)" : "");
 
     const QString report = failureReport(m_summary);
     if (!report.isEmpty() && m_ctx.ui)
