@@ -3,6 +3,7 @@
 #include "platform/AllocatorTuning.h"
 #include "platform/DesktopShell.h"
 #include "platform/NoRegistry.h"
+#include "platform/ProgramFolder.h"
 #include "ui/DesktopUiServices.h"
 #include "ui/dialogs/ProgressScreenshot.h"
 #include "ui/dialogs/RunCommand.h"
@@ -58,6 +59,11 @@ int main(int argc, char** argv)
     frmMain window(ctx);
     window.setRunCommand([&ctx, &window] { runBatchFromWindow(ctx, window.settings()); });
     window.show();
+    // A damaged user folder: the window runs on the shipped defaults, and says why once.
+    if (const QString problem = programFolderProblem(); !problem.isEmpty())
+        QTimer::singleShot(0, &window, [&ctx, &window, problem] {
+            ctx.ui->messageBox(&window, problem, QStringLiteral("Mivora"), MsgIcon::Warning, MsgButtons::Ok);
+        });
 
     const QStringList args = app.arguments();
     const int shot = args.indexOf(QStringLiteral("--screenshot-pages"));

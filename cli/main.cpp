@@ -73,6 +73,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (const QString problem = programFolderProblem(); !problem.isEmpty())
+        printErr(QStringLiteral("mivora-cli: %1\n").arg(problem));
 
     Settings settings;
     if (!loadCliPreset(options.presetPath, programFolder(), settings, error)) {
