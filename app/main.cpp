@@ -1,6 +1,7 @@
 // The desktop program: one main window over the desktop's services.
 #include "engine/kit/TextRenderer.h"
 #include "platform/AllocatorTuning.h"
+#include "platform/AppLanguage.h"
 #include "platform/DesktopShell.h"
 #include "platform/NoRegistry.h"
 #include "platform/ProgramFolder.h"
@@ -11,10 +12,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
 #include <QTabWidget>
 #include <QTimer>
-#include <QTranslator>
 
 namespace
 {
@@ -42,11 +41,10 @@ int main(int argc, char** argv)
     tuneAllocatorForLargeImages();
     QApplication app(argc, argv);
     installFontSubstitutions();
-    // The program speaks Japanese whatever the desktop's language, so Qt's own dialogs
-    // (file, colour, font, message-box buttons) do too.
-    QTranslator qtJapanese;
-    if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtJapanese);
+    // Japanese for a ja* desktop, English otherwise; --lang ja|en or MIVORA_LANG decide first.
+    // Qt's own dialogs (file, colour, font, message-box buttons) follow.
+    installAppLanguage(app, systemAppLanguage(app.arguments()));
+    app.setDesktopFileName(QStringLiteral("io.github.mivora.Mivora"));
 
     DesktopUiServices ui;
     DesktopShell shell;

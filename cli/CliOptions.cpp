@@ -1,5 +1,9 @@
 #include "cli/CliOptions.h"
 
+#include "platform/AppLanguage.h"
+
+#include <QCoreApplication>
+
 namespace
 {
 
@@ -12,11 +16,11 @@ bool takeValue(
     } else if (i + 1 < args.size()) {
         value = args.at(++i);
     } else {
-        error = QStringLiteral("オプション %1 には値が必要です。").arg(name);
+        error = QCoreApplication::translate("CliOptions", "オプション %1 には値が必要です。").arg(name);
         return false;
     }
     if (value.isEmpty()) {
-        error = QStringLiteral("オプション %1 の値が空です。").arg(name);
+        error = QCoreApplication::translate("CliOptions", "オプション %1 の値が空です。").arg(name);
         return false;
     }
     return true;
@@ -60,25 +64,34 @@ bool parseCliOptions(const QStringList& args, CliOptions& options, QString& erro
             bool ok = false;
             const int jobs = value.toInt(&ok);
             if (!ok || jobs < 1 || jobs > 1024) {
-                error = QStringLiteral("--jobs には 1 から 1024 までの整数を指定してください: %1").arg(value);
+                error = QCoreApplication::translate("CliOptions", "--jobs には 1 から 1024 までの整数を指定してください: %1").arg(value);
                 return false;
             }
             options.jobs = jobs;
+        } else if (isOption(arg, "--lang")) {
+            // Chosen before parsing (messages already speak it); only checked here.
+            QString value;
+            if (!takeValue(args, i, arg, QStringLiteral("--lang"), value, error))
+                return false;
+            if (appLanguageCode(value).isEmpty()) {
+                error = QCoreApplication::translate("CliOptions", "--lang には ja か en を指定してください: %1").arg(value);
+                return false;
+            }
         } else if (arg == QLatin1String("--dry-run")) {
             options.dryRun = true;
         } else if (arg == QLatin1String("--quiet") || arg == QLatin1String("-q")) {
             options.quiet = true;
         } else {
-            error = QStringLiteral("不明なオプションです: %1").arg(arg);
+            error = QCoreApplication::translate("CliOptions", "不明なオプションです: %1").arg(arg);
             return false;
         }
     }
     if (positional.isEmpty()) {
-        error = QStringLiteral("プリセットファイル(.pro)を指定してください。");
+        error = QCoreApplication::translate("CliOptions", "プリセットファイル(.pro)を指定してください。");
         return false;
     }
     if (positional.size() > 1) {
-        error = QStringLiteral("プリセットファイルは1つだけ指定してください: %1")
+        error = QCoreApplication::translate("CliOptions", "プリセットファイルは1つだけ指定してください: %1")
                     .arg(positional.join(QLatin1String(" ")));
         return false;
     }
@@ -88,7 +101,7 @@ bool parseCliOptions(const QStringList& args, CliOptions& options, QString& erro
 
 QString cliHelpText()
 {
-    return QStringLiteral(
+    return QCoreApplication::translate("CliOptions",
         "使い方: mivora-cli [オプション] プリセット.pro\n"
         "\n"
         "プリセットの設定で、変換元ﾌｫﾙﾀﾞの JPEG/BMP ﾌｧｲﾙ (*.jpg, *.jpeg, *.bmp) をすべて変換し、\n"
@@ -105,6 +118,7 @@ QString cliHelpText()
         "                 同名の後のﾌｧｲﾙに置き換えられるかを一覧表示します (--quiet でも表示します)。\n"
         "                 読み込めないﾌｧｲﾙは調べないので、すべて変換できるものとして表示します。\n"
         "  --quiet, -q    失敗したﾌｧｲﾙだけを表示します (進行状況と集計は表示しません)。\n"
+        "  --lang ja|en   表示の言語。無いときは環境変数 MIVORA_LANG、次にロケール (ja* なら日本語) で決めます。\n"
         "  --help, -h     この説明を表示します。\n"
         "  --             これより後はすべてプリセットファイル名として扱います (\"-\" で始まる名前用)。\n"
         "\n"

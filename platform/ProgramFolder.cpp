@@ -18,11 +18,6 @@ QString g_problem;
 bool g_chosen = false;
 QString g_base;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ProgramFolder", text);
-}
-
 bool holdsDefaultPreset(const QString& folder)
 {
     return !folder.isEmpty() && QFileInfo(folder + u'/' + defaultPresetName()).isFile();
@@ -58,7 +53,7 @@ bool copyMissing(const QString& from, const QString& to, QString& failed)
 
 QString userFolderProblem(const QString& folder, const QString& reason)
 {
-    return tr("ﾕｰｻﾞｰのﾌﾟﾛｸﾞﾗﾑﾌｫﾙﾀﾞ %1 を使えません: %2\n"
+    return QCoreApplication::translate("ProgramFolder", "ﾕｰｻﾞｰのﾌﾟﾛｸﾞﾗﾑﾌｫﾙﾀﾞ %1 を使えません: %2\n"
               "付属の標準設定で起動します。プリセットや画面の位置は保存できません。")
         .arg(QDir::toNativeSeparators(folder), reason);
 }
@@ -97,13 +92,13 @@ ProgramFolderChoice chooseProgramFolder(const ProgramFolderPlaces& places)
     QString reason;
     QString failed;
     if (info.exists() && !info.isDir())
-        reason = tr("同じ名前のﾌｧｲﾙがあります。");
+        reason = QCoreApplication::translate("ProgramFolder", "同じ名前のﾌｧｲﾙがあります。");
     else if (!QDir().mkpath(user))
-        reason = tr("ﾌｫﾙﾀﾞを作れません。");
+        reason = QCoreApplication::translate("ProgramFolder", "ﾌｫﾙﾀﾞを作れません。");
     else if (!QFileInfo(user).isWritable())
-        reason = tr("ﾌｫﾙﾀﾞに書き込めません。");
+        reason = QCoreApplication::translate("ProgramFolder", "ﾌｫﾙﾀﾞに書き込めません。");
     else if (!copyMissing(places.installedData, user, failed))
-        reason = tr("%1 を作れません。").arg(failed);
+        reason = QCoreApplication::translate("ProgramFolder", "%1 を作れません。").arg(failed);
 
     if (reason.isEmpty()) {
         choice.folder = user;
