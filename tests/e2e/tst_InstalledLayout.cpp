@@ -35,12 +35,14 @@ private slots:
     void init();
     void firstRunMakesUserFolderAndConverts();
     void damagedUserFolderWarnsAndConverts();
+    void simultaneousFirstStartsMakeOneWholeFolder();
 
 private:
     struct Ran {
         int code = -1;
         QString out, err;
     };
+    QProcessEnvironment environment() const;
     Ran run(const QStringList& args);
 
     std::unique_ptr<QTemporaryDir> m_root;
@@ -67,13 +69,18 @@ void tst_InstalledLayout::init()
     }
 }
 
-tst_InstalledLayout::Ran tst_InstalledLayout::run(const QStringList& args)
+QProcessEnvironment tst_InstalledLayout::environment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", m_xdg);
     env.insert("HOME", m_root->filePath("home"));
+    return env;
+}
+
+tst_InstalledLayout::Ran tst_InstalledLayout::run(const QStringList& args)
+{
     QProcess p;
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(environment());
     p.start(m_cli, args);
     Ran r;
     if (!p.waitForStarted() || !p.waitForFinished(120000))
@@ -107,6 +114,30 @@ void tst_InstalledLayout::damagedUserFolderWarnsAndConverts()
     QVERIFY2(r.err.contains(m_xdg + "/mivora"), qPrintable(r.err));
     QVERIFY(!QDir(m_out).isEmpty());
     QCOMPARE(testutil::readBytes(m_xdg + "/mivora"), QByteArray("in the way"));
+}
+
+void tst_InstalledLayout::simultaneousFirstStartsMakeOneWholeFolder()
+{
+    // Both copy the installed data at the same moment; each file is renamed into place whole.
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 4; ++i) {
+        const QString out = m_root->filePath(QStringLiteral("out%1").arg(i));
+        QVERIFY(QDir().mkpath(out));
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->setProcessEnvironment(environment());
+        runs.back()->start(m_cli, { "--quiet", "--output", out, m_shared + QStringLiteral("/標準設定.pro") });
+    }
+    for (auto& p : runs) {
+        QVERIFY(p->waitForFinished(120000));
+        QCOMPARE(p->exitCode(), 0);
+        QVERIFY2(!p->readAllStandardError().contains("mivora-cli:"), "a start reported a problem");
+    }
+    const QString user = m_xdg + "/mivora";
+    for (const QString& name : { QStringLiteral("標準設定.pro"), QStringLiteral("Frame/wide169.bmp"),
+             QStringLiteral("Help/Main.htm") })
+        QCOMPARE(testutil::readBytes(user + u'/' + name), testutil::readBytes(m_shared + u'/' + name));
+    QCOMPARE(
+        QDir(user).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("標準設定.pro") });
 }
 
 QTEST_GUILESS_MAIN(tst_InstalledLayout)
