@@ -17,7 +17,8 @@ fi
 BUILD_DIR=${BUILD_DIR:-build-package}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   # Debian's hardening and optimisation flags, as a Debian build would use them.
-  eval "$(dpkg-buildflags --export=sh)"
+  eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+  export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS" # CMake does not read CPPFLAGS
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIVORA_TESTS=OFF
 fi
 cmake --build "$BUILD_DIR" -j "${JOBS:-2}"
