@@ -64,7 +64,9 @@ bool parseCliOptions(const QStringList& args, CliOptions& options, QString& erro
             bool ok = false;
             const int jobs = value.toInt(&ok);
             if (!ok || jobs < 1 || jobs > 1024) {
-                error = QCoreApplication::translate("CliOptions", "--jobs には 1 から 1024 までの整数を指定してください: %1").arg(value);
+                error = QCoreApplication::translate(
+                    "CliOptions", "--jobs には 1 から 1024 までの整数を指定してください: %1")
+                            .arg(value);
                 return false;
             }
             options.jobs = jobs;
@@ -74,7 +76,9 @@ bool parseCliOptions(const QStringList& args, CliOptions& options, QString& erro
             if (!takeValue(args, i, arg, QStringLiteral("--lang"), value, error))
                 return false;
             if (appLanguageCode(value).isEmpty()) {
-                error = QCoreApplication::translate("CliOptions", "--lang には ja か en を指定してください: %1").arg(value);
+                error
+                    = QCoreApplication::translate("CliOptions", "--lang には ja か en を指定してください: %1")
+                          .arg(value);
                 return false;
             }
         } else if (arg == QLatin1String("--dry-run")) {
@@ -118,7 +122,7 @@ QString cliHelpText()
         "                 同名の後のﾌｧｲﾙに置き換えられるかを一覧表示します (--quiet でも表示します)。\n"
         "                 読み込めないﾌｧｲﾙは調べないので、すべて変換できるものとして表示します。\n"
         "  --quiet, -q    失敗したﾌｧｲﾙだけを表示します (進行状況と集計は表示しません)。\n"
-        "  --lang ja|en   表示の言語。無いときは環境変数 MIVORA_LANG、次にロケール (ja* なら日本語) で決めます。\n"
+        "  --lang ja|en   表示の言語。既定は環境変数 MIVORA_LANG、無ければロケール (ja* は日本語)。\n"
         "  --help, -h     この説明を表示します。\n"
         "  --             これより後はすべてプリセットファイル名として扱います (\"-\" で始まる名前用)。\n"
         "\n"

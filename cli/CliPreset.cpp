@@ -30,7 +30,8 @@ bool loadCliPreset(const QString& path, const QString& programFolder, Settings& 
 
     int errorCode = 0;
     if (!LoadPreset(settings, path, errorCode, ctx)) {
-        error = QCoreApplication::translate("CliPreset", "プリセットを読み込めませんでした (エラーコード %1): %2")
+        error = QCoreApplication::translate(
+            "CliPreset", "プリセットを読み込めませんでした (エラーコード %1): %2")
                     .arg(errorCode)
                     .arg(path);
         return false;

@@ -34,7 +34,8 @@ void onInterrupt(int)
 void installInterruptHandler()
 {
     g_interruptMessage
-        = QCoreApplication::translate("mivora-cli", "\n中断しています... (処理中のﾌｧｲﾙを書き終えます)\n").toUtf8();
+        = QCoreApplication::translate("mivora-cli", "\n中断しています... (処理中のﾌｧｲﾙを書き終えます)\n")
+              .toUtf8();
     struct sigaction sa = {};
     sa.sa_handler = onInterrupt;
     sa.sa_flags = SA_RESETHAND;
@@ -72,7 +73,9 @@ int main(int argc, char** argv)
     CliOptions options;
     QString error;
     if (!parseCliOptions(args, options, error)) {
-        printErr(QCoreApplication::translate("mivora-cli", "mivora-cli: %1\n使い方は mivora-cli --help で表示します。\n").arg(error));
+        printErr(QCoreApplication::translate(
+            "mivora-cli", "mivora-cli: %1\n使い方は mivora-cli --help で表示します。\n")
+                     .arg(error));
         return kExitUsage;
     }
     if (options.help) {

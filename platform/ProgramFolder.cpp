@@ -53,8 +53,9 @@ bool copyMissing(const QString& from, const QString& to, QString& failed)
 
 QString userFolderProblem(const QString& folder, const QString& reason)
 {
-    return QCoreApplication::translate("ProgramFolder", "ﾕｰｻﾞｰのﾌﾟﾛｸﾞﾗﾑﾌｫﾙﾀﾞ %1 を使えません: %2\n"
-              "付属の標準設定で起動します。プリセットや画面の位置は保存できません。")
+    return QCoreApplication::translate("ProgramFolder",
+        "ﾕｰｻﾞｰのﾌﾟﾛｸﾞﾗﾑﾌｫﾙﾀﾞ %1 を使えません: %2\n"
+        "付属の標準設定で起動します。プリセットや画面の位置は保存できません。")
         .arg(QDir::toNativeSeparators(folder), reason);
 }
 

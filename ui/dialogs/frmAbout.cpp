@@ -18,7 +18,8 @@
 #include <QVBoxLayout>
 #include <QtEndian>
 
-const QString frmAbout::kNotAvailable = QStringLiteral(QT_TRANSLATE_NOOP("frmAbout", "現時点ではｼｽﾃﾑ情報を使用できません"));
+const QString frmAbout::kNotAvailable
+    = QStringLiteral(QT_TRANSLATE_NOOP("frmAbout", "現時点ではｼｽﾃﾑ情報を使用できません"));
 
 namespace
 {
@@ -203,6 +204,6 @@ void frmAbout::StartSysInfo()
         }
     }
     if (!started && m_ctx.ui)
-        m_ctx.ui->messageBox(
-            this, tr(kNotAvailable.toUtf8().constData()), QStringLiteral(MIVORA_PRODUCT_NAME), MsgIcon::None, MsgButtons::Ok);
+        m_ctx.ui->messageBox(this, tr(kNotAvailable.toUtf8().constData()),
+            QStringLiteral(MIVORA_PRODUCT_NAME), MsgIcon::None, MsgButtons::Ok);
 }
