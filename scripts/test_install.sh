@@ -77,10 +77,10 @@ fi
 echo "== mivora starts into its main window under Xvfb"
 mkdir -p "$OUT" "$root/tmp/.X11-unix"
 # The host's X server, reached through its socket: the chroot gets only what the package pulls.
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -ac 3>"$OUT/display" &
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -ac 3>"$root/tmp/display" &
 xvfb_pid=$!
-for _ in $(seq 1 20); do [ -s "$OUT/display" ] && break; sleep 0.5; done
-DISPLAY_NUM=$(cat "$OUT/display")
+for _ in $(seq 1 20); do [ -s "$root/tmp/display" ] && break; sleep 0.5; done
+DISPLAY_NUM=$(cat "$root/tmp/display")
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 run_user "DISPLAY=:$DISPLAY_NUM ${MIVORA_TEST_LANG:+MIVORA_LANG=$MIVORA_TEST_LANG} mivora >/tmp/mivora.log 2>&1 & echo \$! >/tmp/mivora.pid"
 shown=""
