@@ -1,26 +1,26 @@
 // The desktop program: one main window over the desktop's services.
 #include "engine/kit/TextRenderer.h"
 #include "platform/AllocatorTuning.h"
+#include "platform/AppLanguage.h"
 #include "platform/DesktopShell.h"
 #include "platform/NoRegistry.h"
+#include "platform/ProgramFolder.h"
 #include "ui/DesktopUiServices.h"
 #include "ui/dialogs/RunCommand.h"
 #include "ui/main/frmMain.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
     tuneAllocatorForLargeImages();
     QApplication app(argc, argv);
     installFontSubstitutions();
-    // The program speaks Japanese whatever the desktop's language, so Qt's own dialogs
-    // (file, colour, font, message-box buttons) do too.
-    QTranslator qtJapanese;
-    if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtJapanese);
+    // Japanese for a ja* desktop, English otherwise; --lang ja|en or MIVORA_LANG decide first.
+    // Qt's own dialogs (file, colour, font, message-box buttons) follow.
+    installAppLanguage(app, systemAppLanguage(app.arguments()));
+    app.setDesktopFileName(QStringLiteral("io.github.mivora.Mivora"));
 
     DesktopUiServices ui;
     DesktopShell shell;
@@ -33,6 +33,11 @@ int main(int argc, char** argv)
     frmMain window(ctx);
     window.setRunCommand([&ctx, &window] { runBatchFromWindow(ctx, window.settings()); });
     window.show();
+    // A damaged user folder: the window runs on the shipped defaults, and says why once.
+    if (const QString problem = programFolderProblem(); !problem.isEmpty())
+        QTimer::singleShot(0, &window, [&ctx, &window, problem] {
+            ctx.ui->messageBox(&window, problem, QStringLiteral("Mivora"), MsgIcon::Warning, MsgButtons::Ok);
+        });
 
     return app.exec();
 }

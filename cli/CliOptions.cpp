@@ -1,5 +1,8 @@
 #include "cli/CliOptions.h"
 
+#include "platform/AppLanguage.h"
+
+#include <QCoreApplication>
 #include <QCommandLineParser>
 
 namespace
@@ -30,6 +33,8 @@ const QList<OptionRow>& optionRows()
                            "読み込めないﾌｧｲﾙは調べないので、すべて変換できるものとして表示します。") },
         { { QStringLiteral("quiet"), QStringLiteral("q") }, QString(),
             QStringLiteral("失敗したﾌｧｲﾙだけを表示します (進行状況と集計は表示しません)。") },
+        { { QStringLiteral("lang") }, QStringLiteral("ja|en"),
+            QStringLiteral("表示の言語。既定は環境変数 MIVORA_LANG、無ければロケール (ja* は日本語)。") },
         { { QStringLiteral("help"), QStringLiteral("h") }, QString(),
             QStringLiteral("この説明を表示します。") },
     };
@@ -67,10 +72,10 @@ QString parseError(const QCommandLineParser& parser, const QStringList& args)
 {
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty())
-        return QStringLiteral("不明なオプションです: %1").arg(dashed(unknown.first()));
+        return QCoreApplication::translate("CliOptions", "不明なオプションです: %1").arg(dashed(unknown.first()));
     // An option that takes a value ends the line.
     if (!args.isEmpty() && valueOptionNamed(args.last()))
-        return QStringLiteral("オプション %1 には値が必要です。").arg(args.last());
+        return QCoreApplication::translate("CliOptions", "オプション %1 には値が必要です。").arg(args.last());
     // A switch given a value ("--dry-run=1").
     for (const QString& arg : args) {
         const qsizetype equals = arg.indexOf(u'=');
@@ -121,21 +126,27 @@ bool parseCliOptions(const QStringList& args, CliOptions& options, QString& erro
         bool ok = false;
         const int jobs = value.toInt(&ok);
         if (!ok || jobs < 1 || jobs > 1024) {
-            error = QStringLiteral("--jobs には 1 から 1024 までの整数を指定してください: %1").arg(value);
+            error = QCoreApplication::translate("CliOptions", "--jobs には 1 から 1024 までの整数を指定してください: %1").arg(value);
             return false;
         }
         options.jobs = jobs;
+    }
+    // The language was chosen before parsing (messages already speak it); only checked here.
+    if (parser.isSet(QStringLiteral("lang")) && appLanguageCode(parser.value(QStringLiteral("lang"))).isEmpty()) {
+        error = QCoreApplication::translate("CliOptions", "--lang には ja か en を指定してください: %1")
+                    .arg(parser.value(QStringLiteral("lang")));
+        return false;
     }
     options.dryRun = parser.isSet(QStringLiteral("dry-run"));
     options.quiet = parser.isSet(QStringLiteral("quiet"));
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
-        error = QStringLiteral("プリセットファイル(.pro)を指定してください。");
+        error = QCoreApplication::translate("CliOptions", "プリセットファイル(.pro)を指定してください。");
         return false;
     }
     if (positional.size() > 1) {
-        error = QStringLiteral("プリセットファイルは1つだけ指定してください: %1")
+        error = QCoreApplication::translate("CliOptions", "プリセットファイルは1つだけ指定してください: %1")
                     .arg(positional.join(QLatin1String(" ")));
         return false;
     }

@@ -3,6 +3,7 @@
 #include "engine/CGetFileList.h"
 #include "settings/basIO.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,12 +11,12 @@ bool loadCliPreset(const QString& path, const QString& programFolder, Settings& 
 {
     const QFileInfo info(path);
     if (!info.exists()) {
-        error = QStringLiteral("プリセットファイルが見つかりません: %1").arg(path);
+        error = QCoreApplication::translate("CliPreset", "プリセットファイルが見つかりません: %1").arg(path);
         return false;
     }
     QFile probe(path);
     if (!info.isFile() || !probe.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("プリセットファイルを読み込めません: %1").arg(path);
+        error = QCoreApplication::translate("CliPreset", "プリセットファイルを読み込めません: %1").arg(path);
         return false;
     }
     probe.close();
@@ -33,7 +34,8 @@ bool loadCliPreset(const QString& path, const QString& programFolder, Settings& 
 
     int errorCode = 0;
     if (!LoadPreset(settings, path, errorCode, ctx)) {
-        error = QStringLiteral("プリセットを読み込めませんでした (エラーコード %1): %2")
+        error = QCoreApplication::translate(
+            "CliPreset", "プリセットを読み込めませんでした (エラーコード %1): %2")
                     .arg(errorCode)
                     .arg(path);
         return false;

@@ -33,13 +33,13 @@ QString CliReporter::reasonText(FileOutcome outcome, const QString& reason)
         return reason;
     switch (outcome) {
     case FileOutcome::Unreadable:
-        return QStringLiteral("読み込めません");
+        return QCoreApplication::translate("CliReporter", "読み込めません");
     case FileOutcome::NotComposed:
-        return QStringLiteral("画像を作成できません");
+        return QCoreApplication::translate("CliReporter", "画像を作成できません");
     case FileOutcome::NotWritten:
-        return QStringLiteral("書き込めません");
+        return QCoreApplication::translate("CliReporter", "書き込めません");
     case FileOutcome::RefusedByGuard:
-        return QStringLiteral("同名のﾌｧｲﾙがあります");
+        return QCoreApplication::translate("CliReporter", "同名のﾌｧｲﾙがあります");
     case FileOutcome::Converted:
         break;
     }
@@ -88,11 +88,11 @@ void CliReporter::fileFinished(const BatchFileReport& r)
         break;
     case FileOutcome::RefusedByGuard:
         print(head
-            + QStringLiteral(": 上書き禁止のため変換しませんでした (%1)\n")
+            + QCoreApplication::translate("CliReporter", ": 上書き禁止のため変換しませんでした (%1)\n")
                   .arg(reasonText(r.result.outcome, r.result.reason)));
         break;
     default:
-        print(head + QStringLiteral(": 失敗 (%1)\n").arg(reasonText(r.result.outcome, r.result.reason)));
+        print(head + QCoreApplication::translate("CliReporter", ": 失敗 (%1)\n").arg(reasonText(r.result.outcome, r.result.reason)));
         break;
     }
 }
@@ -109,26 +109,26 @@ void CliReporter::summary(const BatchSummary& s, const QString& exportFolder)
     QString text;
     if (!m_quiet) {
         if (s.cancelled) {
-            text += QStringLiteral("中断しました: %1 ﾌｧｲﾙ中 %2 ﾌｧｲﾙを処理しました。\n")
+            text += QCoreApplication::translate("CliReporter", "中断しました: %1 ﾌｧｲﾙ中 %2 ﾌｧｲﾙを処理しました。\n")
                         .arg(s.total)
                         .arg(s.converted + s.refusedByGuard + s.failed.size());
         }
-        text += QStringLiteral("変換: %1 ﾌｧｲﾙ\n").arg(s.converted);
-        text += QStringLiteral("上書き禁止で変換せず: %1 ﾌｧｲﾙ\n").arg(s.refusedByGuard);
-        text += QStringLiteral("失敗: %1 ﾌｧｲﾙ\n").arg(s.failed.size());
+        text += QCoreApplication::translate("CliReporter", "変換: %1 ﾌｧｲﾙ\n").arg(s.converted);
+        text += QCoreApplication::translate("CliReporter", "上書き禁止で変換せず: %1 ﾌｧｲﾙ\n").arg(s.refusedByGuard);
+        text += QCoreApplication::translate("CliReporter", "失敗: %1 ﾌｧｲﾙ\n").arg(s.failed.size());
     }
-    const QString prefix = m_quiet ? QStringLiteral("失敗: ") : QStringLiteral("  ");
+    const QString prefix = m_quiet ? QCoreApplication::translate("CliReporter", "失敗: ") : QStringLiteral("  ");
     for (const BatchFailure& f : s.failed)
         text += prefix + f.sourceName + QStringLiteral(": ") + reasonText(f.outcome, f.reason) + u'\n';
     if (!m_quiet && s.converted > 0)
-        text += QStringLiteral("出力先: %1\n").arg(exportFolder);
+        text += QCoreApplication::translate("CliReporter", "出力先: %1\n").arg(exportFolder);
     print(text);
 }
 
 void CliReporter::dryRun(const QList<PlannedFile>& plan, const QString& exportFolder)
 {
     // The list is what --dry-run was asked for, so --quiet does not hide it.
-    QString text = QStringLiteral("変換はしません (--dry-run)。出力先: %1\n").arg(exportFolder);
+    QString text = QCoreApplication::translate("CliReporter", "変換はしません (--dry-run)。出力先: %1\n").arg(exportFolder);
     int writes = 0;
     for (const PlannedFile& f : plan) {
         text += f.sourceName;
@@ -138,24 +138,24 @@ void CliReporter::dryRun(const QList<PlannedFile>& plan, const QString& exportFo
         case PlannedAction::Write:
             ++writes;
             if (!f.other.isEmpty())
-                text += QStringLiteral("  (先の %1 の出力を置き換えます)").arg(f.other);
+                text += QCoreApplication::translate("CliReporter", "  (先の %1 の出力を置き換えます)").arg(f.other);
             else if (f.replacesExisting)
-                text += QStringLiteral("  (既存のﾌｧｲﾙを置き換えます)");
+                text += QCoreApplication::translate("CliReporter", "  (既存のﾌｧｲﾙを置き換えます)");
             break;
         case PlannedAction::RefusedByGuard:
             text += f.other.isEmpty()
-                ? QStringLiteral("  [上書き禁止: 既にあるため変換しません]")
-                : QStringLiteral("  [上書き禁止: 先の %1 が書き出すため変換しません]").arg(f.other);
+                ? QCoreApplication::translate("CliReporter", "  [上書き禁止: 既にあるため変換しません]")
+                : QCoreApplication::translate("CliReporter", "  [上書き禁止: 先の %1 が書き出すため変換しません]").arg(f.other);
             break;
         case PlannedAction::ReplacedByLater:
-            text += QStringLiteral("  [後の %1 に置き換えられます]").arg(f.other);
+            text += QCoreApplication::translate("CliReporter", "  [後の %1 に置き換えられます]").arg(f.other);
             break;
         case PlannedAction::UnknownFormat:
-            text += QStringLiteral("  [出力形式が不明なため書き出せません]");
+            text += QCoreApplication::translate("CliReporter", "  [出力形式が不明なため書き出せません]");
             break;
         }
         text += u'\n';
     }
-    text += QStringLiteral("%1 ﾌｧｲﾙ中 %2 ﾌｧｲﾙが出力として残ります。\n").arg(plan.size()).arg(writes);
+    text += QCoreApplication::translate("CliReporter", "%1 ﾌｧｲﾙ中 %2 ﾌｧｲﾙが出力として残ります。\n").arg(plan.size()).arg(writes);
     print(text);
 }

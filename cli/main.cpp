@@ -7,8 +7,10 @@
 #include "cli/DryRunPlan.h"
 #include "engine/BatchRun.h"
 #include "platform/AllocatorTuning.h"
+#include "platform/AppLanguage.h"
 #include "platform/ProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <atomic>
@@ -20,6 +22,7 @@ namespace
 {
 
 std::atomic<BatchRun*> g_run { nullptr };
+QByteArray g_interruptMessage; // translated before the handler is installed: no allocation in it
 
 // Ctrl+C lets the files in progress finish (a half-written output is never left anyway); the
 // handler resets itself, so a second Ctrl+C ends the program at once.
@@ -27,12 +30,15 @@ void onInterrupt(int)
 {
     if (BatchRun* run = g_run.load())
         run->requestCancel();
-    static const char msg[] = "\n中断しています... (処理中のﾌｧｲﾙを書き終えます)\n";
-    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, msg, sizeof msg - 1);
+    [[maybe_unused]] const ssize_t n
+        = ::write(STDERR_FILENO, g_interruptMessage.constData(), size_t(g_interruptMessage.size()));
 }
 
 void installInterruptHandler()
 {
+    g_interruptMessage
+        = QCoreApplication::translate("mivora-cli", "\n中断しています... (処理中のﾌｧｲﾙを書き終えます)\n")
+              .toUtf8();
     struct sigaction sa = {};
     sa.sa_handler = onInterrupt;
     sa.sa_flags = SA_RESETHAND;
@@ -72,23 +78,29 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
 
+    // The date stamp draws text with QPainter, which needs a GUI application; the offscreen
+    // platform gives one without a display. It comes first: messages are translated through it,
+    // and programFolder() asks it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_qtHandler = qInstallMessageHandler(dropRuntimeDirWarning);
+    QGuiApplication app(argc, argv);
+    installAppLanguage(app, systemAppLanguage(args));
+
     CliOptions options;
     QString error;
     if (!parseCliOptions(args, options, error)) {
-        printErr(QStringLiteral("mivora-cli: %1\n使い方は mivora-cli --help で表示します。\n").arg(error));
+        printErr(QCoreApplication::translate(
+            "mivora-cli", "mivora-cli: %1\n使い方は mivora-cli --help で表示します。\n")
+                     .arg(error));
         return kExitUsage;
     }
     if (options.help) {
         std::fputs(cliHelpText().toUtf8().constData(), stdout);
         return kExitOk;
     }
-
-    // The date stamp draws text with QPainter, which needs a GUI application; the offscreen
-    // platform gives one without a display. It also comes before programFolder(), which asks it.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_qtHandler = qInstallMessageHandler(dropRuntimeDirWarning);
-    QGuiApplication app(argc, argv);
+    if (const QString problem = programFolderProblem(); !problem.isEmpty())
+        printErr(QStringLiteral("mivora-cli: %1\n").arg(problem));
 
     Settings settings;
     if (!loadCliPreset(options.presetPath, programFolder(), settings, error)) {

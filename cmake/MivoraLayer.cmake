@@ -58,6 +58,6 @@ function(mivora_tests)
       MIVORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       MIVORA_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
     add_test(NAME ${n} COMMAND ${n})
-    set_tests_properties(${n} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+    set_tests_properties(${n} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIVORA_LANG=ja" TIMEOUT 600)
   endforeach()
 endfunction()

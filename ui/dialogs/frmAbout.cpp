@@ -18,7 +18,8 @@
 #include <QVBoxLayout>
 #include <QtEndian>
 
-const QString frmAbout::kNotAvailable = QStringLiteral("現時点ではｼｽﾃﾑ情報を使用できません");
+const QString frmAbout::kNotAvailable
+    = QStringLiteral(QT_TRANSLATE_NOOP("frmAbout", "現時点ではｼｽﾃﾑ情報を使用できません"));
 
 namespace
 {
@@ -72,7 +73,7 @@ frmAbout::frmAbout(const AppContext& ctx, QWidget* parent)
     , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+    setWindowTitle(tr("ﾊﾞｰｼﾞｮﾝ情報"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     auto* picIcon = label(this, "picIcon", QString());
@@ -92,7 +93,7 @@ frmAbout::frmAbout(const AppContext& ctx, QWidget* parent)
     auto* cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
-    auto* cmdSysInfo = new QPushButton(QStringLiteral("ｼｽﾃﾑ情報(&S)..."), this);
+    auto* cmdSysInfo = new QPushButton(tr("ｼｽﾃﾑ情報(&S)..."), this);
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
     cmdSysInfo->setAutoDefault(false);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -203,6 +204,6 @@ void frmAbout::StartSysInfo()
         }
     }
     if (!started && m_ctx.ui)
-        m_ctx.ui->messageBox(
-            this, kNotAvailable, QStringLiteral(MIVORA_PRODUCT_NAME), MsgIcon::None, MsgButtons::Ok);
+        m_ctx.ui->messageBox(this, tr(kNotAvailable.toUtf8().constData()),
+            QStringLiteral(MIVORA_PRODUCT_NAME), MsgIcon::None, MsgButtons::Ok);
 }

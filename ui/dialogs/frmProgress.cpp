@@ -46,10 +46,10 @@ frmProgress::~frmProgress()
 
 void frmProgress::buildUi()
 {
-    setWindowTitle(QStringLiteral("変換中です..."));
+    setWindowTitle(tr("変換中です..."));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    m_lblMessage = new QLabel(QStringLiteral("処理中です。しばらくお待ちください。"), this);
+    m_lblMessage = new QLabel(tr("処理中です。しばらくお待ちください。"), this);
     m_lblMessage->setObjectName(QStringLiteral("lblMessage"));
 
     m_progressBar = new QProgressBar(this);
@@ -57,7 +57,7 @@ void frmProgress::buildUi()
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
 
-    m_cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ(&C)"), this);
+    m_cmdCancel = new QPushButton(tr("ｷｬﾝｾﾙ(&C)"), this);
     m_cmdCancel->setObjectName(QStringLiteral("CmdCancel"));
     m_cmdCancel->setDefault(true);
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmProgress::cancelClicked);
@@ -119,7 +119,7 @@ void frmProgress::activate()
         if (m_ctx.ui)
             m_ctx.ui->beep();
         m_lblMessage->setText(kNoFilesMessage);
-        m_cmdCancel->setText(QStringLiteral("閉じる(&C)"));
+        m_cmdCancel->setText(tr("閉じる(&C)"));
         IsRunning = false;
         return;
     }
@@ -162,7 +162,7 @@ void frmProgress::finishRun()
 
     const QString report = failureReport(m_summary);
     if (!report.isEmpty() && m_ctx.ui)
-        m_ctx.ui->messageBox(this, report, QStringLiteral("変換結果"), MsgIcon::Information, MsgButtons::Ok);
+        m_ctx.ui->messageBox(this, report, tr("変換結果"), MsgIcon::Information, MsgButtons::Ok);
 
     if (!m_summary.cancelled) {
         CShellExecute shell(m_ctx);
@@ -213,13 +213,13 @@ QString frmProgress::failureReport(const BatchSummary& summary)
         return QString();
 
     QStringList lines;
-    lines << QStringLiteral("変換できなかったﾌｧｲﾙがあります。") << QString();
-    lines << QStringLiteral("変換したﾌｧｲﾙ：%1").arg(summary.converted);
+    lines << tr("変換できなかったﾌｧｲﾙがあります。") << QString();
+    lines << tr("変換したﾌｧｲﾙ：%1").arg(summary.converted);
     if (summary.refusedByGuard > 0)
-        lines << QStringLiteral("上書きしなかったﾌｧｲﾙ：%1").arg(summary.refusedByGuard);
-    lines << QStringLiteral("変換できなかったﾌｧｲﾙ：%1").arg(summary.failed.size());
+        lines << tr("上書きしなかったﾌｧｲﾙ：%1").arg(summary.refusedByGuard);
+    lines << tr("変換できなかったﾌｧｲﾙ：%1").arg(summary.failed.size());
     if (summary.cancelled)
-        lines << QStringLiteral("(途中でｷｬﾝｾﾙしました)");
+        lines << tr("(途中でｷｬﾝｾﾙしました)");
     lines << QString();
 
     const int named = qMin<int>(kNamedFailures, summary.failed.size());
@@ -228,6 +228,6 @@ QString frmProgress::failureReport(const BatchSummary& summary)
         lines << QStringLiteral("%1 … %2").arg(f.sourceName, f.reason);
     }
     if (summary.failed.size() > named)
-        lines << QStringLiteral("ほか %1 ﾌｧｲﾙ").arg(summary.failed.size() - named);
+        lines << tr("ほか %1 ﾌｧｲﾙ").arg(summary.failed.size() - named);
     return lines.join(u'\n');
 }

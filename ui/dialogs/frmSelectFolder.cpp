@@ -21,7 +21,7 @@
 
 namespace
 {
-const QString kNamePrompt = QStringLiteral("新しいﾌｫﾙﾀﾞ名を入力して下さい。");
+const char* const kNamePrompt = QT_TRANSLATE_NOOP("frmSelectFolder", "新しいﾌｫﾙﾀﾞ名を入力して下さい。");
 
 // parent + "/" + name, without doubling the separator of the root.
 QString joinPath(const QString& parent, const QString& name)
@@ -43,10 +43,10 @@ frmSelectFolder::frmSelectFolder(const AppContext& ctx, QWidget* parent)
     , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmSelectFolder"));
-    setWindowTitle(QStringLiteral("フォルダ選択..."));
+    setWindowTitle(tr("フォルダ選択..."));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    m_lblTitle = new QLabel(QStringLiteral("ﾌｫﾙﾀﾞを選択して下さい。"), this);
+    m_lblTitle = new QLabel(tr("ﾌｫﾙﾀﾞを選択して下さい。"), this);
     m_lblTitle->setObjectName(QStringLiteral("lblTitle"));
     m_lblTitle->setWordWrap(true);
     m_txtFolder = new QLineEdit(this);
@@ -59,14 +59,14 @@ frmSelectFolder::frmSelectFolder(const AppContext& ctx, QWidget* parent)
 
     auto* cmdOk = button(this, "cmdOk", QStringLiteral("OK(&O)"));
     cmdOk->setDefault(true);
-    auto* cmdCancel = button(this, "cmdCancel", QStringLiteral("ｷｬﾝｾﾙ(&C)"));
-    m_cmdHelp = button(this, "cmdHelp", QStringLiteral("ﾍﾙﾌﾟ(&H)"));
-    auto* cmdCreate = button(this, "cmdCreate", QStringLiteral("新しくﾌｫﾙﾀﾞを作成する"));
+    auto* cmdCancel = button(this, "cmdCancel", tr("ｷｬﾝｾﾙ(&C)"));
+    m_cmdHelp = button(this, "cmdHelp", tr("ﾍﾙﾌﾟ(&H)"));
+    auto* cmdCreate = button(this, "cmdCreate", tr("新しくﾌｫﾙﾀﾞを作成する"));
     cmdCreate->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    auto* cmdDelete = button(this, "cmdDelete", QStringLiteral("ﾌｫﾙﾀﾞを削除する"));
+    auto* cmdDelete = button(this, "cmdDelete", tr("ﾌｫﾙﾀﾞを削除する"));
     cmdDelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    cmdDelete->setToolTip(QStringLiteral("空のﾌｫﾙﾀﾞのみ削除できます"));
-    auto* cmdRename = button(this, "cmdRename", QStringLiteral("ﾌｫﾙﾀﾞ名を変更する"));
+    cmdDelete->setToolTip(tr("空のﾌｫﾙﾀﾞのみ削除できます"));
+    auto* cmdRename = button(this, "cmdRename", tr("ﾌｫﾙﾀﾞ名を変更する"));
     cmdRename->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
 
     auto* left = new QVBoxLayout;
@@ -195,13 +195,13 @@ void frmSelectFolder::onCreate()
         return;
     const QString parent = m_folder->entryPath(m_folder->listIndex());
     const QString name = m_ctx.ui->inputBox(
-        this, kNamePrompt, QStringLiteral("ﾌｫﾙﾀﾞの新規作成"), QStringLiteral("新しいフォルダ"));
+        this, tr(kNamePrompt), tr("ﾌｫﾙﾀﾞの新規作成"), tr("新しいフォルダ"));
     if (name.isEmpty())
         return;
     const QString newPath = joinPath(parent, name);
     if (!MakeFolder(newPath)) {
-        m_ctx.ui->messageBox(this, QStringLiteral("ﾌｫﾙﾀﾞの新規作成に失敗しました。"),
-            QStringLiteral("ﾌｫﾙﾀﾞの新規作成"), MsgIcon::Stop, MsgButtons::Ok);
+        m_ctx.ui->messageBox(this, tr("ﾌｫﾙﾀﾞの新規作成に失敗しました。"),
+            tr("ﾌｫﾙﾀﾞの新規作成"), MsgIcon::Stop, MsgButtons::Ok);
         return;
     }
     m_folder->setPath(parent);
@@ -217,8 +217,8 @@ void frmSelectFolder::onDelete()
     const int p = m_folder->listIndex();
     const QString path = m_folder->entryPath(p);
     if (!RemoveFolder(path)) {
-        m_ctx.ui->messageBox(this, QStringLiteral("このﾌｫﾙﾀﾞは削除できません。"),
-            QStringLiteral("ﾌｫﾙﾀﾞの削除"), MsgIcon::Stop, MsgButtons::Ok);
+        m_ctx.ui->messageBox(this, tr("このﾌｫﾙﾀﾞは削除できません。"),
+            tr("ﾌｫﾙﾀﾞの削除"), MsgIcon::Stop, MsgButtons::Ok);
         return;
     }
     if (p >= 0) {
@@ -243,13 +243,13 @@ void frmSelectFolder::onRename()
     const int i = oldPath.lastIndexOf(QLatin1Char('/'));
     const QString parent = i >= 0 ? oldPath.left(i) : QString();
     const QString name = i >= 0 ? oldPath.mid(i + 1) : QString();
-    const QString answer = m_ctx.ui->inputBox(this, kNamePrompt, QStringLiteral("ﾌｫﾙﾀﾞ名変更"), name);
+    const QString answer = m_ctx.ui->inputBox(this, tr(kNamePrompt), tr("ﾌｫﾙﾀﾞ名変更"), name);
     if (answer.isEmpty())
         return;
     const QString newPath = parent + QLatin1Char('/') + answer;
     if (!RenameFolder(oldPath, newPath)) {
-        m_ctx.ui->messageBox(this, QStringLiteral("このﾌｫﾙﾀﾞの名前は変更できません。"),
-            QStringLiteral("ﾌｫﾙﾀﾞ名変更"), MsgIcon::Warning, MsgButtons::Ok);
+        m_ctx.ui->messageBox(this, tr("このﾌｫﾙﾀﾞの名前は変更できません。"),
+            tr("ﾌｫﾙﾀﾞ名変更"), MsgIcon::Warning, MsgButtons::Ok);
         return;
     }
     if (p < 0) {

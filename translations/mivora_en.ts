@@ -1,0 +1,401 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>CliOptions</name>
+    <message>
+        <source>オプション %1 には値が必要です。</source>
+        <translation>Option %1 needs a value.</translation>
+    </message>
+    <message>
+        <source>オプション %1 の値が空です。</source>
+        <translation>The value of option %1 is empty.</translation>
+    </message>
+    <message>
+        <source>--jobs には 1 から 1024 までの整数を指定してください: %1</source>
+        <translation>--jobs takes a whole number from 1 to 1024: %1</translation>
+    </message>
+    <message>
+        <source>--lang には ja か en を指定してください: %1</source>
+        <translation>--lang takes ja or en: %1</translation>
+    </message>
+    <message>
+        <source>不明なオプションです: %1</source>
+        <translation>Unknown option: %1</translation>
+    </message>
+    <message>
+        <source>プリセットファイル(.pro)を指定してください。</source>
+        <translation>Give a preset file (.pro).</translation>
+    </message>
+    <message>
+        <source>プリセットファイルは1つだけ指定してください: %1</source>
+        <translation>Give only one preset file: %1</translation>
+    </message>
+    <message>
+        <source>使い方: mivora-cli [オプション] プリセット.pro
+
+プリセットの設定で、変換元ﾌｫﾙﾀﾞの JPEG/BMP ﾌｧｲﾙ (*.jpg, *.jpeg, *.bmp) をすべて変換し、
+変換先ﾌｫﾙﾀﾞに書き出します。画面版と同じ変換を行います。ﾌｫﾙﾀﾞは開きません。
+ﾌﾚｰﾑ画像はこのﾌﾟﾛｸﾞﾗﾑのﾌｫﾙﾀﾞにある Frame ﾌｫﾙﾀﾞから読みます。
+
+オプション:
+  --input DIR    変換元ﾌｫﾙﾀﾞ。この実行に限り、プリセットの変換元ﾌｫﾙﾀﾞの代わりに使います。
+  --output DIR   変換先ﾌｫﾙﾀﾞ。この実行に限り、プリセットの変換先ﾌｫﾙﾀﾞの代わりに使います。
+                 ﾌｫﾙﾀﾞは作りません。無いときはすべてのﾌｧｲﾙが失敗します。
+  --jobs N       同時に変換するﾌｧｲﾙ数 (1〜1024)。既定はこの機械のｺｱ数です。
+                 同じ出力名になるﾌｧｲﾙは常に一覧の順に処理するので、結果は N によらず同じです。
+  --dry-run      何も変換せず、各ﾌｧｲﾙの出力先と、上書き禁止で変換されないか、
+                 同名の後のﾌｧｲﾙに置き換えられるかを一覧表示します (--quiet でも表示します)。
+                 読み込めないﾌｧｲﾙは調べないので、すべて変換できるものとして表示します。
+  --quiet, -q    失敗したﾌｧｲﾙだけを表示します (進行状況と集計は表示しません)。
+  --lang ja|en   表示の言語。既定は環境変数 MIVORA_LANG、無ければロケール (ja* は日本語)。
+  --help, -h     この説明を表示します。
+  --             これより後はすべてプリセットファイル名として扱います (&quot;-&quot; で始まる名前用)。
+
+表示: 端末では進行状況バー (処理済み数/総数と処理中のﾌｧｲﾙ名)、それ以外では1ﾌｧｲﾙ1行。
+最後に、変換した数、上書き禁止で変換しなかった数、失敗した数と、失敗した各ﾌｧｲﾙの名前と理由を表示します。
+Ctrl+C を押すと、処理中のﾌｧｲﾙを書き終えてから止まります (もう一度押すと即座に終了します)。
+
+終了コード:
+  0    失敗したﾌｧｲﾙがない (変換対象ﾌｧｲﾙが無い場合も含む)
+  1    変換できなかったﾌｧｲﾙが1つ以上ある
+  2    コマンドラインの誤り、またはプリセットを読み込めない (エラーコードを表示します)
+  130  Ctrl+C で中断した
+
+例:
+  mivora-cli --input ~/写真/旅行 --output ~/写真/小さく 標準設定.pro
+</source>
+        <translation>Usage: mivora-cli [options] PRESET.pro
+
+Converts every JPEG/BMP file (*.jpg, *.jpeg, *.bmp) of the preset&apos;s source folder with the
+preset&apos;s settings and writes the results to its target folder, exactly as the window does.
+It opens no folder. Frame pictures are read from the Frame folder of the program folder.
+
+Options:
+  --input DIR    Source folder; replaces the preset&apos;s source folder for this run only.
+  --output DIR   Target folder; replaces the preset&apos;s target folder for this run only.
+                 The folder is not created; when it is missing every file fails.
+  --jobs N       Files converted at once (1-1024). Default: the number of cores.
+                 Files that share an output name are always handled in list order, so the
+                 result is the same whatever N is.
+  --dry-run      Convert nothing; list each file&apos;s output name, whether the overwrite guard
+                 would refuse it, and whether a later file of the same name would replace it
+                 (shown even with --quiet). Files are not read, so all are listed as convertible.
+  --quiet, -q    Print only the files that failed (no progress, no totals).
+  --lang ja|en   Language of the messages. Without it, the MIVORA_LANG environment variable
+                 decides, then the locale (Japanese for ja*, English otherwise).
+  --help, -h     Print this description.
+  --             Treat everything after it as the preset file name (for names starting with &quot;-&quot;).
+
+Output: on a terminal a progress bar (files done/total and the current file name), otherwise
+one line per file. At the end: how many files were converted, refused by the overwrite guard
+and failed, with the name and reason of each failure.
+Ctrl+C stops after the files in progress are written (press it again to quit at once).
+
+Exit status:
+  0    no file failed (an empty source folder included)
+  1    at least one file could not be converted
+  2    a command line error, or the preset cannot be loaded (its error code is printed)
+  130  interrupted with Ctrl+C
+
+Example:
+  mivora-cli --input ~/Pictures/trip --output ~/Pictures/small 標準設定.pro
+</translation>
+    </message>
+</context>
+<context>
+    <name>CliPreset</name>
+    <message>
+        <source>プリセットファイルが見つかりません: %1</source>
+        <translation>Preset file not found: %1</translation>
+    </message>
+    <message>
+        <source>プリセットファイルを読み込めません: %1</source>
+        <translation>Cannot read the preset file: %1</translation>
+    </message>
+    <message>
+        <source>プリセットを読み込めませんでした (エラーコード %1): %2</source>
+        <translation>Could not load the preset (error code %1): %2</translation>
+    </message>
+</context>
+<context>
+    <name>CliReporter</name>
+    <message>
+        <source>読み込めません</source>
+        <translation>cannot be read</translation>
+    </message>
+    <message>
+        <source>画像を作成できません</source>
+        <translation>cannot make the picture</translation>
+    </message>
+    <message>
+        <source>書き込めません</source>
+        <translation>cannot be written</translation>
+    </message>
+    <message>
+        <source>同名のﾌｧｲﾙがあります</source>
+        <translation>a file of the same name exists</translation>
+    </message>
+    <message>
+        <source>: 上書き禁止のため変換しませんでした (%1)
+</source>
+        <translation>: not converted, overwriting is off (%1)
+</translation>
+    </message>
+    <message>
+        <source>: 失敗 (%1)
+</source>
+        <translation>: failed (%1)
+</translation>
+    </message>
+    <message>
+        <source>中断しました: %1 ﾌｧｲﾙ中 %2 ﾌｧｲﾙを処理しました。
+</source>
+        <translation>Interrupted: %2 of %1 files were handled.
+</translation>
+    </message>
+    <message>
+        <source>変換: %1 ﾌｧｲﾙ
+</source>
+        <translation>Converted: %1 files
+</translation>
+    </message>
+    <message>
+        <source>上書き禁止で変換せず: %1 ﾌｧｲﾙ
+</source>
+        <translation>Not converted, overwriting is off: %1 files
+</translation>
+    </message>
+    <message>
+        <source>失敗: %1 ﾌｧｲﾙ
+</source>
+        <translation>Failed: %1 files
+</translation>
+    </message>
+    <message>
+        <source>失敗: </source>
+        <translation>Failed: </translation>
+    </message>
+    <message>
+        <source>出力先ﾌｫﾙﾀﾞがありません: %1
+</source>
+        <translation>The target folder does not exist: %1
+</translation>
+    </message>
+    <message>
+        <source>出力先: %1
+</source>
+        <translation>Target folder: %1
+</translation>
+    </message>
+    <message>
+        <source>変換はしません (--dry-run)。出力先: %1
+</source>
+        <translation>Nothing is converted (--dry-run). Target folder: %1
+</translation>
+    </message>
+    <message>
+        <source>  (先の %1 の出力を置き換えます)</source>
+        <translation>  (replaces the output of %1 before it)</translation>
+    </message>
+    <message>
+        <source>  (既存のﾌｧｲﾙを置き換えます)</source>
+        <translation>  (replaces an existing file)</translation>
+    </message>
+    <message>
+        <source>  [上書き禁止: 既にあるため変換しません]</source>
+        <translation>  [overwriting is off: not converted, the file exists]</translation>
+    </message>
+    <message>
+        <source>  [上書き禁止: 先の %1 が書き出すため変換しません]</source>
+        <translation>  [overwriting is off: not converted, %1 before it writes this name]</translation>
+    </message>
+    <message>
+        <source>  [後の %1 に置き換えられます]</source>
+        <translation>  [replaced by %1 after it]</translation>
+    </message>
+    <message>
+        <source>  [出力形式が不明なため書き出せません]</source>
+        <translation>  [cannot be written: unknown output format]</translation>
+    </message>
+    <message>
+        <source>%1 ﾌｧｲﾙ中 %2 ﾌｧｲﾙが出力として残ります。
+</source>
+        <translation>%2 of %1 files remain as output.
+</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramFolder</name>
+    <message>
+        <source>ﾕｰｻﾞｰのﾌﾟﾛｸﾞﾗﾑﾌｫﾙﾀﾞ %1 を使えません: %2
+付属の標準設定で起動します。プリセットや画面の位置は保存できません。</source>
+        <translation>Cannot use your program folder %1: %2
+Starting with the shipped default settings. Presets and window positions cannot be saved.</translation>
+    </message>
+    <message>
+        <source>同じ名前のﾌｧｲﾙがあります。</source>
+        <translation>A file of the same name is in its place.</translation>
+    </message>
+    <message>
+        <source>ﾌｫﾙﾀﾞを作れません。</source>
+        <translation>The folder cannot be created.</translation>
+    </message>
+    <message>
+        <source>ﾌｫﾙﾀﾞに書き込めません。</source>
+        <translation>The folder is not writable.</translation>
+    </message>
+    <message>
+        <source>%1 を作れません。</source>
+        <translation>%1 cannot be created.</translation>
+    </message>
+</context>
+<context>
+    <name>frmAbout</name>
+    <message>
+        <source>現時点ではｼｽﾃﾑ情報を使用できません</source>
+        <translation>System information is not available at this time</translation>
+    </message>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ情報</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>ｼｽﾃﾑ情報(&amp;S)...</source>
+        <translation>&amp;System Info...</translation>
+    </message>
+</context>
+<context>
+    <name>frmProgress</name>
+    <message>
+        <source>変換中です...</source>
+        <translation>Converting...</translation>
+    </message>
+    <message>
+        <source>処理中です。しばらくお待ちください。</source>
+        <translation>Working. Please wait.</translation>
+    </message>
+    <message>
+        <source>ｷｬﾝｾﾙ(&amp;C)</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>閉じる(&amp;C)</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>変換結果</source>
+        <translation>Conversion result</translation>
+    </message>
+    <message>
+        <source>変換できなかったﾌｧｲﾙがあります。</source>
+        <translation>Some files could not be converted.</translation>
+    </message>
+    <message>
+        <source>変換したﾌｧｲﾙ：%1</source>
+        <translation>Converted files: %1</translation>
+    </message>
+    <message>
+        <source>上書きしなかったﾌｧｲﾙ：%1</source>
+        <translation>Files not overwritten: %1</translation>
+    </message>
+    <message>
+        <source>変換できなかったﾌｧｲﾙ：%1</source>
+        <translation>Files not converted: %1</translation>
+    </message>
+    <message>
+        <source>(途中でｷｬﾝｾﾙしました)</source>
+        <translation>(cancelled before the end)</translation>
+    </message>
+    <message>
+        <source>ほか %1 ﾌｧｲﾙ</source>
+        <translation>and %1 more files</translation>
+    </message>
+</context>
+<context>
+    <name>frmSelectFolder</name>
+    <message>
+        <source>新しいﾌｫﾙﾀﾞ名を入力して下さい。</source>
+        <translation>Enter the new folder name.</translation>
+    </message>
+    <message>
+        <source>フォルダ選択...</source>
+        <translation>Select Folder...</translation>
+    </message>
+    <message>
+        <source>ﾌｫﾙﾀﾞを選択して下さい。</source>
+        <translation>Select a folder.</translation>
+    </message>
+    <message>
+        <source>ｷｬﾝｾﾙ(&amp;C)</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>ﾍﾙﾌﾟ(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>新しくﾌｫﾙﾀﾞを作成する</source>
+        <translation>New folder</translation>
+    </message>
+    <message>
+        <source>ﾌｫﾙﾀﾞを削除する</source>
+        <translation>Delete folder</translation>
+    </message>
+    <message>
+        <source>空のﾌｫﾙﾀﾞのみ削除できます</source>
+        <translation>Only an empty folder can be deleted</translation>
+    </message>
+    <message>
+        <source>ﾌｫﾙﾀﾞ名を変更する</source>
+        <translation>Rename folder</translation>
+    </message>
+    <message>
+        <source>ﾌｫﾙﾀﾞの新規作成</source>
+        <translation>New Folder</translation>
+    </message>
+    <message>
+        <source>新しいフォルダ</source>
+        <translation>New Folder</translation>
+    </message>
+    <message>
+        <source>ﾌｫﾙﾀﾞの新規作成に失敗しました。</source>
+        <translation>The folder could not be created.</translation>
+    </message>
+    <message>
+        <source>このﾌｫﾙﾀﾞは削除できません。</source>
+        <translation>This folder cannot be deleted.</translation>
+    </message>
+    <message>
+        <source>ﾌｫﾙﾀﾞの削除</source>
+        <translation>Delete Folder</translation>
+    </message>
+    <message>
+        <source>ﾌｫﾙﾀﾞ名変更</source>
+        <translation>Rename Folder</translation>
+    </message>
+    <message>
+        <source>このﾌｫﾙﾀﾞの名前は変更できません。</source>
+        <translation>This folder cannot be renamed.</translation>
+    </message>
+</context>
+<context>
+    <name>mivora-cli</name>
+    <message>
+        <source>
+中断しています... (処理中のﾌｧｲﾙを書き終えます)
+</source>
+        <translation>
+Stopping... (finishing the files in progress)
+</translation>
+    </message>
+    <message>
+        <source>mivora-cli: %1
+使い方は mivora-cli --help で表示します。
+</source>
+        <translation>mivora-cli: %1
+mivora-cli --help describes the usage.
+</translation>
+    </message>
+</context>
+</TS>
