@@ -2,8 +2,8 @@
 
 #include "platform/AppLanguage.h"
 
-#include <QCoreApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 namespace
 {

@@ -1,5 +1,7 @@
 #include "cli/CliReporter.h"
 
+#include <QCoreApplication>
+
 namespace
 {
 
