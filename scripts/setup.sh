@@ -7,7 +7,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6opengl6-dev libgl-dev
   libjpeg62-turbo-dev libtiff-dev libgif-dev libexif-dev libimagequant-dev libpng-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick openbox
   clang libclang-rt-14-dev
   time
 )
