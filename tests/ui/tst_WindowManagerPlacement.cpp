@@ -52,6 +52,7 @@ private slots:
     void reopenedWindowStandsStill();
     void storedPositionOffScreenComesBack_data();
     void storedPositionOffScreenComesBack();
+    void sameDialogShownAgain();
 
 private:
     // Opens a fresh window of the kind and waits until the window manager has framed it.
@@ -227,6 +228,26 @@ void tst_WindowManagerPlacement::storedPositionOffScreenComesBack()
     QCOMPARE(frame.left(), qMin(stored.x(), area.right() + 1 - frame.width()));
     QCOMPARE(frame.top(), qMin(stored.y(), area.bottom() + 1 - frame.height()));
     o.close();
+}
+
+void tst_WindowManagerPlacement::sameDialogShownAgain()
+{
+    // A dialog kept and shown again has its native window already: the position must still
+    // be the frame's.
+    m_owner = std::make_unique<QWidget>();
+    m_owner->resize(200, 150);
+    m_owner->show();
+    waitFramed(m_owner.get());
+    const QPoint place(300, 200);
+    storePosition(Kind::Folder, place);
+    frmSelectFolder dlg(m_box->ctx, m_owner.get());
+    for (int opening = 1; opening <= 3; ++opening) {
+        dlg.show();
+        waitFramed(&dlg);
+        QTRY_COMPARE(dlg.frameGeometry().topLeft(), place);
+        dlg.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+        QTRY_VERIFY(!dlg.isVisible());
+    }
 }
 
 int main(int argc, char** argv)

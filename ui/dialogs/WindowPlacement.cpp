@@ -16,8 +16,8 @@ namespace
 QSize plannedFrameSize(const QWidget* window)
 {
     const QSize own = window->frameGeometry().size();
-    if (window->isVisible())
-        return own;
+    if (window->isVisible() || own != window->size())
+        return own; // framed already (shown before)
     for (const QWidget* w : QApplication::topLevelWidgets()) {
         if (w == window || !w->isVisible())
             continue;
