@@ -65,8 +65,9 @@ struct BatchObserver {
 };
 
 using BatchFileStep = std::function<FileResult(const RunSettings&, const QString& sourceName, ImageKit&)>;
-// Asked to show the target folder after a run that ended normally (the window passes the shell
-// launcher with show style 3; the command line passes none).
+// Told the target folder after a run that nobody stopped, for a caller that shows it then.
+// Neither program sets it: the progress window shows the folder itself (it knows the run
+// ended from its own signals), and the command line shows none.
 using OpenFolderFn = std::function<void(const QString& folder)>;
 
 class BatchRun
