@@ -9,7 +9,7 @@ PKGS=(
   libjpeg62-turbo-dev libtiff-dev libgif-dev libexif-dev libimagequant-dev libpng-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
   xvfb xauth imagemagick openbox
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   time
 )
 missing=()
