@@ -9,8 +9,8 @@
 struct StampSettings {
     QString format; // date pattern (see FormatDate)
     TextInfo text; // font, size and colour
-    int posH = 2, posV = 2; // 0 left/top, 1 centre, 2 right/bottom
-    int marginH = 20, marginV = 20; // pixels from the chosen edge
+    int posH = 0, posV = 0; // 0 left/top, 1 centre, 2 right/bottom
+    int marginH = 0, marginV = 0; // pixels from the chosen edge (the run copies the record's)
 };
 
 // "2012:06:16 09:05:41" -> "2012/06/16 09:05" (month/day 00 become 01). Each field is read as

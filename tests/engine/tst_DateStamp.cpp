@@ -144,6 +144,7 @@ void tst_DateStamp::drawsInTheChosenCornerAndColour()
     s.text.color = color;
     s.posH = posH;
     s.posV = posV;
+    s.marginH = s.marginV = 20;
     ExifInfo exif;
     exif.dateTime = u"2012:06:16 09:05:41"_qs;
 
