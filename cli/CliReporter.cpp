@@ -1,5 +1,7 @@
 #include "cli/CliReporter.h"
 
+#include <QCoreApplication>
+
 namespace
 {
 
@@ -100,7 +102,7 @@ void CliReporter::fileFinished(const BatchFileReport& r)
 void CliReporter::noFiles()
 {
     if (!m_quiet)
-        print(kNoFilesMessage + u'\n');
+        print(BatchNoFilesText() + u'\n');
 }
 
 void CliReporter::summary(const BatchSummary& s, const QString& exportFolder)

@@ -5,6 +5,7 @@
 #include "engine/ScopedImage.h"
 #include "engine/kit/FailureReason.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -64,11 +65,11 @@ WriteResult WriteOutput(
     WriteResult result;
     const OutputFormat* format = outputFormatForKey(options.formatKey);
     if (format == nullptr) {
-        setFailureReason(QStringLiteral("出力形式が不明です"));
+        setFailureReason(QCoreApplication::translate("OutputWriter", "出力形式が不明です"));
         return result;
     }
     if (image == 0) {
-        setFailureReason(QStringLiteral("画像がありません"));
+        setFailureReason(QCoreApplication::translate("OutputWriter", "画像がありません"));
         return result;
     }
     result.path = OutputPath(options.exportFolder, sourceName, QLatin1String(format->extension));
@@ -87,7 +88,7 @@ WriteResult WriteOutput(
 
     // Said here, where the folder's role is known; the writer would only call it a folder.
     if (!QFileInfo(options.exportFolder).isDir()) {
-        setFailureReason(QStringLiteral("出力先ﾌｫﾙﾀﾞがありません: %1")
+        setFailureReason(QCoreApplication::translate("OutputWriter", "出力先ﾌｫﾙﾀﾞがありません: %1")
                              .arg(QDir::toNativeSeparators(options.exportFolder)));
         return result;
     }
