@@ -23,7 +23,7 @@ QList<PlannedFile> planDryRun(const RunSettings& rs, const SourceFileList& sourc
         const bool exists = FileExists(plan[group.first() - 1].outputPath);
         for (int pos : group) {
             PlannedFile& f = plan[pos - 1];
-            if (rs.overWrite) {
+            if (rs.output.overWrite) {
                 if (!CanWriteOutput(f.outputPath, true)) {
                     f.action = PlannedAction::RefusedByGuard;
                 } else if (pos != group.first()) {

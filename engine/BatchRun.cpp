@@ -51,10 +51,10 @@ int BatchRun::prepare()
 
 QString BatchRun::outputPathOf(const RunSettings& rs, const QString& sourceName)
 {
-    const OutputFormat* format = outputFormatForKey(rs.formatKey);
+    const OutputFormatInfo* format = rs.output.format;
     if (!format)
         return QString();
-    return OutputPath(rs.exportFolder, sourceName, QString::fromLatin1(format->extension));
+    return OutputPath(rs.output.exportFolder, sourceName, QString::fromLatin1(format->extension));
 }
 
 QList<QList<int>> BatchRun::groupByOutput(const RunSettings& rs, const SourceFileList& sources)
@@ -139,9 +139,9 @@ BatchSummary BatchRun::run()
     };
 
     const int workers = qMin(jobs(), int(groups.size()));
-    qCDebug(lcEngine) << "run of" << total << "files from" << rs.inportFolder << "to" << rs.exportFolder
-                      << "as" << rs.formatKey << "frame"
-                      << (rs.isFrame ? rs.framePath : QStringLiteral("off")) << "on" << workers << "workers";
+    qCDebug(lcEngine) << "run of" << total << "files from" << rs.inportFolder << "to" << rs.output.exportFolder
+                      << "as" << (rs.output.format ? rs.output.format->key : "?") << "frame"
+                      << (rs.frame.enabled ? rs.frame.path : QStringLiteral("off")) << "on" << workers << "workers";
     if (workers <= 1) {
         worker();
     } else {

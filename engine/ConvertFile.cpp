@@ -55,14 +55,15 @@ const char* outcomeName(FileOutcome o)
 JpegLoadHint DecodeHintFor(const RunSettings& s)
 {
     // Nearest-neighbour scaling picks source pixels, so it must see the full decode.
-    if (!s.isHokan)
+    if (!s.resize.interpolate)
         return {};
     JpegLoadHint hint;
     hint.minSizeFor = [s](int sw, int sh) {
-        int W = s.width, H = s.height;
-        if (s.isFrame && s.frameSize) {
+        const ResizeSettings& fit = s.resize;
+        int W = fit.W, H = fit.H;
+        if (s.frame.enabled && s.frame.takeFrameSize) {
             // The output takes the frame's size; its header tells it without decoding.
-            const QSize frame = QImageReader(s.framePath).size();
+            const QSize frame = QImageReader(s.frame.path).size();
             if (!frame.isValid())
                 return QSize();
             W = frame.width();
@@ -70,7 +71,7 @@ JpegLoadHint DecodeHintFor(const RunSettings& s)
         }
         // The photo is scaled once to scaledW x scaledH (trim crops after scaling), so a decode
         // of at least that size loses nothing the averaging would have kept.
-        const ResizeGeometry g = computeResizeGeometry(sw, sh, W, H, s.isSafeZone, s.safeZone, s.keep, s.trim);
+        const ResizeGeometry g = computeResizeGeometry(sw, sh, W, H, fit.safeZone, fit.percent, fit.keep, fit.trim);
         return g.ok ? QSize(g.scaledW, g.scaledH) : QSize();
     };
     // That size is exactly what ResizePicture scales the photo to, with the same averaging.
@@ -102,34 +103,34 @@ FileResult convertOne(const RunSettings& s, const QString& sourceName, ImageKit&
             FileOutcome::Unreadable, withCause(QCoreApplication::translate("ConvertFile", "読み込めません")));
 
     clearFailureReason();
-    const ResizeSettings fit = s.resize();
+    const FrameRunSettings& frame = s.frame;
     ScopedImage result(kit);
-    if (s.isFrame && s.frameSize)
-        result.reset(ComposeOnFrameSize(
-            kit, source.get(), s.framePath, s.opacity, true, s.keyRed, s.keyGreen, s.keyBlue, fit));
-    else if (s.isFrame)
-        result.reset(ComposeWithFrame(
-            kit, source.get(), s.framePath, s.opacity, true, s.keyRed, s.keyGreen, s.keyBlue, fit));
+    if (frame.enabled && frame.takeFrameSize)
+        result.reset(ComposeOnFrameSize(kit, source.get(), frame.path, frame.opacity, true, frame.keyRed,
+            frame.keyGreen, frame.keyBlue, s.resize));
+    else if (frame.enabled)
+        result.reset(ComposeWithFrame(kit, source.get(), frame.path, frame.opacity, true, frame.keyRed,
+            frame.keyGreen, frame.keyBlue, s.resize));
     else
-        result.reset(ResizePicture(kit, source.get(), fit));
+        result.reset(ResizePicture(kit, source.get(), s.resize));
     if (!result)
         return failed(FileOutcome::NotComposed,
             withCause(QCoreApplication::translate("ConvertFile", "画像を作成できません")));
 
     // The date comes from the EXIF kept with the decode; a BMP source has none.
-    if (s.isTimeStamp && isJpeg) {
+    if (s.stamp.enabled && isJpeg) {
         ExifInfo exif;
         if (kit.IKImageExifInfo(source.get(), exif))
-            DrawDateStamp(kit, result.get(), exif, s.stamp);
+            DrawDateStamp(kit, result.get(), exif, s.stamp.look);
     }
     // The source is no longer needed; freeing it now keeps a worker's peak memory down.
     source.reset();
 
-    if (s.isSharp)
-        result.reset(SharpenPicture(kit, result.release(), s.sharp));
+    if (s.finish.sharpen)
+        result.reset(SharpenPicture(kit, result.release(), s.finish.sharpness));
 
     clearFailureReason();
-    const WriteResult written = WriteOutput(kit, result.get(), sourceName, s.output());
+    const WriteResult written = WriteOutput(kit, result.get(), sourceName, s.output);
     switch (written.outcome) {
     case WriteOutcome::Written: {
         FileResult r;

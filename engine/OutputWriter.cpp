@@ -8,34 +8,28 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <iterator>
 
 namespace
 {
 
-const OutputFormat kFormats[] = {
-    { 0, "JPEG1", ".jpg" },
-    { 1, "JPEG2", ".jpg" },
-    { 2, "BMP", ".bmp" },
-    { 3, "TIFF1", ".tif" },
-    { 4, "TIFF2", ".tif" },
-    { 5, "GIF", ".gif" },
-    { 6, "PNG", ".png" },
+const OutputFormatInfo kFormats[] = {
+    { OutputFormat::Jpeg, "JPEG1", ".jpg" },
+    { OutputFormat::ProgressiveJpeg, "JPEG2", ".jpg" },
+    { OutputFormat::Bmp, "BMP", ".bmp" },
+    { OutputFormat::Tiff, "TIFF1", ".tif" },
+    { OutputFormat::TiffLzw, "TIFF2", ".tif" },
+    { OutputFormat::Gif, "GIF", ".gif" },
+    { OutputFormat::Png, "PNG", ".png" },
 };
+static_assert(std::size(kFormats) == kOutputFormatCount);
 
 } // namespace
 
-const OutputFormat* outputFormatForType(int type)
+const OutputFormatInfo* outputFormatForType(int type)
 {
-    for (const OutputFormat& f : kFormats)
-        if (f.type == type)
-            return &f;
-    return nullptr;
-}
-
-const OutputFormat* outputFormatForKey(const QString& key)
-{
-    for (const OutputFormat& f : kFormats)
-        if (key == QLatin1String(f.key))
+    for (const OutputFormatInfo& f : kFormats)
+        if (static_cast<int>(f.format) == type)
             return &f;
     return nullptr;
 }
@@ -63,7 +57,7 @@ WriteResult WriteOutput(
     ImageKit& kit, ImageHandle image, const QString& sourceName, const OutputOptions& options)
 {
     WriteResult result;
-    const OutputFormat* format = outputFormatForKey(options.formatKey);
+    const OutputFormatInfo* format = options.format;
     if (format == nullptr) {
         setFailureReason(QCoreApplication::translate("OutputWriter", "出力形式が不明です"));
         return result;
@@ -74,9 +68,8 @@ WriteResult WriteOutput(
     }
     result.path = OutputPath(options.exportFolder, sourceName, QLatin1String(format->extension));
 
-    const QString key = QLatin1String(format->key);
     ScopedImage gif(kit);
-    if (key == QLatin1String("GIF")) {
+    if (format->format == OutputFormat::Gif) {
         gif.reset(kit.IKConvertColor(image));
         if (!gif)
             return result;
@@ -93,23 +86,23 @@ WriteResult WriteOutput(
         return result;
     }
     bool saved = false;
-    switch (format->type) {
-    case 0:
-    case 1:
-        saved = kit.IKJpegFileSave(
-            result.path, image, format->type == 1, options.jpegQuality, options.downSampCode);
+    switch (format->format) {
+    case OutputFormat::Jpeg:
+    case OutputFormat::ProgressiveJpeg:
+        saved = kit.IKJpegFileSave(result.path, image, format->format == OutputFormat::ProgressiveJpeg,
+            options.jpegQuality, options.downSampCode);
         break;
-    case 2:
+    case OutputFormat::Bmp:
         saved = kit.IKBmpFileSave(result.path, image);
         break;
-    case 3:
-    case 4:
-        saved = kit.IKTiffFileSave(result.path, image, format->type == 4 ? 6 : 0);
+    case OutputFormat::Tiff:
+    case OutputFormat::TiffLzw:
+        saved = kit.IKTiffFileSave(result.path, image, format->format == OutputFormat::TiffLzw ? 6 : 0);
         break;
-    case 5:
+    case OutputFormat::Gif:
         saved = kit.IKGifFileSave(result.path, gif.get());
         break;
-    case 6:
+    case OutputFormat::Png:
         saved = kit.IKPngFileSave(result.path, image);
         break;
     }

@@ -2,19 +2,18 @@
 // The last step of a file: the finished picture written into the target folder in the chosen
 // format, under the source's title, unless the overwrite guard forbids it.
 #include "engine/kit/ImageKit.h"
+#include "settings/OutputFormat.h"
 
 #include <QString>
 
-// One row per Type 0..6: internal key, lower-case extension.
-struct OutputFormat {
-    int type;
+// What the run knows of each output format: its internal key and lower-case extension.
+struct OutputFormatInfo {
+    OutputFormat format;
     const char* key; // "JPEG1", "JPEG2", "BMP", "TIFF1", "TIFF2", "GIF", "PNG"
     const char* extension; // ".jpg", ".bmp", ".tif", ".gif", ".png"
 };
-// The row of a Type, or nullptr outside 0..6.
-const OutputFormat* outputFormatForType(int type);
-// The row of a key, or nullptr for an unknown key.
-const OutputFormat* outputFormatForKey(const QString& key);
+// The row of a stored Type value, or nullptr for a value no format has.
+const OutputFormatInfo* outputFormatForType(int type);
 
 // folder + "/" + name, without doubling a separator the folder already ends with.
 QString JoinFolderAndName(const QString& folder, const QString& name);
@@ -28,7 +27,7 @@ bool CanWriteOutput(const QString& path, bool overWrite);
 // What the writer needs from the run settings.
 struct OutputOptions {
     QString exportFolder;
-    QString formatKey; // see OutputFormat
+    const OutputFormatInfo* format = nullptr; // nullptr: the record's Type names no format
     int jpegQuality = 100; // 0..100
     int downSampCode = 2; // 2 = 4:4:4, 1 = 4:2:2, 0 = 4:2:0
     bool overWrite = false;

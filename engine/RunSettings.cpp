@@ -2,6 +2,7 @@
 
 #include "common/Rounding.h"
 #include "engine/FrameFile.h"
+#include "settings/SettingsFields.h"
 
 #include <QtGlobal>
 
@@ -26,85 +27,61 @@ int downSampCodeFor(int choice)
 RunSettings RunSettings::fromSettings(const Settings& s, const QString& programFolder)
 {
     RunSettings r;
-    if (const OutputFormat* format = outputFormatForType(s.type.Type))
-        r.formatKey = QLatin1String(format->key);
-    r.width = s.kihon.NewWidth;
-    r.height = s.kihon.NewHeight;
-    r.keep = s.kihon.Keep != 0;
-    r.trim = s.kihon.Trimming != 0;
-    r.jpegQuality = s.type.JpegQuality;
-    r.downSampCode = downSampCodeFor(s.type.JpegDownSamp);
+    r.inportFolder = s.kihon.InportFolder;
 
+    ResizeSettings& fit = r.resize;
+    fit.W = s.kihon.NewWidth;
+    fit.H = s.kihon.NewHeight;
+    fit.keep = s.kihon.Keep != 0;
+    fit.trim = s.kihon.Trimming != 0;
     switch (s.backImage.BackColor) {
     case 1:
-        r.backRed = r.backGreen = r.backBlue = 0;
+        fit.red = fit.green = fit.blue = 0;
         break;
     case 2:
-        r.backRed = s.backImage.Red;
-        r.backGreen = s.backImage.Green;
-        r.backBlue = s.backImage.Blue;
+        fit.red = s.backImage.Red;
+        fit.green = s.backImage.Green;
+        fit.blue = s.backImage.Blue;
         break;
     default:
-        r.backRed = r.backGreen = r.backBlue = 255;
+        fit.red = fit.green = fit.blue = 255;
         break;
     }
-    r.isSafeZone = s.backImage.IsSafeZone != 0;
-    r.safeZone = qBound(50, s.backImage.SafeZone, 100);
+    fit.safeZone = s.backImage.IsSafeZone != 0;
+    const SettingsField& zone = settingsField(SettingKey::SafeZone);
+    fit.percent = qBound(zone.min, s.backImage.SafeZone, zone.max);
+    fit.interpolate = s.other.IsHokan != 0;
+
+    OutputOptions& out = r.output;
+    out.exportFolder = s.kihon.ExportFolder;
+    out.format = outputFormatForType(s.type.Type);
+    out.jpegQuality = s.type.JpegQuality;
+    out.downSampCode = downSampCodeFor(s.type.JpegDownSamp);
+    out.overWrite = s.kihon.OverWrite == 1;
 
     const Settings::TimeStamp& t = s.timeStamp;
-    r.isTimeStamp = t.IsTimeStamp != 0;
-    r.stamp.format = t.Format;
-    r.stamp.text.fontName = t.FontName;
-    r.stamp.text.pointSize = roundHalfEven(t.FontSize);
-    r.stamp.text.bold = t.FontBold;
-    r.stamp.text.italic = t.FontItalic;
-    r.stamp.text.color = t.FontColor;
-    r.stamp.posH = t.PosH;
-    r.stamp.posV = t.PosV;
-    r.stamp.marginH = t.MarginH;
-    r.stamp.marginV = t.MarginV;
+    r.stamp.enabled = t.IsTimeStamp != 0;
+    StampSettings& look = r.stamp.look;
+    look.format = t.Format;
+    look.text.fontName = t.FontName;
+    look.text.pointSize = roundHalfEven(t.FontSize);
+    look.text.bold = t.FontBold;
+    look.text.italic = t.FontItalic;
+    look.text.color = t.FontColor;
+    look.posH = t.PosH;
+    look.posV = t.PosV;
+    look.marginH = t.MarginH;
+    look.marginV = t.MarginV;
 
-    r.isFrame = s.frame.IsFrame != 0;
-    r.frameSize = s.frame.FrameSize != 0;
-    r.framePath = FrameFilePath(programFolder, s.frame.Frame);
-    r.opacity = roundHalfEven(s.frame.Trans * 255.0 / 100.0);
-    r.keyRed = s.frame.Red;
-    r.keyGreen = s.frame.Green;
-    r.keyBlue = s.frame.Blue;
+    r.frame.enabled = s.frame.IsFrame != 0;
+    r.frame.takeFrameSize = s.frame.FrameSize != 0;
+    r.frame.path = FrameFilePath(programFolder, s.frame.Frame);
+    r.frame.opacity = roundHalfEven(s.frame.Trans * 255.0 / 100.0);
+    r.frame.keyRed = s.frame.Red;
+    r.frame.keyGreen = s.frame.Green;
+    r.frame.keyBlue = s.frame.Blue;
 
-    r.isHokan = s.other.IsHokan != 0;
-    r.isSharp = s.other.IsSharp != 0;
-    r.sharp = s.other.Sharp;
-
-    r.inportFolder = s.kihon.InportFolder;
-    r.exportFolder = s.kihon.ExportFolder;
-    r.overWrite = s.kihon.OverWrite == 1;
+    r.finish.sharpen = s.other.IsSharp != 0;
+    r.finish.sharpness = s.other.Sharp;
     return r;
-}
-
-ResizeSettings RunSettings::resize() const
-{
-    ResizeSettings f;
-    f.W = width;
-    f.H = height;
-    f.safeZone = isSafeZone;
-    f.percent = safeZone;
-    f.interpolate = isHokan;
-    f.red = backRed;
-    f.green = backGreen;
-    f.blue = backBlue;
-    f.keep = keep;
-    f.trim = trim;
-    return f;
-}
-
-OutputOptions RunSettings::output() const
-{
-    OutputOptions o;
-    o.exportFolder = exportFolder;
-    o.formatKey = formatKey;
-    o.jpegQuality = jpegQuality;
-    o.downSampCode = downSampCode;
-    o.overWrite = overWrite;
-    return o;
 }

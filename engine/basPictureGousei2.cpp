@@ -15,8 +15,8 @@ ImageHandle ComposeOnFrameSize(ImageKit& kit, ImageHandle photo, const QString& 
     if (!kit.IKGetImageType(frameImage.get(), frame))
         return 0;
     ResizeSettings onFrame = fit;
-    onFrame.W = frame.width;
-    onFrame.H = frame.height;
+    onFrame.W = frame.photo.width;
+    onFrame.H = frame.photo.height;
     ScopedImage photoPicture(kit, ResizePicture(kit, photo, onFrame));
     if (!photoPicture)
         return 0;

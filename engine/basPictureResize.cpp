@@ -118,12 +118,12 @@ ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, int W, int H, bool 
         return 0;
     }
     const ResizeGeometry g
-        = computeResizeGeometry(info.width, info.height, W, H, safeZone, percent, keep, trim);
+        = computeResizeGeometry(info.photo.width, info.photo.height, W, H, safeZone, percent, keep, trim);
     if (!g.ok) {
         setFailureReason(
             QCoreApplication::translate("basPictureResize", "%1×%2 の画像を %3×%4 に合わせられません")
-                .arg(info.width)
-                .arg(info.height)
+                .arg(info.photo.width)
+                .arg(info.photo.height)
                 .arg(W)
                 .arg(H));
         return 0;

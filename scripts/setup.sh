@@ -8,7 +8,7 @@ PKGS=(
   qt6-tools-dev qt6-l10n-tools
   libjpeg62-turbo-dev libtiff-dev libgif-dev libexif-dev libimagequant-dev libpng-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick openbox
   clang libclang-rt-14-dev
   time
 )

@@ -53,11 +53,17 @@ QPoint restoredPosition(
 
 QPoint restore(const QString& section, QSize screenPx, QSize windowPx, double logicalDpi)
 {
+    return restore(section, QRect(QPoint(0, 0), screenPx), windowPx, logicalDpi);
+}
+
+QPoint restore(const QString& section, const QRect& screenPx, QSize windowPx, double logicalDpi)
+{
     const CPrivateProfile ini;
     const QString file = filePath();
     const int top = ini.GetValueLong(file, section, QStringLiteral("Top"));
     const int left = ini.GetValueLong(file, section, QStringLiteral("Left"));
-    return restoredPosition(top, left, screenPx, windowPx, logicalDpi);
+    const QPoint p = restoredPosition(top, left, screenPx.size(), windowPx, logicalDpi);
+    return QPoint(p.x() + (left >= 1 ? 0 : screenPx.left()), p.y() + (top >= 1 ? 0 : screenPx.top()));
 }
 
 bool store(const QString& section, QPoint positionPx, double logicalDpi)

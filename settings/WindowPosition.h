@@ -3,6 +3,7 @@
 // ("Main", "Progress", "SelectFolder") with Top and Left in twips (1/1440 inch). No widgets
 // here: the window passes its sizes in and applies the returned position itself.
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -25,6 +26,10 @@ QPoint restoredPosition(
 
 // Reads Top then Left of `section` and returns restoredPosition() for them.
 QPoint restore(const QString& section, QSize screenPx, QSize windowPx, double logicalDpi);
+
+// The same on a screen that stands at screenPx.topLeft() of the desktop: a centred axis is
+// centred on that screen; a stored value is a desktop coordinate, as store() wrote it.
+QPoint restore(const QString& section, const QRect& screenPx, QSize windowPx, double logicalDpi);
 
 // Writes Top then Left (twips, whole numbers as plain digits) of `section`; the file and the
 // section are created when missing, other sections stay as they were. Returns false when a

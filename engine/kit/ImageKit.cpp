@@ -24,8 +24,7 @@ namespace
 
 struct Entry {
     QImage pixels; // RGB32 or Indexed8
-    int logicalWidth = 0; // full photo size; differs from pixels only after a scaled decode
-    int logicalHeight = 0;
+    PhotoSize photo; // differs from the pixels' size only after a reducing decode
     bool hasExif = false;
     ExifInfo exif;
 };
@@ -101,10 +100,8 @@ struct ImageKit::Table {
         // The operations hand over a null image only when Qt could not allocate one.
         if (e.pixels.isNull())
             return fail(QCoreApplication::translate("ImageKit", "ﾒﾓﾘが足りません"));
-        if (e.logicalWidth <= 0 || e.logicalHeight <= 0) {
-            e.logicalWidth = e.pixels.width();
-            e.logicalHeight = e.pixels.height();
-        }
+        if (e.photo.width <= 0 || e.photo.height <= 0)
+            e.photo = { e.pixels.width(), e.pixels.height() };
         std::lock_guard<std::mutex> lock(mutex);
         // Ids count up and wrap, skipping 0 and ids still alive, so a stale id is not reused soon.
         do {
@@ -304,8 +301,8 @@ bool ImageKit::IKGetImageType(ImageHandle h, ImageInfo& info) const
     const auto e = d->get(h);
     if (!e)
         return failed(badHandle(h));
-    info.width = e->logicalWidth;
-    info.height = e->logicalHeight;
+    info.photo = e->photo;
+    info.held = { e->pixels.width(), e->pixels.height() };
     info.bitsPerPixel = e->pixels.format() == QImage::Format_Indexed8 ? 8 : 24;
     return true;
 }

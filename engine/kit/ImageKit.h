@@ -20,12 +20,23 @@
 
 using ImageHandle = std::uint32_t;
 
-// What IKGetImageType reports. width/height are the picture's full size in pixels. A JPEG
-// decoded with DCT scaling (see JpegLoadHint) reports the size of the whole photo, not of the
-// reduced pixels it holds, so geometry is always computed from the photo's true size.
-struct ImageInfo {
+// The two sizes of an image, as different types so that one cannot be passed for the other.
+// PhotoSize: the whole photo, upright, as the user sees it; all geometry is computed from it.
+struct PhotoSize {
     int width = 0;
     int height = 0;
+};
+// HeldSize: the pixels the kit actually holds. After a decode that reduced while reading (see
+// JpegLoadHint) it is smaller than the PhotoSize; otherwise the two are equal.
+struct HeldSize {
+    int width = 0;
+    int height = 0;
+};
+
+// What IKGetImageType reports.
+struct ImageInfo {
+    PhotoSize photo;
+    HeldSize held;
     int bitsPerPixel = 0; // 24 or 8
 };
 
@@ -133,7 +144,7 @@ public:
     int liveCount() const;
 
     // Direct access for tests and previews: a copy of the pixels (null image for a bad handle),
-    // and adopting a QImage as a new handle (converted to RGB888 or kept Indexed8).
+    // and adopting a QImage as a new handle (converted to RGB32 or kept Indexed8).
     QImage toQImage(ImageHandle h) const;
     ImageHandle adopt(const QImage& image);
 

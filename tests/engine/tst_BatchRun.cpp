@@ -167,10 +167,10 @@ void tst_BatchRun::runSettingsReadOnce()
     run.setFileStep([&](const RunSettings& rs, const QString&, ImageKit&) {
         QMutexLocker l(&m);
         seen.insert(&rs);
-        widths << rs.width;
-        opacities << rs.opacity;
-        safeZones << rs.safeZone;
-        framePaths << rs.framePath;
+        widths << rs.resize.W;
+        opacities << rs.frame.opacity;
+        safeZones << rs.resize.percent;
+        framePaths << rs.frame.path;
         return FileResult { FileOutcome::Converted, {}, {} };
     });
     run.run();

@@ -351,7 +351,7 @@ void tst_ConvertFile::panoramaFitsAfterShrinkOnLoad()
     QVERIFY(h);
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(h, info));
-    QCOMPARE(QSize(info.width, info.height), QSize(20000, 15000));
+    QCOMPARE(QSize(info.photo.width, info.photo.height), QSize(20000, 15000));
     QCOMPARE(kit.toQImage(h).size(), QSize(1920, 1440));
     FreeImage(kit, h);
 

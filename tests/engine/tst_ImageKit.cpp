@@ -199,8 +199,8 @@ void tst_ImageKit::imageTypeReportsDepth()
     ImageHandle h = kit.IKCreateImage(33, 17, 0, 0, 0);
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(h, info));
-    QCOMPARE(info.width, 33);
-    QCOMPARE(info.height, 17);
+    QCOMPARE(info.photo.width, 33);
+    QCOMPARE(info.photo.height, 17);
     QCOMPARE(info.bitsPerPixel, 24);
     ImageHandle p = kit.IKConvertColor(h);
     QVERIFY(kit.IKGetImageType(p, info));
@@ -585,7 +585,7 @@ void tst_ImageKit::parallelWorkOnDifferentHandles()
                 ImageHandle r = kit.IKResize(src, 120, 80, true);
                 ImageHandle s = kit.IKSharp(r, 30);
                 ImageInfo info;
-                if (!src || !r || !s || !kit.IKGetImageType(s, info) || info.width != 120
+                if (!src || !r || !s || !kit.IKGetImageType(s, info) || info.photo.width != 120
                     || px(kit.toQImage(s), 5, 5) != (qRgb(t * 50, 10, 20) & 0xFFFFFF))
                     ++failures;
                 FreeImage(kit, src);

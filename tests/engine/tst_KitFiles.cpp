@@ -147,7 +147,7 @@ void tst_KitFiles::goodBmpsDecode()
     QVERIFY(h);
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(h, info));
-    QCOMPARE(QSize(info.width, info.height), size);
+    QCOMPARE(QSize(info.photo.width, info.photo.height), size);
     QCOMPARE(info.bitsPerPixel, 24);
     ExifInfo exif;
     QVERIFY(!kit.IKImageExifInfo(h, exif)); // a bitmap carries no EXIF date
@@ -211,8 +211,8 @@ void tst_KitFiles::otherBmpsNeverCrash()
     if (h) {
         ImageInfo info;
         QVERIFY(kit.IKGetImageType(h, info));
-        QVERIFY(info.width > 0 && info.height > 0 && info.width <= 1000 && info.height <= 1000);
-        QCOMPARE(kit.toQImage(h).size(), QSize(info.width, info.height));
+        QVERIFY(info.photo.width > 0 && info.photo.height > 0 && info.photo.width <= 1000 && info.photo.height <= 1000);
+        QCOMPARE(kit.toQImage(h).size(), QSize(info.photo.width, info.photo.height));
     }
     FreeImage(kit, h);
     QCOMPARE(kit.liveCount(), 0);

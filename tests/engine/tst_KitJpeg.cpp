@@ -178,7 +178,7 @@ void tst_KitJpeg::landscapesAreUpright()
     QCOMPARE(img.size(), QSize(600, 450));
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(h, info));
-    QCOMPARE(QSize(info.width, info.height), QSize(600, 450));
+    QCOMPARE(QSize(info.photo.width, info.photo.height), QSize(600, 450));
     // Same layout as the upright reference; the digit differs, so compare at low resolution,
     // and make sure the wrong turns would have been caught.
     const double upright = meanDiff(r, img);
@@ -198,7 +198,7 @@ void tst_KitJpeg::tinyRotatedRectangle()
     QCOMPARE(kit.toQImage(h).size(), QSize(1, 2));
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(h, info));
-    QCOMPARE(QSize(info.width, info.height), QSize(1, 2));
+    QCOMPARE(QSize(info.photo.width, info.photo.height), QSize(1, 2));
     FreeImage(kit, h);
 }
 
@@ -426,8 +426,9 @@ void tst_KitJpeg::scaledDecodeKeepsPhotoSize()
     QVERIFY(h);
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(h, info));
-    QCOMPARE(QSize(info.width, info.height), QSize(3648, 2736)); // the photo's size
-    QCOMPARE(kit.toQImage(h).size(), QSize(912, 684)); // 1/4: 1/8 would be 456 < 640
+    QCOMPARE(QSize(info.photo.width, info.photo.height), QSize(3648, 2736)); // the photo's size
+    QCOMPARE(QSize(info.held.width, info.held.height), QSize(912, 684)); // 1/4: 1/8 would be 456 < 640
+    QCOMPARE(kit.toQImage(h).size(), QSize(912, 684));
     ImageHandle r = kit.IKResize(h, 640, 480, true);
     QCOMPARE(kit.toQImage(r).size(), QSize(640, 480));
     FreeImage(kit, r);
@@ -454,7 +455,7 @@ void tst_KitJpeg::scaledDecodeOfRotatedPhoto()
     QVERIFY(h);
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(h, info));
-    QCOMPARE(QSize(info.width, info.height), QSize(600, 450));
+    QCOMPARE(QSize(info.photo.width, info.photo.height), QSize(600, 450));
     QCOMPARE(kit.toQImage(h).size(), QSize(150, 113));
     ImageHandle ref = kit.IKJpegFileLoad(photo("landscape_1.jpg"));
     QVERIFY(meanDiff(kit.toQImage(ref), kit.toQImage(h)) < 20.0);
@@ -508,7 +509,7 @@ void tst_KitJpeg::reducingDecodeMatchesDecodeThenAverage()
     // The geometry still sees the whole photo; the pixels are already the size asked for.
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(reduced, info));
-    QCOMPARE(QSize(info.width, info.height), full);
+    QCOMPARE(QSize(info.photo.width, info.photo.height), full);
     const QImage a = kit.toQImage(averaged), r = kit.toQImage(reduced);
     QCOMPARE(r.size(), to);
     QCOMPARE(r.format(), QImage::Format_RGB32);

@@ -16,11 +16,20 @@ namespace
 using testutil::readBytes;
 using testutil::writeBytes;
 
+// The format of an internal key ("JPEG1"); nullptr for a key no format has.
+const OutputFormatInfo* formatOfKey(const QString& key)
+{
+    for (int type = 0; type < kOutputFormatCount; ++type)
+        if (const OutputFormatInfo* f = outputFormatForType(type); f && key == QLatin1String(f->key))
+            return f;
+    return nullptr;
+}
+
 OutputOptions optionsFor(const QString& folder, const QString& key, bool overWrite)
 {
     OutputOptions o;
     o.exportFolder = folder;
-    o.formatKey = key;
+    o.format = formatOfKey(key);
     o.jpegQuality = 90;
     o.downSampCode = 2;
     o.overWrite = overWrite;
@@ -74,11 +83,11 @@ void tst_OutputWriter::formatTable()
     QFETCH(int, type);
     QFETCH(QString, key);
     QFETCH(QString, extension);
-    const OutputFormat* byType = outputFormatForType(type);
+    const OutputFormatInfo* byType = outputFormatForType(type);
     QVERIFY(byType);
+    QCOMPARE(static_cast<int>(byType->format), type);
     QCOMPARE(QString::fromLatin1(byType->key), key);
     QCOMPARE(QString::fromLatin1(byType->extension), extension);
-    QCOMPARE(outputFormatForKey(key), byType);
     QVERIFY(!outputFormatForType(-1));
     QVERIFY(!outputFormatForType(7));
 }

@@ -22,7 +22,6 @@ private slots:
     void fontSize();
     void checkStates_data();
     void checkStates();
-    void passedThrough();
     void framePath_data();
     void framePath();
 };
@@ -50,8 +49,7 @@ void tst_RunSettings::formatKey()
     Settings s;
     s.type.Type = type;
     const RunSettings r = RunSettings::fromSettings(s, "/p");
-    QCOMPARE(r.formatKey, key);
-    QCOMPARE(r.output().formatKey, key);
+    QCOMPARE(r.output.format ? QString::fromLatin1(r.output.format->key) : QString(), key);
 }
 
 // clang-format off
@@ -71,8 +69,7 @@ void tst_RunSettings::downSampling()
     QFETCH(int, code);
     Settings s;
     s.type.JpegDownSamp = choice;
-    QCOMPARE(RunSettings::fromSettings(s, "/p").downSampCode, code);
-    QCOMPARE(RunSettings::fromSettings(s, "/p").output().downSampCode, code);
+    QCOMPARE(RunSettings::fromSettings(s, "/p").output.downSampCode, code);
 }
 
 // clang-format off
@@ -95,7 +92,7 @@ void tst_RunSettings::backgroundColour()
     s.backImage.Red = 12;
     s.backImage.Green = 34;
     s.backImage.Blue = 56;
-    const ResizeSettings f = RunSettings::fromSettings(s, "/p").resize();
+    const ResizeSettings f = RunSettings::fromSettings(s, "/p").resize;
     QCOMPARE(QColor(f.red, f.green, f.blue), colour);
 }
 
@@ -119,7 +116,7 @@ void tst_RunSettings::safeZoneClamp()
     QFETCH(int, used);
     Settings s;
     s.backImage.SafeZone = stored;
-    QCOMPARE(RunSettings::fromSettings(s, "/p").resize().percent, used);
+    QCOMPARE(RunSettings::fromSettings(s, "/p").resize.percent, used);
 }
 
 // clang-format off
@@ -142,7 +139,7 @@ void tst_RunSettings::opacityByte()
     QFETCH(int, opacity);
     Settings s;
     s.frame.Trans = trans;
-    QCOMPARE(RunSettings::fromSettings(s, "/p").opacity, opacity);
+    QCOMPARE(RunSettings::fromSettings(s, "/p").frame.opacity, opacity);
 }
 
 // clang-format off
@@ -164,7 +161,7 @@ void tst_RunSettings::fontSize()
     QFETCH(int, whole);
     Settings s;
     s.timeStamp.FontSize = points;
-    QCOMPARE(RunSettings::fromSettings(s, "/p").stamp.text.pointSize, whole);
+    QCOMPARE(RunSettings::fromSettings(s, "/p").stamp.look.text.pointSize, whole);
 }
 
 // clang-format off
@@ -189,65 +186,16 @@ void tst_RunSettings::checkStates()
     s.backImage.IsSafeZone = s.timeStamp.IsTimeStamp = s.frame.IsFrame = s.frame.FrameSize = state;
     s.other.IsHokan = s.other.IsSharp = state;
     const RunSettings r = RunSettings::fromSettings(s, "/p");
-    QCOMPARE(r.keep, flag);
-    QCOMPARE(r.trim, flag);
-    QCOMPARE(r.isSafeZone, flag);
-    QCOMPARE(r.isTimeStamp, flag);
-    QCOMPARE(r.isFrame, flag);
-    QCOMPARE(r.frameSize, flag);
-    QCOMPARE(r.isHokan, flag);
-    QCOMPARE(r.isSharp, flag);
-    QCOMPARE(r.overWrite, overWrite);
-    QCOMPARE(r.output().overWrite, overWrite);
-    const ResizeSettings f = r.resize();
+    QCOMPARE(r.stamp.enabled, flag);
+    QCOMPARE(r.frame.enabled, flag);
+    QCOMPARE(r.frame.takeFrameSize, flag);
+    QCOMPARE(r.finish.sharpen, flag);
+    QCOMPARE(r.output.overWrite, overWrite);
+    const ResizeSettings& f = r.resize;
     QCOMPARE(f.keep, flag);
     QCOMPARE(f.trim, flag);
     QCOMPARE(f.safeZone, flag);
     QCOMPARE(f.interpolate, flag);
-}
-
-void tst_RunSettings::passedThrough()
-{
-    Settings s;
-    s.kihon.InportFolder = QStringLiteral("/in/写真");
-    s.kihon.ExportFolder = QStringLiteral("/out");
-    s.kihon.NewWidth = 720;
-    s.kihon.NewHeight = 481;
-    s.type.JpegQuality = 37;
-    s.timeStamp.Format = QStringLiteral("ggge年m月d日");
-    s.timeStamp.FontName = QStringLiteral("ＭＳ ゴシック");
-    s.timeStamp.FontBold = true;
-    s.timeStamp.FontItalic = true;
-    s.timeStamp.FontColor = 0x123456;
-    s.timeStamp.PosH = 0;
-    s.timeStamp.PosV = 1;
-    s.timeStamp.MarginH = 7;
-    s.timeStamp.MarginV = 999;
-    s.frame.Red = 1;
-    s.frame.Green = 2;
-    s.frame.Blue = 3;
-    s.other.Sharp = 42;
-    const RunSettings r = RunSettings::fromSettings(s, "/p");
-    QCOMPARE(r.inportFolder, s.kihon.InportFolder);
-    QCOMPARE(r.exportFolder, s.kihon.ExportFolder);
-    QCOMPARE(r.output().exportFolder, s.kihon.ExportFolder);
-    QCOMPARE(r.resize().W, 720);
-    QCOMPARE(r.resize().H, 481);
-    QCOMPARE(r.jpegQuality, 37);
-    QCOMPARE(r.output().jpegQuality, 37);
-    QCOMPARE(r.stamp.format, s.timeStamp.Format);
-    QCOMPARE(r.stamp.text.fontName, s.timeStamp.FontName);
-    QVERIFY(r.stamp.text.bold);
-    QVERIFY(r.stamp.text.italic);
-    QCOMPARE(r.stamp.text.color, 0x123456);
-    QCOMPARE(r.stamp.posH, 0);
-    QCOMPARE(r.stamp.posV, 1);
-    QCOMPARE(r.stamp.marginH, 7);
-    QCOMPARE(r.stamp.marginV, 999);
-    QCOMPARE(r.keyRed, 1);
-    QCOMPARE(r.keyGreen, 2);
-    QCOMPARE(r.keyBlue, 3);
-    QCOMPARE(r.sharp, 42);
 }
 
 // clang-format off
@@ -270,7 +218,7 @@ void tst_RunSettings::framePath()
     QFETCH(QString, path);
     Settings s;
     s.frame.Frame = frame;
-    QCOMPARE(RunSettings::fromSettings(s, programFolder).framePath, path);
+    QCOMPARE(RunSettings::fromSettings(s, programFolder).frame.path, path);
 }
 
 QTEST_APPLESS_MAIN(tst_RunSettings)

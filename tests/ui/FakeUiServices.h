@@ -25,6 +25,7 @@ public:
     QList<RecordedMessage> messages;
     QList<FileDialogRequest> fileRequests;
     QList<QColor> colorRequests;
+    QList<QFont> fontRequests; // the font each font dialog opened on
     QList<QString> inputPrompts;
     QList<QString> inputTitles;
     QList<QString> inputDefaults;
@@ -57,7 +58,11 @@ public:
         colorRequests.append(initial);
         return pop(colorAnswers);
     }
-    std::optional<QFont> fontDialog(QWidget*, const QFont&) override { return pop(fontAnswers); }
+    std::optional<QFont> fontDialog(QWidget*, const QFont& initial) override
+    {
+        fontRequests.append(initial);
+        return pop(fontAnswers);
+    }
     QString inputBox(QWidget*, const QString& prompt, const QString& title,
                      const QString& defaultText) override
     {

@@ -379,7 +379,8 @@ void tst_MainWindowPages::fontDialog()
 {
     MainWindowSandbox box;
     auto w = box.start();
-    QFont chosen(QStringLiteral("IPAGothic"));
+    // Another family than the one that draws the preset's "ＭＳ ゴシック".
+    QFont chosen(QStringLiteral("IPAMincho"));
     chosen.setPointSizeF(10.5);
     chosen.setBold(true);
     chosen.setItalic(true);
@@ -387,12 +388,12 @@ void tst_MainWindowPages::fontDialog()
     child<QCheckBox>(w.get(), "chkTime")->setChecked(true);
     auto* info = child<QLabel>(w.get(), "lblFontInfo");
     child<QPushButton>(w.get(), "cmdFont")->click();
-    QCOMPARE(info->text(), QStringLiteral("IPAGothic，太字 斜体，10.5pt"));
+    QCOMPARE(info->text(), QStringLiteral("IPAMincho，太字 斜体，10.5pt"));
     QCOMPARE(w->settings().timeStamp.FontSize, 10.5);
     QVERIFY(child<QLabel>(w.get(), "lblFontSample")->font().bold());
     child<QPushButton>(w.get(), "cmdFont")->click();
-    QCOMPARE(info->text(), QStringLiteral("IPAGothic，太字 斜体，10.5pt"));
-    QCOMPARE(w->settings().timeStamp.FontName, QStringLiteral("IPAGothic"));
+    QCOMPARE(info->text(), QStringLiteral("IPAMincho，太字 斜体，10.5pt"));
+    QCOMPARE(w->settings().timeStamp.FontName, QStringLiteral("IPAMincho"));
 }
 
 void tst_MainWindowPages::fontColourDialog()

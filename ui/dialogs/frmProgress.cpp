@@ -1,16 +1,15 @@
 #include "ui/dialogs/frmProgress.h"
 
 #include "platform/ProgramFolder.h"
-#include "settings/WindowPosition.h"
 #include "ui/UiLog.h"
 #include "ui/UiServices.h"
 #include "ui/dialogs/CShellExecute.h"
+#include "ui/dialogs/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -86,27 +85,27 @@ void frmProgress::setJobs(int jobs)
     m_run->setJobs(jobs);
 }
 
-double frmProgress::logicalDpi() const
-{
-    const QScreen* s = screen();
-    return s ? s->logicalDotsPerInch() : 96.0;
-}
-
 void frmProgress::restorePosition()
 {
     adjustSize();
-    if (const QScreen* s = screen()) {
-        const QPoint p = WindowPosition::restore(
-            QString::fromLatin1(kSection), s->geometry().size(), frameGeometry().size(), logicalDpi());
-        move(s->geometry().topLeft() + p);
+    WindowPlacement::restore(this, QString::fromLatin1(kSection));
+}
+
+void frmProgress::setVisible(bool visible)
+{
+    // Placed before QDialog shows it, so the restored position is the frame's (see
+    // WindowPlacement).
+    if (visible && !m_placed) {
+        m_placed = true;
+        restorePosition();
     }
+    QDialog::setVisible(visible);
 }
 
 void frmProgress::showEvent(QShowEvent* e)
 {
     if (!m_loaded) {
         m_loaded = true;
-        restorePosition();
         // The run starts once the window is on screen, from the event loop, not inside show().
         QMetaObject::invokeMethod(this, &frmProgress::activate, Qt::QueuedConnection);
     }
@@ -202,7 +201,7 @@ void frmProgress::done(int result)
     if (!m_closed) {
         m_closed = true;
         // A lost position is not reported.
-        WindowPosition::store(QString::fromLatin1(kSection), pos(), logicalDpi());
+        WindowPlacement::store(this, QString::fromLatin1(kSection));
     }
     QDialog::done(result);
 }

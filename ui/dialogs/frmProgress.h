@@ -33,6 +33,8 @@ public:
     // ConvertFile) and the number of workers (0, the default, = all cores).
     void setFileStep(BatchFileStep step);
     void setJobs(int jobs);
+    // The first show restores the position, before the native window exists.
+    void setVisible(bool visible) override;
 
     int fileCount() const { return FileCount; }
     bool isRunning() const { return IsRunning; }
@@ -69,7 +71,6 @@ private:
     void finishRun();
     void cancelClicked();
     void requestCancel();
-    double logicalDpi() const;
 
     AppContext m_ctx;
     Settings m_settings;
@@ -82,6 +83,7 @@ private:
     bool IsRunning = true;
     bool CancelRequested = false;
     float m_progressValue = 0.0f;
+    bool m_placed = false;
     bool m_loaded = false;
     bool m_closed = false;
 

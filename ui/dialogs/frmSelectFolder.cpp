@@ -1,12 +1,12 @@
 #include "ui/dialogs/frmSelectFolder.h"
 
 #include "platform/ProgramFolder.h"
-#include "settings/WindowPosition.h"
 #include "ui/UiServices.h"
 #include "ui/dialogs/CShellExecute.h"
 #include "ui/dialogs/DriveListBox.h"
 #include "ui/dialogs/FolderListBox.h"
 #include "ui/dialogs/FolderOps.h"
+#include "ui/dialogs/WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -103,19 +102,16 @@ frmSelectFolder::frmSelectFolder(const AppContext& ctx, QWidget* parent)
     m_folder->setPath(cwd);
 }
 
-double frmSelectFolder::logicalDpi() const
+void frmSelectFolder::setVisible(bool visible)
 {
-    const QScreen* s = screen();
-    return s ? s->logicalDotsPerInch() : 96.0;
-}
-
-void frmSelectFolder::showEvent(QShowEvent* e)
-{
-    if (!m_loaded) {
+    // Loaded before QDialog shows it, so the restored position is the frame's (see
+    // WindowPlacement); from showEvent() it would place the client area and the window would
+    // creep up by its title bar at each opening.
+    if (visible && !m_loaded) {
         m_loaded = true;
         load();
     }
-    QDialog::showEvent(e);
+    QDialog::setVisible(visible);
 }
 
 void frmSelectFolder::load()
@@ -126,11 +122,7 @@ void frmSelectFolder::load()
         m_lblTitle->setText(m_title);
 
     adjustSize();
-    if (const QScreen* s = screen()) {
-        const QPoint p = WindowPosition::restore(
-            QString::fromLatin1(kSection), s->geometry().size(), frameGeometry().size(), logicalDpi());
-        move(s->geometry().topLeft() + p);
-    }
+    WindowPlacement::restore(this, QString::fromLatin1(kSection));
 
     m_cmdHelp->setVisible(!m_helpFile.isEmpty());
     m_tag.clear();
@@ -145,7 +137,7 @@ void frmSelectFolder::load()
 void frmSelectFolder::done(int result)
 {
     // Stored however the dialog closes; a lost position is not reported.
-    WindowPosition::store(QString::fromLatin1(kSection), pos(), logicalDpi());
+    WindowPlacement::store(this, QString::fromLatin1(kSection));
     m_loaded = false;
     QDialog::done(result);
 }

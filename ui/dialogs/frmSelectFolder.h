@@ -2,8 +2,8 @@
 // The program's modal folder chooser. The caller sets the properties, calls exec(), and takes
 // usrFolderName() as the chosen folder only when usrTag() is "OK" ("ｷｬﾝｾﾙ" for Cancel, empty
 // for the close box). The values stay readable after the window has closed.
-// Position: section "SelectFolder" of the window position file, restored on show and stored
-// on every close.
+// Position: section "SelectFolder" of the window position file, restored as it is shown
+// (before its native window exists) and stored on every close.
 #include "ui/AppContext.h"
 
 #include <QDialog>
@@ -31,9 +31,9 @@ public:
     static constexpr const char* kSection = "SelectFolder";
 
     void done(int result) override;
+    void setVisible(bool visible) override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
@@ -45,7 +45,6 @@ private:
     void onCreate();
     void onDelete();
     void onRename();
-    double logicalDpi() const;
 
     AppContext m_ctx;
     QString m_caption;

@@ -137,10 +137,14 @@ void BackgroundPage::backColorChosen()
     for (SpinField* num : m_numBackColor)
         num->setEnabled(custom);
     m_cmdBackColor->setEnabled(custom);
-    if (custom)
+    if (custom) {
         showBackColor();
-    else
+    } else {
+        // The swatch keeps showing the custom colour; painted here too, since fields that never
+        // change value (the shipped 255s) never repaint it.
+        paintBackground(m_pictBackColor, customColor());
         paintBackground(m_preview, index == 1 ? QColor(0, 0, 0) : QColor(255, 255, 255));
+    }
 }
 
 QColor BackgroundPage::customColor() const

@@ -1,5 +1,7 @@
 #include "ui/main/ControlHelpers.h"
 
+#include "ui/main/DisabledText.h"
+
 #include <QComboBox>
 #include <QPalette>
 #include <QRadioButton>
@@ -36,6 +38,7 @@ void paintBackground(QWidget* w, const QColor& c)
 {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, c);
+    keepDisabledTextReadable(p);
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }

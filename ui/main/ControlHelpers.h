@@ -19,7 +19,8 @@ int FindComboIndex(const QComboBox* combo, const QString& text);
 int packRgb(int red, int green, int blue);
 QColor colorFromPacked(int packed);
 
-// Fills a widget's own background with a colour (frames, swatches, the window).
+// Fills a widget's own background with a colour (frames, swatches, the window), keeping the
+// greyed text of its disabled controls readable on it (DisabledText.h).
 void paintBackground(QWidget* w, const QColor& c);
 QColor backgroundOf(const QWidget* w);
 

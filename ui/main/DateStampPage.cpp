@@ -172,7 +172,7 @@ void DateStampPage::updateAvailability()
 void DateStampPage::ShowFontSample()
 {
     const QFont font = sampleFont(m_s);
-    const QString name = m_s.timeStamp.FontName.isEmpty() ? font.family() : m_s.timeStamp.FontName;
+    const QString name = m_s.timeStamp.FontName.isEmpty() ? drawnFamily(m_s) : m_s.timeStamp.FontName;
     m_lblFontInfo->setText(
         fontDescription(name, m_s.timeStamp.FontBold, m_s.timeStamp.FontItalic, m_s.timeStamp.FontSize));
     m_lblFontInfo->setToolTip(m_lblFontInfo->text());
@@ -187,14 +187,9 @@ void DateStampPage::ShowFontSample()
 
 void DateStampPage::chooseFont()
 {
-    const std::optional<QFont> chosen = m_ctx.ui->fontDialog(this, sampleFont(m_s));
-    if (chosen) {
-        m_s.timeStamp.FontName = chosen->family();
-        m_s.timeStamp.FontBold = chosen->bold();
-        m_s.timeStamp.FontItalic = chosen->italic();
-        if (chosen->pointSizeF() > 0)
-            m_s.timeStamp.FontSize = chosen->pointSizeF();
-    }
+    const std::optional<QFont> chosen = m_ctx.ui->fontDialog(this, fontDialogStart(m_s));
+    if (chosen)
+        takeChosenFont(m_s, *chosen);
     ShowFontSample();
 }
 

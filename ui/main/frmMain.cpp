@@ -2,10 +2,10 @@
 
 #include "platform/ProgramFolder.h"
 #include "settings/SettingsFields.h"
-#include "settings/WindowPosition.h"
 #include "settings/basIO.h"
 #include "ui/UiServices.h"
 #include "ui/dialogs/CShellExecute.h"
+#include "ui/dialogs/WindowPlacement.h"
 #include "ui/dialogs/frmAbout.h"
 #include "ui/dialogs/frmSelectFolder.h"
 #include "ui/main/BackgroundPage.h"
@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -228,9 +227,7 @@ void frmMain::startSequence()
 
     adjustSize();
     resize(size().expandedTo(QSize(880, 480)));
-    if (const QScreen* s = screen())
-        move(WindowPosition::restore(
-            QStringLiteral("Main"), s->geometry().size(), frameGeometry().size(), s->logicalDotsPerInch()));
+    WindowPlacement::restore(this, QStringLiteral("Main"));
 
     m_pageStamp->fillPatterns();
     m_settings.timeStamp.FontColor = 0;
@@ -275,8 +272,7 @@ void frmMain::closeEvent(QCloseEvent* e)
 
 void frmMain::storePosition()
 {
-    const double dpi = screen() ? screen()->logicalDotsPerInch() : 96.0;
-    WindowPosition::store(QStringLiteral("Main"), pos(), dpi);
+    WindowPlacement::store(this, QStringLiteral("Main"));
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e)
