@@ -29,6 +29,53 @@
     </message>
 </context>
 <context>
+    <name>BackgroundPage</name>
+    <message>
+        <source>背景色</source>
+        <translation>Background color</translation>
+    </message>
+    <message>
+        <source>白</source>
+        <translation>White</translation>
+    </message>
+    <message>
+        <source>黒</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>その他（RGB値を直接指定）</source>
+        <translation>Other (RGB values)</translation>
+    </message>
+    <message>
+        <source>色の選択...</source>
+        <translation>Choose Color...</translation>
+    </message>
+    <message>
+        <source>出力画像をTVのセーフゾーンを考慮した範囲に収める</source>
+        <translation>Keep the output inside the TV safe zone</translation>
+    </message>
+    <message>
+        <source>セーフゾーンの割合(%)</source>
+        <translation>Safe zone (%)</translation>
+    </message>
+    <message>
+        <source>セーフゾーンの割合(％)</source>
+        <translation>Safe zone (%)</translation>
+    </message>
+    <message>
+        <source>［ポイント］</source>
+        <translation>[Tip]</translation>
+    </message>
+    <message>
+        <source>セーフゾーンを考慮すると，写真の周りに余白ができます。</source>
+        <translation>With the safe zone, the photo gets a margin around it.</translation>
+    </message>
+    <message>
+        <source>入力範囲：%1 ～ %2</source>
+        <translation>Allowed range: %1 to %2</translation>
+    </message>
+</context>
+<context>
     <name>BatchRun</name>
     <message>
         <source>変換対象ﾌｧｲﾙが見つかりませんでした!?</source>
@@ -343,6 +390,73 @@ Example:
     </message>
 </context>
 <context>
+    <name>DateStampPage</name>
+    <message>
+        <source>出力写真に日付や時間を付加する</source>
+        <translation>Stamp the date and time on the output photos</translation>
+    </message>
+    <message>
+        <source>書式を選択して下さい。</source>
+        <translation>Choose a format.</translation>
+    </message>
+    <message>
+        <source>フォントの選択...</source>
+        <translation>Choose Font...</translation>
+    </message>
+    <message>
+        <source>ＭＳゴシック，標準，9pt</source>
+        <translation>ＭＳゴシック, Regular, 9pt</translation>
+    </message>
+    <message>
+        <source>文字色の選択...</source>
+        <translation>Choose Text Color...</translation>
+    </message>
+    <message>
+        <source>サンプル</source>
+        <translation>Sample</translation>
+    </message>
+    <message>
+        <source>左右方向位置揃え</source>
+        <translation>Horizontal alignment</translation>
+    </message>
+    <message>
+        <source>左端揃え</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>中央揃え</source>
+        <translation>Center</translation>
+    </message>
+    <message>
+        <source>右端揃え</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>上下方向位置揃え</source>
+        <translation>Vertical alignment</translation>
+    </message>
+    <message>
+        <source>上端揃え</source>
+        <translation>Top</translation>
+    </message>
+    <message>
+        <source>下端揃え</source>
+        <translation>Bottom</translation>
+    </message>
+    <message>
+        <source>画像端からの余白(pixel)</source>
+        <translation>Margin from the edges (pixels)</translation>
+    </message>
+    <message>
+        <source>左右</source>
+        <translation>Sides</translation>
+    </message>
+    <message>
+        <source>上下</source>
+        <translation>Top, bottom</translation>
+    </message>
+</context>
+<context>
     <name>FailureReason</name>
     <message>
         <source>大きすぎます: %1×%2 画素は上限の %3 を超えます</source>
@@ -362,6 +476,30 @@ Example:
     </message>
 </context>
 <context>
+    <name>FontSample</name>
+    <message>
+        <source>標準</source>
+        <translation>Regular</translation>
+    </message>
+    <message>
+        <source>太字 斜体</source>
+        <translation>Bold Italic</translation>
+    </message>
+    <message>
+        <source>太字</source>
+        <translation>Bold</translation>
+    </message>
+    <message>
+        <source>斜体</source>
+        <translation>Italic</translation>
+    </message>
+    <message>
+        <source>%1，%2，%3pt</source>
+        <extracomment>name, style, size in points</extracomment>
+        <translation>%1, %2, %3pt</translation>
+    </message>
+</context>
+<context>
     <name>FrameFile</name>
     <message>
         <source>ﾌﾚｰﾑ画像が選ばれていません</source>
@@ -370,6 +508,33 @@ Example:
     <message>
         <source>ﾌﾚｰﾑ画像 %1</source>
         <translation>frame picture %1</translation>
+    </message>
+</context>
+<context>
+    <name>FramePage</name>
+    <message>
+        <source>フレーム画像と合成する</source>
+        <translation>Combine with a frame picture</translation>
+    </message>
+    <message>
+        <source>フレーム画像の選択...</source>
+        <translation>Frame picture:</translation>
+    </message>
+    <message>
+        <source>不透明度(%)</source>
+        <translation>Opacity (%)</translation>
+    </message>
+    <message>
+        <source>透明化する色の指定</source>
+        <translation>Transparent color</translation>
+    </message>
+    <message>
+        <source>色の指定...</source>
+        <translation>Choose Color...</translation>
+    </message>
+    <message>
+        <source>出力画像サイズをフレーム画像に合わせる</source>
+        <translation>Make the output the size of the frame picture</translation>
     </message>
 </context>
 <context>
@@ -384,7 +549,7 @@ Example:
     </message>
     <message>
         <source>色が 0〜255 の外です (%1, %2, %3)</source>
-        <translation>colour outside 0-255 (%1, %2, %3)</translation>
+        <translation>color outside 0-255 (%1, %2, %3)</translation>
     </message>
     <message>
         <source>%1 に変換できません</source>
@@ -404,7 +569,7 @@ Example:
     </message>
     <message>
         <source>256 色に減らせません</source>
-        <translation>cannot reduce to 256 colours</translation>
+        <translation>cannot reduce to 256 colors</translation>
     </message>
     <message>
         <source>ｼｬｰﾌﾟの強さ %1 が 0〜255 の外です</source>
@@ -447,6 +612,41 @@ Example:
     </message>
 </context>
 <context>
+    <name>OtherPage</name>
+    <message>
+        <source>その他の処理</source>
+        <translation>Other processing</translation>
+    </message>
+    <message>
+        <source>画像の拡大縮小時に補間処理を行う</source>
+        <translation>Interpolate when scaling pictures</translation>
+    </message>
+    <message>
+        <source>拡大縮小後の画像に対して「輪郭強調」処理を行う</source>
+        <translation>Sharpen the picture after scaling</translation>
+    </message>
+    <message>
+        <source>輪郭強調の度合い（0～100）</source>
+        <translation>Sharpening strength (0-100)</translation>
+    </message>
+    <message>
+        <source>※補間処理を有効にすると，拡大時は線形補間，縮小時は平均化する</source>
+        <translation>* With interpolation, enlarging interpolates linearly and reducing averages.</translation>
+    </message>
+    <message>
+        <source>【輪郭強調の度合いを強くした出力画像についての補足説明】</source>
+        <translation>[About output pictures with strong sharpening]</translation>
+    </message>
+    <message>
+        <source>1.画像縮小時のボヤけた感じを軽減する効果があります</source>
+        <translation>1. It lessens the blur of reduced pictures.</translation>
+    </message>
+    <message>
+        <source>2.TV出力用に使用する場合，ちらつき（インターラインフリッカ現象）が発生しやすくなります</source>
+        <translation>2. On a TV, flicker (interline flicker) becomes more likely.</translation>
+    </message>
+</context>
+<context>
     <name>OutputWriter</name>
     <message>
         <source>出力形式が不明です</source>
@@ -459,6 +659,64 @@ Example:
     <message>
         <source>出力先ﾌｫﾙﾀﾞがありません: %1</source>
         <translation>the target folder does not exist: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PresetCommands</name>
+    <message>
+        <source>設定ﾃﾞｰﾀ(*.pro)|*.pro</source>
+        <translation>Preset (*.pro)|*.pro</translation>
+    </message>
+    <message>
+        <source>お問い合わせの際は，上記ｴﾗｰﾒｯｾｰｼﾞおよびｴﾗｰｺｰﾄﾞをお知らせください。</source>
+        <translation>When you ask for help, please quote the error message and error code above.</translation>
+    </message>
+    <message>
+        <source>設定値の読込...</source>
+        <translation>Open Preset...</translation>
+    </message>
+    <message>
+        <source>設定ﾃﾞｰﾀ読み込みｴﾗｰ</source>
+        <translation>Preset Read Error</translation>
+    </message>
+    <message>
+        <source>設定値の保存...</source>
+        <translation>Save Preset...</translation>
+    </message>
+    <message>
+        <source>設定ﾃﾞｰﾀ書き込みｴﾗｰ</source>
+        <translation>Preset Write Error</translation>
+    </message>
+    <message>
+        <source>%1）</source>
+        <extracomment>the error number in the messages below, with the bracket that closes them</extracomment>
+        <translation>%1)</translation>
+    </message>
+    <message>
+        <source>指定された設定ﾃﾞｰﾀの読み込みができませんでした。（ｴﾗｰｺｰﾄﾞ ： %1</source>
+        <extracomment>%1 is the error number with its closing bracket</extracomment>
+        <translation>The chosen preset could not be read. (Error code: %1</translation>
+    </message>
+    <message>
+        <source>設定ﾃﾞｰﾀﾌｧｲﾙを作成することができませんでした。（ｴﾗｰｺｰﾄﾞ ： %1</source>
+        <extracomment>%1 is the error number with its closing bracket</extracomment>
+        <translation>The preset file could not be created. (Error code: %1</translation>
+    </message>
+    <message>
+        <source>「%1」(%2)</source>
+        <translation>“%1” (%2)</translation>
+    </message>
+    <message>
+        <source>改行は設定ﾃﾞｰﾀに保存できません。</source>
+        <translation>A line break cannot be saved in a preset.</translation>
+    </message>
+    <message>
+        <source>%1 は設定ﾃﾞｰﾀに保存できない文字です。</source>
+        <translation>%1 cannot be saved in a preset.</translation>
+    </message>
+    <message>
+        <source>%1 は設定ﾃﾞｰﾀに保存すると %2 に変わります。</source>
+        <translation>%1 becomes %2 when saved in a preset.</translation>
     </message>
 </context>
 <context>
@@ -487,6 +745,93 @@ Starting with the shipped default settings. Presets and window positions cannot 
     </message>
 </context>
 <context>
+    <name>SizeFormatPage</name>
+    <message>
+        <source>出力画像形式</source>
+        <translation>Output format</translation>
+    </message>
+    <message>
+        <source>JPEG</source>
+        <translation>JPEG</translation>
+    </message>
+    <message>
+        <source>プログレッシブJPEG</source>
+        <translation>Progressive JPEG</translation>
+    </message>
+    <message>
+        <source>BMP(非圧縮)</source>
+        <translation>BMP (uncompressed)</translation>
+    </message>
+    <message>
+        <source>TIFF(非圧縮)</source>
+        <translation>TIFF (uncompressed)</translation>
+    </message>
+    <message>
+        <source>TIFF(LZW圧縮)</source>
+        <translation>TIFF (LZW)</translation>
+    </message>
+    <message>
+        <source>GIF(256色)</source>
+        <translation>GIF (256 colors)</translation>
+    </message>
+    <message>
+        <source>PNG</source>
+        <translation>PNG</translation>
+    </message>
+    <message>
+        <source>JPEGオプション</source>
+        <translation>JPEG options</translation>
+    </message>
+    <message>
+        <source>圧縮品質係数(0～100)</source>
+        <translation>Quality (0-100)</translation>
+    </message>
+    <message>
+        <source>ダウンサンプリング</source>
+        <translation>Chroma subsampling</translation>
+    </message>
+    <message>
+        <source>1×1（なし）</source>
+        <translation>1×1 (none)</translation>
+    </message>
+    <message>
+        <source>2×1</source>
+        <translation>2×1</translation>
+    </message>
+    <message>
+        <source>2×2</source>
+        <translation>2×2</translation>
+    </message>
+    <message>
+        <source>同一ファイル名の上書禁止</source>
+        <translation>Do not overwrite a file of the same name</translation>
+    </message>
+    <message>
+        <source>出力画像サイズ</source>
+        <translation>Output size</translation>
+    </message>
+    <message>
+        <source>幅(pixel)</source>
+        <translation>Width (pixels)</translation>
+    </message>
+    <message>
+        <source>高さ(pixel)</source>
+        <translation>Height (pixels)</translation>
+    </message>
+    <message>
+        <source>サイズを４：３に制限する</source>
+        <translation>Keep the size at 4:3</translation>
+    </message>
+    <message>
+        <source>元写真の縦横比を維持する</source>
+        <translation>Keep the photo&apos;s aspect ratio</translation>
+    </message>
+    <message>
+        <source>トリミングする</source>
+        <translation>Crop to fill</translation>
+    </message>
+</context>
+<context>
     <name>basPictureResize</name>
     <message>
         <source>画像がありません</source>
@@ -494,7 +839,7 @@ Starting with the shipped default settings. Presets and window positions cannot 
     </message>
     <message>
         <source>背景色が 0〜255 の外です (%1, %2, %3)</source>
-        <translation>background colour outside 0-255 (%1, %2, %3)</translation>
+        <translation>background color outside 0-255 (%1, %2, %3)</translation>
     </message>
     <message>
         <source>%1×%2 の画像を %3×%4 に合わせられません</source>
@@ -514,6 +859,97 @@ Starting with the shipped default settings. Presets and window positions cannot 
     <message>
         <source>ｼｽﾃﾑ情報(&amp;S)...</source>
         <translation>&amp;System Info...</translation>
+    </message>
+</context>
+<context>
+    <name>frmMain</name>
+    <message>
+        <source>参照...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>変換元フォルダ</source>
+        <translation>Source folder</translation>
+    </message>
+    <message>
+        <source>保存先フォルダ</source>
+        <translation>Target folder</translation>
+    </message>
+    <message>
+        <source>［入力］</source>
+        <translation>[Input]</translation>
+    </message>
+    <message>
+        <source>出力画像形式</source>
+        <translation>Output Format</translation>
+    </message>
+    <message>
+        <source>背景</source>
+        <translation>Background</translation>
+    </message>
+    <message>
+        <source>タイムスタンプ</source>
+        <translation>Date Stamp</translation>
+    </message>
+    <message>
+        <source>フレーム画像</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>その他</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>&#x3000;実行(&amp;G)</source>
+        <translation> &amp;Go</translation>
+    </message>
+    <message>
+        <source>&#x3000;終了(&amp;E)</source>
+        <translation> E&amp;xit</translation>
+    </message>
+    <message>
+        <source>ﾍﾙﾌﾟ(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>&#x3000;設定値の読込(&amp;O)</source>
+        <translation> &amp;Open Preset</translation>
+    </message>
+    <message>
+        <source>&#x3000;設定値の保存(&amp;S)</source>
+        <translation> &amp;Save Preset</translation>
+    </message>
+    <message>
+        <source>Mivora — フリーの写真一括変換ソフト (GPL-3.0-or-later)</source>
+        <translation>Mivora — free batch photo converter (GPL-3.0-or-later)</translation>
+    </message>
+    <message>
+        <source>変換元ﾌｫﾙﾀﾞ参照...</source>
+        <translation>Source Folder...</translation>
+    </message>
+    <message>
+        <source>変換元となる画像が保存されているﾌｫﾙﾀﾞを指定して下さい。</source>
+        <translation>Choose the folder that holds the pictures to convert.</translation>
+    </message>
+    <message>
+        <source>保存先ﾌｫﾙﾀﾞ参照...</source>
+        <translation>Target Folder...</translation>
+    </message>
+    <message>
+        <source>Resize後の画像を保存するﾌｫﾙﾀﾞを指定して下さい。</source>
+        <translation>Choose the folder to save the resized pictures in.</translation>
+    </message>
+    <message>
+        <source>現在の設定値を上書保存しますか？
+
+設定値ﾌｧｲﾙ名：</source>
+        <translation>Save the current settings over the preset?
+
+Preset file: </translation>
+    </message>
+    <message>
+        <source>閉じる...</source>
+        <translation>Close...</translation>
     </message>
 </context>
 <context>
