@@ -4,6 +4,6 @@
 // nothing or fails on every file.
 #include <QString>
 
-// false with a Japanese message naming the folder when the source or the target folder is
+// false with a message naming the folder when the source or the target folder is
 // not an existing folder. The target folder is never made.
 bool checkRunFolders(const QString& sourceFolder, const QString& targetFolder, QString& error);

@@ -13,30 +13,41 @@ namespace
 struct OptionRow {
     QStringList names;
     QString valueName;
-    QString help;
+    const char* help; // the source text; helpText() gives it in the chosen language
 };
+
+QString helpText(const OptionRow& row)
+{
+    return QCoreApplication::translate("CliOptions", row.help);
+}
 
 const QList<OptionRow>& optionRows()
 {
     static const QList<OptionRow> rows = {
         { { QStringLiteral("input") }, QStringLiteral("DIR"),
-            QStringLiteral("変換元ﾌｫﾙﾀﾞ。この実行に限り、プリセットの変換元ﾌｫﾙﾀﾞの代わりに使います。") },
+            QT_TRANSLATE_NOOP(
+                "CliOptions", "変換元ﾌｫﾙﾀﾞ。この実行に限り、プリセットの変換元ﾌｫﾙﾀﾞの代わりに使います。") },
         { { QStringLiteral("output") }, QStringLiteral("DIR"),
-            QStringLiteral("変換先ﾌｫﾙﾀﾞ。この実行に限り、プリセットの変換先ﾌｫﾙﾀﾞの代わりに使います。\n"
-                           "ﾌｫﾙﾀﾞは作りません。無いときは何も変換せずに終了します (終了コード 2)。") },
+            QT_TRANSLATE_NOOP("CliOptions",
+                "変換先ﾌｫﾙﾀﾞ。この実行に限り、プリセットの変換先ﾌｫﾙﾀﾞの代わりに使います。\n"
+                "ﾌｫﾙﾀﾞは作りません。無いときは何も変換せずに終了します (終了コード 2)。") },
         { { QStringLiteral("jobs") }, QStringLiteral("N"),
-            QStringLiteral("同時に変換するﾌｧｲﾙ数 (1〜1024)。既定はこの機械のｺｱ数です。\n"
-                           "同じ出力名になるﾌｧｲﾙは常に一覧の順に処理するので、結果は N によらず同じです。") },
+            QT_TRANSLATE_NOOP("CliOptions",
+                "同時に変換するﾌｧｲﾙ数 (1〜1024)。既定はこの機械のｺｱ数です。\n"
+                "同じ出力名になるﾌｧｲﾙは常に一覧の順に処理するので、結果は N によらず同じです。") },
         { { QStringLiteral("dry-run") }, QString(),
-            QStringLiteral("何も変換せず、各ﾌｧｲﾙの出力先と、上書き禁止で変換されないか、\n"
-                           "同名の後のﾌｧｲﾙに置き換えられるかを一覧表示します (--quiet でも表示します)。\n"
-                           "読み込めないﾌｧｲﾙは調べないので、すべて変換できるものとして表示します。") },
+            QT_TRANSLATE_NOOP("CliOptions",
+                "何も変換せず、各ﾌｧｲﾙの出力先と、上書き禁止で変換されないか、\n"
+                "同名の後のﾌｧｲﾙに置き換えられるかを一覧表示します (--quiet でも表示します)。\n"
+                "読み込めないﾌｧｲﾙは調べないので、すべて変換できるものとして表示します。") },
         { { QStringLiteral("quiet"), QStringLiteral("q") }, QString(),
-            QStringLiteral("失敗したﾌｧｲﾙだけを表示します (進行状況と集計は表示しません)。") },
+            QT_TRANSLATE_NOOP(
+                "CliOptions", "失敗したﾌｧｲﾙだけを表示します (進行状況と集計は表示しません)。") },
         { { QStringLiteral("lang") }, QStringLiteral("ja|en"),
-            QStringLiteral("表示の言語。既定は環境変数 MIVORA_LANG、無ければロケール (ja* は日本語)。") },
+            QT_TRANSLATE_NOOP(
+                "CliOptions", "表示の言語。既定は環境変数 MIVORA_LANG、無ければロケール (ja* は日本語)。") },
         { { QStringLiteral("help"), QStringLiteral("h") }, QString(),
-            QStringLiteral("この説明を表示します。") },
+            QT_TRANSLATE_NOOP("CliOptions", "この説明を表示します。") },
     };
     return rows;
 }
@@ -83,7 +94,8 @@ QString parseError(const QCommandLineParser& parser, const QStringList& args)
             continue;
         for (const OptionRow& row : optionRows())
             if (row.valueName.isEmpty() && row.names.contains(arg.mid(2, equals - 2)))
-                return QStringLiteral("オプション %1 は値をとりません: %2").arg(arg.left(equals), arg);
+                return QCoreApplication::translate("CliOptions", "オプション %1 は値をとりません: %2")
+                    .arg(arg.left(equals), arg);
     }
     return parser.errorText();
 }
@@ -96,7 +108,7 @@ bool parseCliOptions(const QStringList& args, CliOptions& options, QString& erro
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const OptionRow& row : optionRows())
-        parser.addOption(QCommandLineOption(row.names, row.help, row.valueName));
+        parser.addOption(QCommandLineOption(row.names, helpText(row), row.valueName));
 
     // The first argument is taken as the program's name.
     const bool parsed = parser.parse(QStringList { QStringLiteral("mivora-cli") } + args);
@@ -115,7 +127,7 @@ bool parseCliOptions(const QStringList& args, CliOptions& options, QString& erro
     for (const QString& name :
         { QStringLiteral("input"), QStringLiteral("output"), QStringLiteral("jobs") }) {
         if (parser.isSet(name) && parser.value(name).isEmpty()) {
-            error = QStringLiteral("オプション --%1 の値が空です。").arg(name);
+            error = QCoreApplication::translate("CliOptions", "オプション --%1 の値が空です。").arg(name);
             return false;
         }
     }
@@ -162,13 +174,13 @@ QString cliHelpText()
     const QString indent(2 + kTitleWidth, u' ');
     QString list;
     for (const OptionRow& row : optionRows()) {
-        const QStringList lines = row.help.split(u'\n');
+        const QStringList lines = helpText(row).split(u'\n');
         list += QStringLiteral("  ") + optionTitle(row).leftJustified(kTitleWidth - 1) + u' ' + lines.first()
             + u'\n';
         for (qsizetype i = 1; i < lines.size(); ++i)
             list += indent + lines.at(i) + u'\n';
     }
-    return QStringLiteral(
+    return QCoreApplication::translate("CliOptions",
                "使い方: mivora-cli [オプション] プリセット.pro\n"
                "\n"
                "プリセットの設定で、変換元ﾌｫﾙﾀﾞの JPEG/BMP ﾌｧｲﾙ (*.jpg, *.jpeg, *.bmp) をすべて変換し、\n"
@@ -177,12 +189,12 @@ QString cliHelpText()
                "\n"
                "オプション:\n")
         + list
-        + QStringLiteral(
+        + QCoreApplication::translate("CliOptions",
             "  --             これより後はすべてプリセットファイル名として扱います (\"-\" で始まる名前用)。\n"
             "\n"
             "表示: 端末では進行状況バー (処理済み数/総数と処理中のﾌｧｲﾙ名)、それ以外では1ﾌｧｲﾙ1行。\n"
-            "最後に、変換した数、上書き禁止で変換しなかった数、失敗した数と、失敗した各ﾌｧｲﾙの名前と理由を表示しま"
-            "す。\n"
+            "最後に、変換した数、上書き禁止で変換しなかった数、失敗した数と、失敗した各ﾌｧｲﾙの名前と理由を表示"
+            "します。\n"
             "Ctrl+C を押すと、処理中のﾌｧｲﾙを書き終えてから止まります (もう一度押すと即座に終了します)。\n"
             "\n"
             "終了コード:\n"

@@ -21,7 +21,7 @@ struct CliOptions {
     bool help = false;
 };
 
-// args without the program name. On failure returns false with a Japanese message in error.
+// args without the program name. On failure returns false with a message in error.
 // --help wins over everything else that follows or precedes it, so "mivora-cli --help" always
 // answers, even with other mistakes on the line.
 bool parseCliOptions(const QStringList& args, CliOptions& options, QString& error);

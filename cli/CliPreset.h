@@ -6,6 +6,6 @@
 
 #include <QString>
 
-// false with a Japanese message (naming the error code where the load gave one). A path that
+// false with a message (naming the error code where the load gave one). A path that
 // is not a readable file is refused here: loading it would silently give the shipped defaults.
 bool loadCliPreset(const QString& path, const QString& programFolder, Settings& settings, QString& error);

@@ -102,7 +102,7 @@ void CliReporter::fileFinished(const BatchFileReport& r)
 void CliReporter::noFiles()
 {
     if (!m_quiet)
-        print(kNoFilesMessage + u'\n');
+        print(BatchNoFilesText() + u'\n');
 }
 
 void CliReporter::summary(const BatchSummary& s, const QString& exportFolder)

@@ -20,7 +20,7 @@ public:
     void summary(const BatchSummary& s, const QString& exportFolder);
     void dryRun(const QList<PlannedFile>& plan, const QString& exportFolder);
 
-    // The Japanese reason of a failed file, also when the step gave none.
+    // The reason of a failed file, also when the step gave none.
     static QString reasonText(FileOutcome outcome, const QString& reason);
 
 private:

@@ -3,6 +3,7 @@
 #include "engine/EngineLog.h"
 #include "engine/OutputWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QThread>
@@ -10,9 +11,14 @@
 #include <thread>
 #include <vector>
 
+QString BatchNoFilesText()
+{
+    return QCoreApplication::translate("BatchRun", "変換対象ﾌｧｲﾙが見つかりませんでした!?");
+}
+
 QString BatchProgressText(int index, int total)
 {
-    return QStringLiteral("しばらくお待ちください。%1/%2...").arg(index).arg(total);
+    return QCoreApplication::translate("BatchRun", "しばらくお待ちください。%1/%2...").arg(index).arg(total);
 }
 
 float BatchProgressValue(int index, int total)

@@ -15,7 +15,7 @@
 #include <functional>
 
 // The only message of a run: the source folder holds nothing to convert.
-inline const QString kNoFilesMessage = QStringLiteral("変換対象ﾌｧｲﾙが見つかりませんでした!?");
+QString BatchNoFilesText();
 
 // The label text of file `index` of `total` ("しばらくお待ちください。3/12...").
 QString BatchProgressText(int index, int total);

@@ -10,6 +10,7 @@
 #include "engine/basPictureResize.h"
 #include "engine/kit/FailureReason.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImageReader>
 
@@ -96,9 +97,10 @@ FileResult convertOne(const RunSettings& s, const QString& sourceName, ImageKit&
     else if (isBmp)
         source.reset(kit.IKBmpFileLoad(sourcePath));
     else
-        setFailureReason(QStringLiteral("JPEG でも BMP でもありません"));
+        setFailureReason(QCoreApplication::translate("ConvertFile", "JPEG でも BMP でもありません"));
     if (!source)
-        return failed(FileOutcome::Unreadable, withCause(QStringLiteral("読み込めません")));
+        return failed(
+            FileOutcome::Unreadable, withCause(QCoreApplication::translate("ConvertFile", "読み込めません")));
 
     clearFailureReason();
     const FrameRunSettings& frame = s.frame;
@@ -112,7 +114,8 @@ FileResult convertOne(const RunSettings& s, const QString& sourceName, ImageKit&
     else
         result.reset(ResizePicture(kit, source.get(), s.resize));
     if (!result)
-        return failed(FileOutcome::NotComposed, withCause(QStringLiteral("画像を作成できません")));
+        return failed(FileOutcome::NotComposed,
+            withCause(QCoreApplication::translate("ConvertFile", "画像を作成できません")));
 
     // The date comes from the EXIF kept with the decode; a BMP source has none.
     if (s.stamp.enabled && isJpeg) {
@@ -136,11 +139,13 @@ FileResult convertOne(const RunSettings& s, const QString& sourceName, ImageKit&
         return r;
     }
     case WriteOutcome::RefusedByGuard:
-        return failed(FileOutcome::RefusedByGuard, QStringLiteral("同名のファイルがあります"), written.path);
+        return failed(FileOutcome::RefusedByGuard,
+            QCoreApplication::translate("ConvertFile", "同名のファイルがあります"), written.path);
     case WriteOutcome::NotWritten:
         break;
     }
-    return failed(FileOutcome::NotWritten, withCause(QStringLiteral("書き込めません")), written.path);
+    return failed(FileOutcome::NotWritten,
+        withCause(QCoreApplication::translate("ConvertFile", "書き込めません")), written.path);
 }
 
 } // namespace

@@ -12,7 +12,7 @@ enum class FileOutcome { Converted, RefusedByGuard, Unreadable, NotComposed, Not
 struct FileResult {
     FileOutcome outcome = FileOutcome::Unreadable;
     QString outputPath; // where the output went (or would have gone); empty when not known
-    QString reason; // short Japanese reason for the user; empty when converted
+    QString reason; // short reason for the user, in the chosen language; empty when converted
 };
 
 // sourceName: a file name inside settings.inportFolder.

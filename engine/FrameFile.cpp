@@ -4,6 +4,7 @@
 #include "engine/OutputWriter.h"
 #include "engine/kit/FailureReason.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 QString FrameFilePath(const QString& programFolder, const QString& title)
@@ -31,11 +32,12 @@ QString FrameFilePath(const QString& programFolder, const QString& title)
 ImageHandle LoadFrameBitmap(ImageKit& kit, const QString& framePath)
 {
     if (framePath.isEmpty()) {
-        setFailureReason(QStringLiteral("ﾌﾚｰﾑ画像が選ばれていません"));
+        setFailureReason(QCoreApplication::translate("FrameFile", "ﾌﾚｰﾑ画像が選ばれていません"));
         return 0;
     }
     const ImageHandle frame = kit.IKBmpFileLoad(framePath);
     if (!frame)
-        addFailureContext(QStringLiteral("ﾌﾚｰﾑ画像 %1").arg(QDir::toNativeSeparators(framePath)));
+        addFailureContext(
+            QCoreApplication::translate("FrameFile", "ﾌﾚｰﾑ画像 %1").arg(QDir::toNativeSeparators(framePath)));
     return frame;
 }

@@ -5,6 +5,7 @@
 #include "engine/ScopedImage.h"
 #include "engine/kit/FailureReason.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <iterator>
@@ -58,11 +59,11 @@ WriteResult WriteOutput(
     WriteResult result;
     const OutputFormatInfo* format = options.format;
     if (format == nullptr) {
-        setFailureReason(QStringLiteral("出力形式が不明です"));
+        setFailureReason(QCoreApplication::translate("OutputWriter", "出力形式が不明です"));
         return result;
     }
     if (image == 0) {
-        setFailureReason(QStringLiteral("画像がありません"));
+        setFailureReason(QCoreApplication::translate("OutputWriter", "画像がありません"));
         return result;
     }
     result.path = OutputPath(options.exportFolder, sourceName, QLatin1String(format->extension));
@@ -80,7 +81,7 @@ WriteResult WriteOutput(
 
     // Said here, where the folder's role is known; the writer would only call it a folder.
     if (!QFileInfo(options.exportFolder).isDir()) {
-        setFailureReason(QStringLiteral("出力先ﾌｫﾙﾀﾞがありません: %1")
+        setFailureReason(QCoreApplication::translate("OutputWriter", "出力先ﾌｫﾙﾀﾞがありません: %1")
                              .arg(QDir::toNativeSeparators(options.exportFolder)));
         return result;
     }

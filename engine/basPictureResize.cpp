@@ -3,6 +3,7 @@
 #include "engine/ScopedImage.h"
 #include "engine/kit/FailureReason.h"
 
+#include <QCoreApplication>
 #include <climits>
 #include <cmath>
 
@@ -102,7 +103,7 @@ ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, int W, int H, bool 
     bool interpolate, int red, int green, int blue, bool keep, bool trim)
 {
     if (source == 0) {
-        setFailureReason(QStringLiteral("画像がありません"));
+        setFailureReason(QCoreApplication::translate("basPictureResize", "画像がありません"));
         return 0;
     }
     ImageInfo info;
@@ -110,17 +111,21 @@ ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, int W, int H, bool 
         return 0;
     if (!isByte(red) || !isByte(green) || !isByte(blue)) {
         setFailureReason(
-            QStringLiteral("背景色が 0〜255 の外です (%1, %2, %3)").arg(red).arg(green).arg(blue));
+            QCoreApplication::translate("basPictureResize", "背景色が 0〜255 の外です (%1, %2, %3)")
+                .arg(red)
+                .arg(green)
+                .arg(blue));
         return 0;
     }
     const ResizeGeometry g
         = computeResizeGeometry(info.photo.width, info.photo.height, W, H, safeZone, percent, keep, trim);
     if (!g.ok) {
-        setFailureReason(QStringLiteral("%1×%2 の画像を %3×%4 に合わせられません")
-                             .arg(info.photo.width)
-                             .arg(info.photo.height)
-                             .arg(W)
-                             .arg(H));
+        setFailureReason(
+            QCoreApplication::translate("basPictureResize", "%1×%2 の画像を %3×%4 に合わせられません")
+                .arg(info.photo.width)
+                .arg(info.photo.height)
+                .arg(W)
+                .arg(H));
         return 0;
     }
 

@@ -2,14 +2,133 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>AtomicFileWriter</name>
+    <message>
+        <source>ﾌｧｲﾙ名がありません</source>
+        <translation>no file name</translation>
+    </message>
+    <message>
+        <source>同じ名前のﾌｫﾙﾀﾞがあります: %1</source>
+        <translation>a folder of the same name exists: %1</translation>
+    </message>
+    <message>
+        <source>ﾌｫﾙﾀﾞがありません: %1</source>
+        <translation>the folder does not exist: %1</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙを作れません (%1)</source>
+        <translation>cannot create the file (%1)</translation>
+    </message>
+    <message>
+        <source>書き込みの途中で失敗しました (%1)</source>
+        <translation>failed while writing (%1)</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙを置き換えられません (%1)</source>
+        <translation>cannot replace the file (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>BackgroundPage</name>
+    <message>
+        <source>背景色</source>
+        <translation>Background color</translation>
+    </message>
+    <message>
+        <source>白</source>
+        <translation>White</translation>
+    </message>
+    <message>
+        <source>黒</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>その他（RGB値を直接指定）</source>
+        <translation>Other (RGB values)</translation>
+    </message>
+    <message>
+        <source>色の選択...</source>
+        <translation>Choose Color...</translation>
+    </message>
+    <message>
+        <source>出力画像をTVのセーフゾーンを考慮した範囲に収める</source>
+        <translation>Keep the output inside the TV safe zone</translation>
+    </message>
+    <message>
+        <source>セーフゾーンの割合(%)</source>
+        <translation>Safe zone (%)</translation>
+    </message>
+    <message>
+        <source>セーフゾーンの割合(％)</source>
+        <translation>Safe zone (%)</translation>
+    </message>
+    <message>
+        <source>［ポイント］</source>
+        <translation>[Tip]</translation>
+    </message>
+    <message>
+        <source>セーフゾーンを考慮すると，写真の周りに余白ができます。</source>
+        <translation>With the safe zone, the photo gets a margin around it.</translation>
+    </message>
+    <message>
+        <source>入力範囲：%1 ～ %2</source>
+        <translation>Allowed range: %1 to %2</translation>
+    </message>
+</context>
+<context>
+    <name>BatchRun</name>
+    <message>
+        <source>変換対象ﾌｧｲﾙが見つかりませんでした!?</source>
+        <translation>No files to convert were found!?</translation>
+    </message>
+    <message>
+        <source>しばらくお待ちください。%1/%2...</source>
+        <translation>Please wait. %1/%2...</translation>
+    </message>
+</context>
+<context>
+    <name>BmpCodec</name>
+    <message>
+        <source>ﾌｧｲﾙを開けません (%1)</source>
+        <translation>cannot open the file (%1)</translation>
+    </message>
+    <message>
+        <source> (BMP は縮小しながら読めません)</source>
+        <translation> (a BMP cannot be reduced while it is read)</translation>
+    </message>
+    <message>
+        <source>BMPのﾍｯﾀﾞｰが壊れています</source>
+        <translation>damaged BMP header</translation>
+    </message>
+    <message>
+        <source>BMPのﾃﾞｰﾀを読めません</source>
+        <translation>cannot read the BMP data</translation>
+    </message>
+</context>
+<context>
+    <name>CliFolders</name>
+    <message>
+        <source>変換元ﾌｫﾙﾀﾞがありません: %1</source>
+        <translation>The source folder does not exist: %1</translation>
+    </message>
+    <message>
+        <source>変換元ﾌｫﾙﾀﾞではありません (ﾌｧｲﾙです): %1</source>
+        <translation>The source folder is a file, not a folder: %1</translation>
+    </message>
+    <message>
+        <source>出力先ﾌｫﾙﾀﾞがありません: %1</source>
+        <translation>The target folder does not exist: %1</translation>
+    </message>
+    <message>
+        <source>出力先ﾌｫﾙﾀﾞではありません (ﾌｧｲﾙです): %1</source>
+        <translation>The target folder is a file, not a folder: %1</translation>
+    </message>
+</context>
+<context>
     <name>CliOptions</name>
     <message>
         <source>オプション %1 には値が必要です。</source>
         <translation>Option %1 needs a value.</translation>
-    </message>
-    <message>
-        <source>オプション %1 の値が空です。</source>
-        <translation>The value of option %1 is empty.</translation>
     </message>
     <message>
         <source>--jobs には 1 から 1024 までの整数を指定してください: %1</source>
@@ -32,6 +151,52 @@
         <translation>Give only one preset file: %1</translation>
     </message>
     <message>
+        <source>変換元ﾌｫﾙﾀﾞ。この実行に限り、プリセットの変換元ﾌｫﾙﾀﾞの代わりに使います。</source>
+        <translation>Source folder; replaces the preset&apos;s source folder for this run only.</translation>
+    </message>
+    <message>
+        <source>変換先ﾌｫﾙﾀﾞ。この実行に限り、プリセットの変換先ﾌｫﾙﾀﾞの代わりに使います。
+ﾌｫﾙﾀﾞは作りません。無いときは何も変換せずに終了します (終了コード 2)。</source>
+        <translation>Target folder; replaces the preset&apos;s target folder for this run only.
+The folder is not created; when it is missing nothing is converted (exit status 2).</translation>
+    </message>
+    <message>
+        <source>同時に変換するﾌｧｲﾙ数 (1〜1024)。既定はこの機械のｺｱ数です。
+同じ出力名になるﾌｧｲﾙは常に一覧の順に処理するので、結果は N によらず同じです。</source>
+        <translation>Files converted at once (1-1024). Default: the number of cores.
+Files that share an output name are always handled in list order, so the
+result is the same whatever N is.</translation>
+    </message>
+    <message>
+        <source>何も変換せず、各ﾌｧｲﾙの出力先と、上書き禁止で変換されないか、
+同名の後のﾌｧｲﾙに置き換えられるかを一覧表示します (--quiet でも表示します)。
+読み込めないﾌｧｲﾙは調べないので、すべて変換できるものとして表示します。</source>
+        <translation>Convert nothing; list each file&apos;s output name, whether the overwrite guard
+would refuse it, and whether a later file of the same name would replace it
+(shown even with --quiet). Files are not read, so all are listed as convertible.</translation>
+    </message>
+    <message>
+        <source>失敗したﾌｧｲﾙだけを表示します (進行状況と集計は表示しません)。</source>
+        <translation>Print only the files that failed (no progress, no totals).</translation>
+    </message>
+    <message>
+        <source>表示の言語。既定は環境変数 MIVORA_LANG、無ければロケール (ja* は日本語)。</source>
+        <translation>Language of the messages. Default: the MIVORA_LANG environment variable,
+then the locale (Japanese for ja*, English otherwise).</translation>
+    </message>
+    <message>
+        <source>この説明を表示します。</source>
+        <translation>Print this description.</translation>
+    </message>
+    <message>
+        <source>オプション %1 は値をとりません: %2</source>
+        <translation>Option %1 takes no value: %2</translation>
+    </message>
+    <message>
+        <source>オプション --%1 の値が空です。</source>
+        <translation>The value of option --%1 is empty.</translation>
+    </message>
+    <message>
         <source>使い方: mivora-cli [オプション] プリセット.pro
 
 プリセットの設定で、変換元ﾌｫﾙﾀﾞの JPEG/BMP ﾌｧｲﾙ (*.jpg, *.jpeg, *.bmp) をすべて変換し、
@@ -39,31 +204,6 @@
 ﾌﾚｰﾑ画像はこのﾌﾟﾛｸﾞﾗﾑのﾌｫﾙﾀﾞにある Frame ﾌｫﾙﾀﾞから読みます。
 
 オプション:
-  --input DIR    変換元ﾌｫﾙﾀﾞ。この実行に限り、プリセットの変換元ﾌｫﾙﾀﾞの代わりに使います。
-  --output DIR   変換先ﾌｫﾙﾀﾞ。この実行に限り、プリセットの変換先ﾌｫﾙﾀﾞの代わりに使います。
-                 ﾌｫﾙﾀﾞは作りません。無いときはすべてのﾌｧｲﾙが失敗します。
-  --jobs N       同時に変換するﾌｧｲﾙ数 (1〜1024)。既定はこの機械のｺｱ数です。
-                 同じ出力名になるﾌｧｲﾙは常に一覧の順に処理するので、結果は N によらず同じです。
-  --dry-run      何も変換せず、各ﾌｧｲﾙの出力先と、上書き禁止で変換されないか、
-                 同名の後のﾌｧｲﾙに置き換えられるかを一覧表示します (--quiet でも表示します)。
-                 読み込めないﾌｧｲﾙは調べないので、すべて変換できるものとして表示します。
-  --quiet, -q    失敗したﾌｧｲﾙだけを表示します (進行状況と集計は表示しません)。
-  --lang ja|en   表示の言語。既定は環境変数 MIVORA_LANG、無ければロケール (ja* は日本語)。
-  --help, -h     この説明を表示します。
-  --             これより後はすべてプリセットファイル名として扱います (&quot;-&quot; で始まる名前用)。
-
-表示: 端末では進行状況バー (処理済み数/総数と処理中のﾌｧｲﾙ名)、それ以外では1ﾌｧｲﾙ1行。
-最後に、変換した数、上書き禁止で変換しなかった数、失敗した数と、失敗した各ﾌｧｲﾙの名前と理由を表示します。
-Ctrl+C を押すと、処理中のﾌｧｲﾙを書き終えてから止まります (もう一度押すと即座に終了します)。
-
-終了コード:
-  0    失敗したﾌｧｲﾙがない (変換対象ﾌｧｲﾙが無い場合も含む)
-  1    変換できなかったﾌｧｲﾙが1つ以上ある
-  2    コマンドラインの誤り、またはプリセットを読み込めない (エラーコードを表示します)
-  130  Ctrl+C で中断した
-
-例:
-  mivora-cli --input ~/写真/旅行 --output ~/写真/小さく 標準設定.pro
 </source>
         <translation>Usage: mivora-cli [options] PRESET.pro
 
@@ -72,20 +212,26 @@ preset&apos;s settings and writes the results to its target folder, exactly as t
 It opens no folder. Frame pictures are read from the Frame folder of the program folder.
 
 Options:
-  --input DIR    Source folder; replaces the preset&apos;s source folder for this run only.
-  --output DIR   Target folder; replaces the preset&apos;s target folder for this run only.
-                 The folder is not created; when it is missing every file fails.
-  --jobs N       Files converted at once (1-1024). Default: the number of cores.
-                 Files that share an output name are always handled in list order, so the
-                 result is the same whatever N is.
-  --dry-run      Convert nothing; list each file&apos;s output name, whether the overwrite guard
-                 would refuse it, and whether a later file of the same name would replace it
-                 (shown even with --quiet). Files are not read, so all are listed as convertible.
-  --quiet, -q    Print only the files that failed (no progress, no totals).
-  --lang ja|en   Language of the messages. Without it, the MIVORA_LANG environment variable
-                 decides, then the locale (Japanese for ja*, English otherwise).
-  --help, -h     Print this description.
-  --             Treat everything after it as the preset file name (for names starting with &quot;-&quot;).
+</translation>
+    </message>
+    <message>
+        <source>  --             これより後はすべてプリセットファイル名として扱います (&quot;-&quot; で始まる名前用)。
+
+表示: 端末では進行状況バー (処理済み数/総数と処理中のﾌｧｲﾙ名)、それ以外では1ﾌｧｲﾙ1行。
+最後に、変換した数、上書き禁止で変換しなかった数、失敗した数と、失敗した各ﾌｧｲﾙの名前と理由を表示します。
+Ctrl+C を押すと、処理中のﾌｧｲﾙを書き終えてから止まります (もう一度押すと即座に終了します)。
+
+終了コード:
+  0    失敗したﾌｧｲﾙがない (変換対象ﾌｧｲﾙが無い場合も含む)
+  1    変換できなかったﾌｧｲﾙが1つ以上ある
+  2    コマンドラインの誤り、プリセットを読み込めない (エラーコードを表示します)、
+       または変換元・変換先ﾌｫﾙﾀﾞが無い
+  130  Ctrl+C で中断した
+
+例:
+  mivora-cli --input ~/写真/旅行 --output ~/写真/小さく 標準設定.pro
+</source>
+        <translation>  --             Treat everything after it as the preset file name (for names starting with &quot;-&quot;).
 
 Output: on a terminal a progress bar (files done/total and the current file name), otherwise
 one line per file. At the end: how many files were converted, refused by the overwrite guard
@@ -95,7 +241,8 @@ Ctrl+C stops after the files in progress are written (press it again to quit at 
 Exit status:
   0    no file failed (an empty source folder included)
   1    at least one file could not be converted
-  2    a command line error, or the preset cannot be loaded (its error code is printed)
+  2    a command line error, a preset that cannot be loaded (its error code is printed),
+       or a missing source or target folder
   130  interrupted with Ctrl+C
 
 Example:
@@ -177,12 +324,6 @@ Example:
         <translation>Failed: </translation>
     </message>
     <message>
-        <source>出力先ﾌｫﾙﾀﾞがありません: %1
-</source>
-        <translation>The target folder does not exist: %1
-</translation>
-    </message>
-    <message>
         <source>出力先: %1
 </source>
         <translation>Target folder: %1
@@ -226,6 +367,359 @@ Example:
     </message>
 </context>
 <context>
+    <name>ConvertFile</name>
+    <message>
+        <source>JPEG でも BMP でもありません</source>
+        <translation>neither JPEG nor BMP</translation>
+    </message>
+    <message>
+        <source>読み込めません</source>
+        <translation>cannot be read</translation>
+    </message>
+    <message>
+        <source>画像を作成できません</source>
+        <translation>cannot make the picture</translation>
+    </message>
+    <message>
+        <source>同名のファイルがあります</source>
+        <translation>a file of the same name exists</translation>
+    </message>
+    <message>
+        <source>書き込めません</source>
+        <translation>cannot be written</translation>
+    </message>
+</context>
+<context>
+    <name>DateStampPage</name>
+    <message>
+        <source>出力写真に日付や時間を付加する</source>
+        <translation>Stamp the date and time on the output photos</translation>
+    </message>
+    <message>
+        <source>書式を選択して下さい。</source>
+        <translation>Choose a format.</translation>
+    </message>
+    <message>
+        <source>フォントの選択...</source>
+        <translation>Choose Font...</translation>
+    </message>
+    <message>
+        <source>ＭＳゴシック，標準，9pt</source>
+        <translation>ＭＳゴシック, Regular, 9pt</translation>
+    </message>
+    <message>
+        <source>文字色の選択...</source>
+        <translation>Choose Text Color...</translation>
+    </message>
+    <message>
+        <source>サンプル</source>
+        <translation>Sample</translation>
+    </message>
+    <message>
+        <source>左右方向位置揃え</source>
+        <translation>Horizontal alignment</translation>
+    </message>
+    <message>
+        <source>左端揃え</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>中央揃え</source>
+        <translation>Center</translation>
+    </message>
+    <message>
+        <source>右端揃え</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>上下方向位置揃え</source>
+        <translation>Vertical alignment</translation>
+    </message>
+    <message>
+        <source>上端揃え</source>
+        <translation>Top</translation>
+    </message>
+    <message>
+        <source>下端揃え</source>
+        <translation>Bottom</translation>
+    </message>
+    <message>
+        <source>画像端からの余白(pixel)</source>
+        <translation>Margin from the edges (pixels)</translation>
+    </message>
+    <message>
+        <source>左右</source>
+        <translation>Sides</translation>
+    </message>
+    <message>
+        <source>上下</source>
+        <translation>Top, bottom</translation>
+    </message>
+</context>
+<context>
+    <name>FailureReason</name>
+    <message>
+        <source>大きすぎます: %1×%2 画素は上限の %3 を超えます</source>
+        <translation>too large: %1×%2 pixels exceed the limit of %3</translation>
+    </message>
+    <message>
+        <source>ﾒﾓﾘが足りません (%1×%2 画素)</source>
+        <translation>out of memory (%1×%2 pixels)</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙがありません</source>
+        <translation>the file does not exist</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙを開けません (%1)</source>
+        <translation>cannot open the file (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>FontSample</name>
+    <message>
+        <source>標準</source>
+        <translation>Regular</translation>
+    </message>
+    <message>
+        <source>太字 斜体</source>
+        <translation>Bold Italic</translation>
+    </message>
+    <message>
+        <source>太字</source>
+        <translation>Bold</translation>
+    </message>
+    <message>
+        <source>斜体</source>
+        <translation>Italic</translation>
+    </message>
+    <message>
+        <source>%1，%2，%3pt</source>
+        <extracomment>name, style, size in points</extracomment>
+        <translation>%1, %2, %3pt</translation>
+    </message>
+</context>
+<context>
+    <name>FrameFile</name>
+    <message>
+        <source>ﾌﾚｰﾑ画像が選ばれていません</source>
+        <translation>no frame picture is chosen</translation>
+    </message>
+    <message>
+        <source>ﾌﾚｰﾑ画像 %1</source>
+        <translation>frame picture %1</translation>
+    </message>
+</context>
+<context>
+    <name>FramePage</name>
+    <message>
+        <source>フレーム画像と合成する</source>
+        <translation>Combine with a frame picture</translation>
+    </message>
+    <message>
+        <source>フレーム画像の選択...</source>
+        <translation>Frame picture:</translation>
+    </message>
+    <message>
+        <source>不透明度(%)</source>
+        <translation>Opacity (%)</translation>
+    </message>
+    <message>
+        <source>透明化する色の指定</source>
+        <translation>Transparent color</translation>
+    </message>
+    <message>
+        <source>色の指定...</source>
+        <translation>Choose Color...</translation>
+    </message>
+    <message>
+        <source>出力画像サイズをフレーム画像に合わせる</source>
+        <translation>Make the output the size of the frame picture</translation>
+    </message>
+</context>
+<context>
+    <name>ImageKit</name>
+    <message>
+        <source>大きさが不正です (%1×%2)</source>
+        <translation>invalid size (%1×%2)</translation>
+    </message>
+    <message>
+        <source>画像がありません (ﾊﾝﾄﾞﾙ %1)</source>
+        <translation>no picture (handle %1)</translation>
+    </message>
+    <message>
+        <source>色が 0〜255 の外です (%1, %2, %3)</source>
+        <translation>color outside 0-255 (%1, %2, %3)</translation>
+    </message>
+    <message>
+        <source>%1 に変換できません</source>
+        <translation>cannot convert to %1</translation>
+    </message>
+    <message>
+        <source>ﾒﾓﾘが足りません</source>
+        <translation>out of memory</translation>
+    </message>
+    <message>
+        <source>切り抜く範囲 (%1, %2)-(%3, %4) が %5×%6 の画像の外です</source>
+        <translation>the crop (%1, %2)-(%3, %4) is outside the %5×%6 picture</translation>
+    </message>
+    <message>
+        <source>不透明度 %1 が 0〜255 の外です</source>
+        <translation>opacity %1 outside 0-255</translation>
+    </message>
+    <message>
+        <source>256 色に減らせません</source>
+        <translation>cannot reduce to 256 colors</translation>
+    </message>
+    <message>
+        <source>ｼｬｰﾌﾟの強さ %1 が 0〜255 の外です</source>
+        <translation>sharpening strength %1 outside 0-255</translation>
+    </message>
+    <message>
+        <source>文字を描けません (QGuiApplication がありません)</source>
+        <translation>cannot draw text (no QGuiApplication)</translation>
+    </message>
+    <message>
+        <source>文字を描けません</source>
+        <translation>cannot draw text</translation>
+    </message>
+    <message>
+        <source>画像がありません</source>
+        <translation>no picture</translation>
+    </message>
+</context>
+<context>
+    <name>JpegCodec</name>
+    <message>
+        <source>ﾌｧｲﾙが空です</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>JPEG ではありません (%1)</source>
+        <translation>not a JPEG (%1)</translation>
+    </message>
+    <message>
+        <source>JPEGのﾍｯﾀﾞｰが壊れています (%1)</source>
+        <translation>damaged JPEG header (%1)</translation>
+    </message>
+    <message>
+        <source>展開に要るﾒﾓﾘが上限の %1 を超えます (%2)</source>
+        <translation>decoding needs more memory than the limit of %1 (%2)</translation>
+    </message>
+    <message>
+        <source>JPEGのﾃﾞｰﾀが壊れています (%1)</source>
+        <translation>damaged JPEG data (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>OtherPage</name>
+    <message>
+        <source>その他の処理</source>
+        <translation>Other processing</translation>
+    </message>
+    <message>
+        <source>画像の拡大縮小時に補間処理を行う</source>
+        <translation>Interpolate when scaling pictures</translation>
+    </message>
+    <message>
+        <source>拡大縮小後の画像に対して「輪郭強調」処理を行う</source>
+        <translation>Sharpen the picture after scaling</translation>
+    </message>
+    <message>
+        <source>輪郭強調の度合い（0～100）</source>
+        <translation>Sharpening strength (0-100)</translation>
+    </message>
+    <message>
+        <source>※補間処理を有効にすると，拡大時は線形補間，縮小時は平均化する</source>
+        <translation>* With interpolation, enlarging interpolates linearly and reducing averages.</translation>
+    </message>
+    <message>
+        <source>【輪郭強調の度合いを強くした出力画像についての補足説明】</source>
+        <translation>[About output pictures with strong sharpening]</translation>
+    </message>
+    <message>
+        <source>1.画像縮小時のボヤけた感じを軽減する効果があります</source>
+        <translation>1. It lessens the blur of reduced pictures.</translation>
+    </message>
+    <message>
+        <source>2.TV出力用に使用する場合，ちらつき（インターラインフリッカ現象）が発生しやすくなります</source>
+        <translation>2. On a TV, flicker (interline flicker) becomes more likely.</translation>
+    </message>
+</context>
+<context>
+    <name>OutputWriter</name>
+    <message>
+        <source>出力形式が不明です</source>
+        <translation>unknown output format</translation>
+    </message>
+    <message>
+        <source>画像がありません</source>
+        <translation>no picture</translation>
+    </message>
+    <message>
+        <source>出力先ﾌｫﾙﾀﾞがありません: %1</source>
+        <translation>the target folder does not exist: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PresetCommands</name>
+    <message>
+        <source>設定ﾃﾞｰﾀ(*.pro)|*.pro</source>
+        <translation>Preset (*.pro)|*.pro</translation>
+    </message>
+    <message>
+        <source>お問い合わせの際は，上記ｴﾗｰﾒｯｾｰｼﾞおよびｴﾗｰｺｰﾄﾞをお知らせください。</source>
+        <translation>When you ask for help, please quote the error message and error code above.</translation>
+    </message>
+    <message>
+        <source>設定値の読込...</source>
+        <translation>Open Preset...</translation>
+    </message>
+    <message>
+        <source>設定ﾃﾞｰﾀ読み込みｴﾗｰ</source>
+        <translation>Preset Read Error</translation>
+    </message>
+    <message>
+        <source>設定値の保存...</source>
+        <translation>Save Preset...</translation>
+    </message>
+    <message>
+        <source>設定ﾃﾞｰﾀ書き込みｴﾗｰ</source>
+        <translation>Preset Write Error</translation>
+    </message>
+    <message>
+        <source>%1）</source>
+        <extracomment>the error number in the messages below, with the bracket that closes them</extracomment>
+        <translation>%1)</translation>
+    </message>
+    <message>
+        <source>指定された設定ﾃﾞｰﾀの読み込みができませんでした。（ｴﾗｰｺｰﾄﾞ ： %1</source>
+        <extracomment>%1 is the error number with its closing bracket</extracomment>
+        <translation>The chosen preset could not be read. (Error code: %1</translation>
+    </message>
+    <message>
+        <source>設定ﾃﾞｰﾀﾌｧｲﾙを作成することができませんでした。（ｴﾗｰｺｰﾄﾞ ： %1</source>
+        <extracomment>%1 is the error number with its closing bracket</extracomment>
+        <translation>The preset file could not be created. (Error code: %1</translation>
+    </message>
+    <message>
+        <source>「%1」(%2)</source>
+        <translation>“%1” (%2)</translation>
+    </message>
+    <message>
+        <source>改行は設定ﾃﾞｰﾀに保存できません。</source>
+        <translation>A line break cannot be saved in a preset.</translation>
+    </message>
+    <message>
+        <source>%1 は設定ﾃﾞｰﾀに保存できない文字です。</source>
+        <translation>%1 cannot be saved in a preset.</translation>
+    </message>
+    <message>
+        <source>%1 は設定ﾃﾞｰﾀに保存すると %2 に変わります。</source>
+        <translation>%1 becomes %2 when saved in a preset.</translation>
+    </message>
+</context>
+<context>
     <name>ProgramFolder</name>
     <message>
         <source>ﾕｰｻﾞｰのﾌﾟﾛｸﾞﾗﾑﾌｫﾙﾀﾞ %1 を使えません: %2
@@ -251,6 +745,108 @@ Starting with the shipped default settings. Presets and window positions cannot 
     </message>
 </context>
 <context>
+    <name>SizeFormatPage</name>
+    <message>
+        <source>出力画像形式</source>
+        <translation>Output format</translation>
+    </message>
+    <message>
+        <source>JPEG</source>
+        <translation>JPEG</translation>
+    </message>
+    <message>
+        <source>プログレッシブJPEG</source>
+        <translation>Progressive JPEG</translation>
+    </message>
+    <message>
+        <source>BMP(非圧縮)</source>
+        <translation>BMP (uncompressed)</translation>
+    </message>
+    <message>
+        <source>TIFF(非圧縮)</source>
+        <translation>TIFF (uncompressed)</translation>
+    </message>
+    <message>
+        <source>TIFF(LZW圧縮)</source>
+        <translation>TIFF (LZW)</translation>
+    </message>
+    <message>
+        <source>GIF(256色)</source>
+        <translation>GIF (256 colors)</translation>
+    </message>
+    <message>
+        <source>PNG</source>
+        <translation>PNG</translation>
+    </message>
+    <message>
+        <source>JPEGオプション</source>
+        <translation>JPEG options</translation>
+    </message>
+    <message>
+        <source>圧縮品質係数(0～100)</source>
+        <translation>Quality (0-100)</translation>
+    </message>
+    <message>
+        <source>ダウンサンプリング</source>
+        <translation>Chroma subsampling</translation>
+    </message>
+    <message>
+        <source>1×1（なし）</source>
+        <translation>1×1 (none)</translation>
+    </message>
+    <message>
+        <source>2×1</source>
+        <translation>2×1</translation>
+    </message>
+    <message>
+        <source>2×2</source>
+        <translation>2×2</translation>
+    </message>
+    <message>
+        <source>同一ファイル名の上書禁止</source>
+        <translation>Do not overwrite a file of the same name</translation>
+    </message>
+    <message>
+        <source>出力画像サイズ</source>
+        <translation>Output size</translation>
+    </message>
+    <message>
+        <source>幅(pixel)</source>
+        <translation>Width (pixels)</translation>
+    </message>
+    <message>
+        <source>高さ(pixel)</source>
+        <translation>Height (pixels)</translation>
+    </message>
+    <message>
+        <source>サイズを４：３に制限する</source>
+        <translation>Keep the size at 4:3</translation>
+    </message>
+    <message>
+        <source>元写真の縦横比を維持する</source>
+        <translation>Keep the photo&apos;s aspect ratio</translation>
+    </message>
+    <message>
+        <source>トリミングする</source>
+        <translation>Crop to fill</translation>
+    </message>
+</context>
+<context>
+    <name>basPictureResize</name>
+    <message>
+        <source>画像がありません</source>
+        <translation>no picture</translation>
+    </message>
+    <message>
+        <source>背景色が 0〜255 の外です (%1, %2, %3)</source>
+        <translation>background color outside 0-255 (%1, %2, %3)</translation>
+    </message>
+    <message>
+        <source>%1×%2 の画像を %3×%4 に合わせられません</source>
+        <translation>cannot fit a %1×%2 picture into %3×%4</translation>
+    </message>
+</context>
+<context>
     <name>frmAbout</name>
     <message>
         <source>現時点ではｼｽﾃﾑ情報を使用できません</source>
@@ -263,6 +859,97 @@ Starting with the shipped default settings. Presets and window positions cannot 
     <message>
         <source>ｼｽﾃﾑ情報(&amp;S)...</source>
         <translation>&amp;System Info...</translation>
+    </message>
+</context>
+<context>
+    <name>frmMain</name>
+    <message>
+        <source>参照...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>変換元フォルダ</source>
+        <translation>Source folder</translation>
+    </message>
+    <message>
+        <source>保存先フォルダ</source>
+        <translation>Target folder</translation>
+    </message>
+    <message>
+        <source>［入力］</source>
+        <translation>[Input]</translation>
+    </message>
+    <message>
+        <source>出力画像形式</source>
+        <translation>Output Format</translation>
+    </message>
+    <message>
+        <source>背景</source>
+        <translation>Background</translation>
+    </message>
+    <message>
+        <source>タイムスタンプ</source>
+        <translation>Date Stamp</translation>
+    </message>
+    <message>
+        <source>フレーム画像</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>その他</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>&#x3000;実行(&amp;G)</source>
+        <translation> &amp;Go</translation>
+    </message>
+    <message>
+        <source>&#x3000;終了(&amp;E)</source>
+        <translation> E&amp;xit</translation>
+    </message>
+    <message>
+        <source>ﾍﾙﾌﾟ(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>&#x3000;設定値の読込(&amp;O)</source>
+        <translation> &amp;Open Preset</translation>
+    </message>
+    <message>
+        <source>&#x3000;設定値の保存(&amp;S)</source>
+        <translation> &amp;Save Preset</translation>
+    </message>
+    <message>
+        <source>Mivora — フリーの写真一括変換ソフト (GPL-3.0-or-later)</source>
+        <translation>Mivora — free batch photo converter (GPL-3.0-or-later)</translation>
+    </message>
+    <message>
+        <source>変換元ﾌｫﾙﾀﾞ参照...</source>
+        <translation>Source Folder...</translation>
+    </message>
+    <message>
+        <source>変換元となる画像が保存されているﾌｫﾙﾀﾞを指定して下さい。</source>
+        <translation>Choose the folder that holds the pictures to convert.</translation>
+    </message>
+    <message>
+        <source>保存先ﾌｫﾙﾀﾞ参照...</source>
+        <translation>Target Folder...</translation>
+    </message>
+    <message>
+        <source>Resize後の画像を保存するﾌｫﾙﾀﾞを指定して下さい。</source>
+        <translation>Choose the folder to save the resized pictures in.</translation>
+    </message>
+    <message>
+        <source>現在の設定値を上書保存しますか？
+
+設定値ﾌｧｲﾙ名：</source>
+        <translation>Save the current settings over the preset?
+
+Preset file: </translation>
+    </message>
+    <message>
+        <source>閉じる...</source>
+        <translation>Close...</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include "FailureReason.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -40,8 +41,9 @@ QImage decodeBmpFile(const QString& path, qint64 maxBytes, QString& error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = QFileInfo::exists(path) ? QStringLiteral("ﾌｧｲﾙを開けません (%1)").arg(file.errorString())
-                                        : openFailureReason(ENOENT);
+        error = QFileInfo::exists(path)
+            ? QCoreApplication::translate("BmpCodec", "ﾌｧｲﾙを開けません (%1)").arg(file.errorString())
+            : openFailureReason(ENOENT);
         return {};
     }
     QImageReader reader(&file, "bmp");
@@ -55,16 +57,17 @@ QImage decodeBmpFile(const QString& path, qint64 maxBytes, QString& error)
         stored = claimedSize(file);
     const qint64 w = qAbs(qint64(stored.width())), h = qAbs(qint64(stored.height()));
     if (w > 0 && h > 0 && w * h > maxBytes / 4) {
-        error = overLimitReason(int(w), int(h), maxBytes) + QStringLiteral(" (BMP は縮小しながら読めません)");
+        error = overLimitReason(int(w), int(h), maxBytes)
+            + QCoreApplication::translate("BmpCodec", " (BMP は縮小しながら読めません)");
         return {};
     }
     if (stored == QSize() || w == 0 || h == 0) {
-        error = QStringLiteral("BMPのﾍｯﾀﾞｰが壊れています") + qtWords(reader);
+        error = QCoreApplication::translate("BmpCodec", "BMPのﾍｯﾀﾞｰが壊れています") + qtWords(reader);
         return {};
     }
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
-        error = QStringLiteral("BMPのﾃﾞｰﾀを読めません") + qtWords(reader);
+        error = QCoreApplication::translate("BmpCodec", "BMPのﾃﾞｰﾀを読めません") + qtWords(reader);
         return {};
     }
     image = image.convertToFormat(QImage::Format_RGB32);

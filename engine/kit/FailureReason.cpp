@@ -1,5 +1,6 @@
 #include "FailureReason.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 
 namespace
@@ -37,7 +38,7 @@ QString byteLimitText(qint64 bytes)
 
 QString overLimitReason(int w, int h, qint64 maxBytes)
 {
-    return QStringLiteral("大きすぎます: %1×%2 画素は上限の %3 を超えます")
+    return QCoreApplication::translate("FailureReason", "大きすぎます: %1×%2 画素は上限の %3 を超えます")
         .arg(w)
         .arg(h)
         .arg(byteLimitText(maxBytes));
@@ -45,12 +46,13 @@ QString overLimitReason(int w, int h, qint64 maxBytes)
 
 QString outOfMemoryReason(int w, int h)
 {
-    return QStringLiteral("ﾒﾓﾘが足りません (%1×%2 画素)").arg(w).arg(h);
+    return QCoreApplication::translate("FailureReason", "ﾒﾓﾘが足りません (%1×%2 画素)").arg(w).arg(h);
 }
 
 QString openFailureReason(int errnoValue)
 {
     if (errnoValue == ENOENT)
-        return QStringLiteral("ﾌｧｲﾙがありません");
-    return QStringLiteral("ﾌｧｲﾙを開けません (%1)").arg(qt_error_string(errnoValue));
+        return QCoreApplication::translate("FailureReason", "ﾌｧｲﾙがありません");
+    return QCoreApplication::translate("FailureReason", "ﾌｧｲﾙを開けません (%1)")
+        .arg(qt_error_string(errnoValue));
 }

@@ -12,6 +12,7 @@
 #include "TiffCodec.h"
 #include "platform/AtomicFileWriter.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstring>
 #include <mutex>
@@ -55,25 +56,26 @@ bool sizeAllowed(int w, int h)
 QString sizeRefusal(int w, int h)
 {
     if (w < 1 || h < 1)
-        return QStringLiteral("大きさが不正です (%1×%2)").arg(w).arg(h);
+        return QCoreApplication::translate("ImageKit", "大きさが不正です (%1×%2)").arg(w).arg(h);
     return overLimitReason(w, h, ImageKit::kMaxDecodedBytes);
 }
 
 QString badHandle(ImageHandle h)
 {
-    return QStringLiteral("画像がありません (ﾊﾝﾄﾞﾙ %1)").arg(h);
+    return QCoreApplication::translate("ImageKit", "画像がありません (ﾊﾝﾄﾞﾙ %1)").arg(h);
 }
 
 QString colourOutOfRange(int r, int g, int b)
 {
-    return QStringLiteral("色が 0〜255 の外です (%1, %2, %3)").arg(r).arg(g).arg(b);
+    return QCoreApplication::translate("ImageKit", "色が 0〜255 の外です (%1, %2, %3)").arg(r).arg(g).arg(b);
 }
 
 // An encoder that produced nothing must not replace a good file with an empty one.
 bool saveEncoded(const QString& path, const QByteArray& bytes, const char* format)
 {
     if (bytes.isEmpty())
-        return failed(QStringLiteral("%1 に変換できません").arg(QLatin1String(format)));
+        return failed(
+            QCoreApplication::translate("ImageKit", "%1 に変換できません").arg(QLatin1String(format)));
     QString why;
     if (!writeFileAtomically(path, bytes, &why))
         return failed(why);
@@ -97,7 +99,7 @@ struct ImageKit::Table {
     {
         // The operations hand over a null image only when Qt could not allocate one.
         if (e.pixels.isNull())
-            return fail(QStringLiteral("ﾒﾓﾘが足りません"));
+            return fail(QCoreApplication::translate("ImageKit", "ﾒﾓﾘが足りません"));
         if (e.photo.width <= 0 || e.photo.height <= 0)
             e.photo = { e.pixels.width(), e.pixels.height() };
         std::lock_guard<std::mutex> lock(mutex);
@@ -202,13 +204,14 @@ ImageHandle ImageKit::IKCutRectImage(ImageHandle src, const CropRect& rect)
     const QImage& p = e->pixels;
     if (rect.left < 0 || rect.top < 0 || rect.right < rect.left || rect.bottom < rect.top
         || rect.right >= p.width() || rect.bottom >= p.height())
-        return fail(QStringLiteral("切り抜く範囲 (%1, %2)-(%3, %4) が %5×%6 の画像の外です")
-                        .arg(rect.left)
-                        .arg(rect.top)
-                        .arg(rect.right)
-                        .arg(rect.bottom)
-                        .arg(p.width())
-                        .arg(p.height()));
+        return fail(
+            QCoreApplication::translate("ImageKit", "切り抜く範囲 (%1, %2)-(%3, %4) が %5×%6 の画像の外です")
+                .arg(rect.left)
+                .arg(rect.top)
+                .arg(rect.right)
+                .arg(rect.bottom)
+                .arg(p.width())
+                .arg(p.height()));
     return d->add(asRgb32(p.copy(QRect(QPoint(rect.left, rect.top), QPoint(rect.right, rect.bottom)))));
 }
 
@@ -216,7 +219,7 @@ ImageHandle ImageKit::IKLayer(
     ImageHandle base, ImageHandle over, int opacity, bool useKeyColor, int r, int g, int b, int x, int y)
 {
     if (!isByte(opacity))
-        return fail(QStringLiteral("不透明度 %1 が 0〜255 の外です").arg(opacity));
+        return fail(QCoreApplication::translate("ImageKit", "不透明度 %1 が 0〜255 の外です").arg(opacity));
     if (!isByte(r) || !isByte(g) || !isByte(b))
         return fail(colourOutOfRange(r, g, b));
     const auto eb = d->get(base);
@@ -276,14 +279,14 @@ ImageHandle ImageKit::IKConvertColor(ImageHandle src)
         return fail(badHandle(src));
     const QImage indexed = quantizeTo256(asRgb32(e->pixels));
     if (indexed.isNull())
-        return fail(QStringLiteral("256 色に減らせません"));
+        return fail(QCoreApplication::translate("ImageKit", "256 色に減らせません"));
     return d->add(indexed);
 }
 
 ImageHandle ImageKit::IKSharp(ImageHandle src, int level)
 {
     if (!isByte(level))
-        return fail(QStringLiteral("ｼｬｰﾌﾟの強さ %1 が 0〜255 の外です").arg(level));
+        return fail(QCoreApplication::translate("ImageKit", "ｼｬｰﾌﾟの強さ %1 が 0〜255 の外です").arg(level));
     const auto e = d->get(src);
     if (!e)
         return fail(badHandle(src));
@@ -324,7 +327,7 @@ bool canDrawText()
 {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return true;
-    return failed(QStringLiteral("文字を描けません (QGuiApplication がありません)"));
+    return failed(QCoreApplication::translate("ImageKit", "文字を描けません (QGuiApplication がありません)"));
 }
 } // namespace
 
@@ -346,7 +349,7 @@ bool ImageKit::IKTextOut(ImageHandle h, int x, int y, const TextInfo& ti, const 
     // Drawn on a private copy and stored back, so readers of the handle never see half a stamp.
     QImage image = asRgb32(e->pixels).copy();
     if (!drawText(image, x, y, ti, text))
-        return failed(QStringLiteral("文字を描けません"));
+        return failed(QCoreApplication::translate("ImageKit", "文字を描けません"));
     return d->replacePixels(h, image) || failed(badHandle(h));
 }
 
@@ -418,7 +421,7 @@ QImage ImageKit::toQImage(ImageHandle h) const
 ImageHandle ImageKit::adopt(const QImage& image)
 {
     if (image.isNull())
-        return fail(QStringLiteral("画像がありません"));
+        return fail(QCoreApplication::translate("ImageKit", "画像がありません"));
     if (!sizeAllowed(image.width(), image.height()))
         return fail(sizeRefusal(image.width(), image.height()));
     if (image.format() == QImage::Format_Indexed8 && image.colorCount() <= 256)

@@ -7,6 +7,7 @@
 #include "KitLog.h"
 #include "Orientation.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -244,11 +245,12 @@ QString headerFailure(const DecodeJob* job)
 {
     switch (job->err.pub.msg_code) {
     case JERR_INPUT_EMPTY:
-        return QStringLiteral("ﾌｧｲﾙが空です");
+        return QCoreApplication::translate("JpegCodec", "ﾌｧｲﾙが空です");
     case JERR_NO_SOI:
-        return QStringLiteral("JPEG ではありません (%1)").arg(libjpegText(job));
+        return QCoreApplication::translate("JpegCodec", "JPEG ではありません (%1)").arg(libjpegText(job));
     default:
-        return QStringLiteral("JPEGのﾍｯﾀﾞｰが壊れています (%1)").arg(libjpegText(job));
+        return QCoreApplication::translate("JpegCodec", "JPEGのﾍｯﾀﾞｰが壊れています (%1)")
+            .arg(libjpegText(job));
     }
 }
 
@@ -257,10 +259,11 @@ QString scanFailure(const DecodeJob* job, qint64 maxBytes)
     switch (job->err.pub.msg_code) {
     case JERR_NO_BACKING_STORE:
     case JERR_OUT_OF_MEMORY:
-        return QStringLiteral("展開に要るﾒﾓﾘが上限の %1 を超えます (%2)")
+        return QCoreApplication::translate("JpegCodec", "展開に要るﾒﾓﾘが上限の %1 を超えます (%2)")
             .arg(byteLimitText(maxBytes), libjpegText(job));
     default:
-        return QStringLiteral("JPEGのﾃﾞｰﾀが壊れています (%1)").arg(libjpegText(job));
+        return QCoreApplication::translate("JpegCodec", "JPEGのﾃﾞｰﾀが壊れています (%1)")
+            .arg(libjpegText(job));
     }
 }
 

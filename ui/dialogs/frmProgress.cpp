@@ -117,7 +117,7 @@ void frmProgress::activate()
     if (FileCount == 0) {
         if (m_ctx.ui)
             m_ctx.ui->beep();
-        m_lblMessage->setText(kNoFilesMessage);
+        m_lblMessage->setText(BatchNoFilesText());
         m_cmdCancel->setText(tr("閉じる(&C)"));
         IsRunning = false;
         return;

@@ -22,11 +22,11 @@ BackgroundPage::BackgroundPage(FieldBinder& binder, const AppContext& ctx, QWidg
 {
     setObjectName(QStringLiteral("pageBackground"));
 
-    QGroupBox* fraBackColor = makeFrame(QStringLiteral("fraBackColor"), QStringLiteral("背景色"));
+    QGroupBox* fraBackColor = makeFrame(QStringLiteral("fraBackColor"), tr("背景色"));
     auto* colorLayout = new QVBoxLayout(fraBackColor);
-    const char16_t* choices[] = { u"白", u"黒", u"その他（RGB値を直接指定）" };
+    const char* choices[] = { QT_TR_NOOP("白"), QT_TR_NOOP("黒"), QT_TR_NOOP("その他（RGB値を直接指定）") };
     for (int i = 0; i < 3; ++i) {
-        auto* opt = new QRadioButton(QString::fromUtf16(choices[i]));
+        auto* opt = new QRadioButton(tr(choices[i]));
         opt->setObjectName(QStringLiteral("optBackColor_%1").arg(i));
         m_optBackColor.append(opt);
         colorLayout->addWidget(opt);
@@ -42,7 +42,7 @@ BackgroundPage::BackgroundPage(FieldBinder& binder, const AppContext& ctx, QWidg
     }
     rgbRow->addLayout(rgbFields);
     auto* pickCol = new QVBoxLayout;
-    m_cmdBackColor = new QPushButton(QStringLiteral("色の選択..."));
+    m_cmdBackColor = new QPushButton(tr("色の選択..."));
     m_cmdBackColor->setObjectName(QStringLiteral("cmdBackColor"));
     m_pictBackColor = new QWidget;
     m_pictBackColor->setObjectName(QStringLiteral("pictBackColor"));
@@ -58,11 +58,10 @@ BackgroundPage::BackgroundPage(FieldBinder& binder, const AppContext& ctx, QWidg
     rgbRow->addStretch(1);
     colorLayout->addLayout(rgbRow);
 
-    m_chkSafeZone = new QCheckBox(QStringLiteral("出力画像をTVのセーフゾーンを考慮した範囲に収める"));
+    m_chkSafeZone = new QCheckBox(tr("出力画像をTVのセーフゾーンを考慮した範囲に収める"));
     m_chkSafeZone->setObjectName(QStringLiteral("chkSafeZone"));
-    m_numSafeZone
-        = new SpinField(QStringLiteral("numSafeZone"), QStringLiteral("セーフゾーンの割合(%)"));
-    auto* zoneLabel = new QLabel(QStringLiteral("セーフゾーンの割合(％)"));
+    m_numSafeZone = new SpinField(QStringLiteral("numSafeZone"), tr("セーフゾーンの割合(%)"));
+    auto* zoneLabel = new QLabel(tr("セーフゾーンの割合(％)"));
     zoneLabel->setObjectName(QStringLiteral("lblSafeZone"));
     zoneLabel->setBuddy(m_numSafeZone);
     auto* zoneRow = new QHBoxLayout;
@@ -73,9 +72,9 @@ BackgroundPage::BackgroundPage(FieldBinder& binder, const AppContext& ctx, QWidg
     m_numSafeZone->setMinimumWidth(72);
 
     m_preview = new SafeZonePreview;
-    auto* memo0 = new QLabel(QStringLiteral("［ポイント］"));
+    auto* memo0 = new QLabel(tr("［ポイント］"));
     memo0->setObjectName(QStringLiteral("lblMemo_4"));
-    auto* memo1 = new QLabel(QStringLiteral("セーフゾーンを考慮すると，写真の周りに余白ができます。"));
+    auto* memo1 = new QLabel(tr("セーフゾーンを考慮すると，写真の周りに余白ができます。"));
     memo1->setObjectName(QStringLiteral("lblMemo_5"));
     memo1->setWordWrap(true);
     auto* right = new QVBoxLayout;
@@ -188,7 +187,7 @@ bool BackgroundPage::checkSafeZoneRange()
         return true;
     m_ctx.ui->beep();
     m_ctx.ui->messageBox(this,
-        QStringLiteral("入力範囲：%1 ～ %2").arg(m_numSafeZone->minimum()).arg(m_numSafeZone->maximum()),
+        tr("入力範囲：%1 ～ %2").arg(m_numSafeZone->minimum()).arg(m_numSafeZone->maximum()),
         m_numSafeZone->caption(), MsgIcon::Information, MsgButtons::Ok);
     return false;
 }

@@ -71,9 +71,9 @@ DateStampPage::DateStampPage(Settings& settings, FieldBinder& binder, const AppC
 {
     setObjectName(QStringLiteral("pageDateStamp"));
 
-    m_chkTime = new QCheckBox(QStringLiteral("出力写真に日付や時間を付加する"));
+    m_chkTime = new QCheckBox(tr("出力写真に日付や時間を付加する"));
     m_chkTime->setObjectName(QStringLiteral("chkTime"));
-    auto* lblCaption = new QLabel(QStringLiteral("書式を選択して下さい。"));
+    auto* lblCaption = new QLabel(tr("書式を選択して下さい。"));
     lblCaption->setObjectName(QStringLiteral("lblCaption"));
     m_cboTime = new QComboBox;
     m_cboTime->setObjectName(QStringLiteral("cboTime"));
@@ -81,16 +81,16 @@ DateStampPage::DateStampPage(Settings& settings, FieldBinder& binder, const AppC
     m_cboTime->setInsertPolicy(QComboBox::NoInsert);
     m_cboTime->setMinimumWidth(220);
     lblCaption->setBuddy(m_cboTime);
-    m_cmdFont = new QPushButton(QStringLiteral("フォントの選択..."));
+    m_cmdFont = new QPushButton(tr("フォントの選択..."));
     m_cmdFont->setObjectName(QStringLiteral("cmdFont"));
-    m_lblFontInfo = new QLabel(QStringLiteral("ＭＳゴシック，標準，9pt"));
+    m_lblFontInfo = new QLabel(tr("ＭＳゴシック，標準，9pt"));
     m_lblFontInfo->setObjectName(QStringLiteral("lblFontInfo"));
     // A long typeface name (from a preset or the font dialog) must not widen the whole window
     // past the screen: the label takes the room its row has, and the tooltip holds all of it.
     m_lblFontInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_cmdFontColor = new QPushButton(QStringLiteral("文字色の選択..."));
+    m_cmdFontColor = new QPushButton(tr("文字色の選択..."));
     m_cmdFontColor->setObjectName(QStringLiteral("cmdFontColor"));
-    m_fraFontSample = makeFrame(QStringLiteral("fraFontSample"), QStringLiteral("サンプル"));
+    m_fraFontSample = makeFrame(QStringLiteral("fraFontSample"), tr("サンプル"));
     m_fraFontSample->setMinimumSize(300, 110);
     m_lblFontSample = new QLabel(m_fraFontSample);
     m_lblFontSample->setObjectName(QStringLiteral("lblFontSample"));
@@ -111,16 +111,16 @@ DateStampPage::DateStampPage(Settings& settings, FieldBinder& binder, const AppC
     left->addWidget(m_fraFontSample);
     left->addStretch(1);
 
-    m_fraPosH = makeFrame(QStringLiteral("fraPosH"), QStringLiteral("左右方向位置揃え"));
-    m_optPosH = makeOptions(QStringLiteral("optPosH"),
-        { QStringLiteral("左端揃え"), QStringLiteral("中央揃え"), QStringLiteral("右端揃え") }, m_fraPosH);
-    m_fraPosV = makeFrame(QStringLiteral("fraPosV"), QStringLiteral("上下方向位置揃え"));
-    m_optPosV = makeOptions(QStringLiteral("optPosV"),
-        { QStringLiteral("上端揃え"), QStringLiteral("中央揃え"), QStringLiteral("下端揃え") }, m_fraPosV);
-    m_fraMargin = makeFrame(QStringLiteral("fraMargin"), QStringLiteral("画像端からの余白(pixel)"));
+    m_fraPosH = makeFrame(QStringLiteral("fraPosH"), tr("左右方向位置揃え"));
+    m_optPosH = makeOptions(
+        QStringLiteral("optPosH"), { tr("左端揃え"), tr("中央揃え"), tr("右端揃え") }, m_fraPosH);
+    m_fraPosV = makeFrame(QStringLiteral("fraPosV"), tr("上下方向位置揃え"));
+    m_optPosV = makeOptions(
+        QStringLiteral("optPosV"), { tr("上端揃え"), tr("中央揃え"), tr("下端揃え") }, m_fraPosV);
+    m_fraMargin = makeFrame(QStringLiteral("fraMargin"), tr("画像端からの余白(pixel)"));
     auto* marginLayout = new QVBoxLayout(m_fraMargin);
-    m_numMarginH = new SpinField(QStringLiteral("numMarginH"), QStringLiteral("左右"));
-    m_numMarginV = new SpinField(QStringLiteral("numMarginV"), QStringLiteral("上下"));
+    m_numMarginH = new SpinField(QStringLiteral("numMarginH"), tr("左右"));
+    m_numMarginV = new SpinField(QStringLiteral("numMarginV"), tr("上下"));
     marginLayout->addLayout(withCaption(m_numMarginH, 36));
     marginLayout->addLayout(withCaption(m_numMarginV, 36));
     auto* right = new QVBoxLayout;

@@ -3,18 +3,21 @@
 #include "engine/kit/TextRenderer.h"
 #include "settings/Settings.h"
 
+#include <QCoreApplication>
 #include <QFontInfo>
 
 QString fontDescription(const QString& name, bool bold, bool italic, double points)
 {
-    QString style = QStringLiteral("標準");
+    QString style = QCoreApplication::translate("FontSample", "標準");
     if (bold && italic)
-        style = QStringLiteral("太字 斜体");
+        style = QCoreApplication::translate("FontSample", "太字 斜体");
     else if (bold)
-        style = QStringLiteral("太字");
+        style = QCoreApplication::translate("FontSample", "太字");
     else if (italic)
-        style = QStringLiteral("斜体");
-    return name + u'，' + style + u'，' + QString::number(points, 'g', 15) + QStringLiteral("pt");
+        style = QCoreApplication::translate("FontSample", "斜体");
+    //: name, style, size in points
+    return QCoreApplication::translate("FontSample", "%1，%2，%3pt")
+        .arg(name, style, QString::number(points, 'g', 15));
 }
 
 QFont sampleFont(const Settings& s)

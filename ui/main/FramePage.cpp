@@ -46,17 +46,17 @@ FramePage::FramePage(Settings& settings, FieldBinder& binder, const AppContext& 
 {
     setObjectName(QStringLiteral("pageFrame"));
 
-    m_chkIsGousei = new QCheckBox(QStringLiteral("フレーム画像と合成する"));
+    m_chkIsGousei = new QCheckBox(tr("フレーム画像と合成する"));
     m_chkIsGousei->setObjectName(QStringLiteral("chkIsGousei"));
-    m_lblFrame = new QLabel(QStringLiteral("フレーム画像の選択..."));
+    m_lblFrame = new QLabel(tr("フレーム画像の選択..."));
     m_lblFrame->setObjectName(QStringLiteral("lblFrame"));
     m_cboFrame = new QComboBox;
     m_cboFrame->setObjectName(QStringLiteral("cboFrame"));
     m_cboFrame->setMinimumWidth(200);
     m_lblFrame->setBuddy(m_cboFrame);
-    m_numTrans = new SpinField(QStringLiteral("numTrans"), QStringLiteral("不透明度(%)"));
+    m_numTrans = new SpinField(QStringLiteral("numTrans"), tr("不透明度(%)"));
 
-    m_fraTransColor = makeFrame(QStringLiteral("fraTransColor"), QStringLiteral("透明化する色の指定"));
+    m_fraTransColor = makeFrame(QStringLiteral("fraTransColor"), tr("透明化する色の指定"));
     auto* transRow = new QHBoxLayout(m_fraTransColor);
     auto* transFields = new QVBoxLayout;
     const char* names[] = { "Red", "Green", "Blue" };
@@ -67,7 +67,7 @@ FramePage::FramePage(Settings& settings, FieldBinder& binder, const AppContext& 
     }
     transRow->addLayout(transFields);
     auto* pickCol = new QVBoxLayout;
-    m_cmdTransColor = new QPushButton(QStringLiteral("色の指定..."));
+    m_cmdTransColor = new QPushButton(tr("色の指定..."));
     m_cmdTransColor->setObjectName(QStringLiteral("cmdTransColor"));
     m_pictTransColor = new QWidget;
     m_pictTransColor->setObjectName(QStringLiteral("pictTransColor"));
@@ -76,7 +76,7 @@ FramePage::FramePage(Settings& settings, FieldBinder& binder, const AppContext& 
     pickCol->addWidget(m_pictTransColor, 0, Qt::AlignHCenter);
     pickCol->addStretch(1);
     transRow->addLayout(pickCol);
-    m_chkFrameSize = new QCheckBox(QStringLiteral("出力画像サイズをフレーム画像に合わせる"));
+    m_chkFrameSize = new QCheckBox(tr("出力画像サイズをフレーム画像に合わせる"));
     m_chkFrameSize->setObjectName(QStringLiteral("chkFrameSize"));
 
     m_pictFrame = new QWidget;

@@ -33,17 +33,15 @@ OtherPage::OtherPage(FieldBinder& binder, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("pageOther"));
-    QGroupBox* fraOther = makeFrame(QStringLiteral("fraOther"), QStringLiteral("その他の処理"));
+    QGroupBox* fraOther = makeFrame(QStringLiteral("fraOther"), tr("その他の処理"));
     auto* v = new QVBoxLayout(fraOther);
-    m_chkZoomMode = new QCheckBox(QStringLiteral("画像の拡大縮小時に補間処理を行う"));
+    m_chkZoomMode = new QCheckBox(tr("画像の拡大縮小時に補間処理を行う"));
     m_chkZoomMode->setObjectName(QStringLiteral("chkZoomMode"));
-    m_chkSharp = new QCheckBox(QStringLiteral("拡大縮小後の画像に対して「輪郭強調」処理を行う"));
+    m_chkSharp = new QCheckBox(tr("拡大縮小後の画像に対して「輪郭強調」処理を行う"));
     m_chkSharp->setObjectName(QStringLiteral("chkSharp"));
-    m_numSharp
-        = new SpinField(QStringLiteral("numSharp"), QStringLiteral("輪郭強調の度合い（0～100）"));
+    m_numSharp = new SpinField(QStringLiteral("numSharp"), tr("輪郭強調の度合い（0～100）"));
     v->addWidget(m_chkZoomMode);
-    v->addLayout(
-        indented(note(0, QStringLiteral("※補間処理を有効にすると，拡大時は線形補間，縮小時は平均化する"))));
+    v->addLayout(indented(note(0, tr("※補間処理を有効にすると，拡大時は線形補間，縮小時は平均化する"))));
     v->addSpacing(12);
     v->addWidget(m_chkSharp);
     auto* sharpRow = new QHBoxLayout;
@@ -51,12 +49,10 @@ OtherPage::OtherPage(FieldBinder& binder, QWidget* parent)
     sharpRow->addLayout(withCaption(m_numSharp));
     v->addLayout(sharpRow);
     v->addSpacing(8);
-    v->addLayout(
-        indented(note(3, QStringLiteral("【輪郭強調の度合いを強くした出力画像についての補足説明】"))));
-    v->addLayout(indented(note(1, QStringLiteral("1.画像縮小時のボヤけた感じを軽減する効果があります"))));
-    v->addLayout(indented(note(2,
-        QStringLiteral(
-            "2.TV出力用に使用する場合，ちらつき（インターラインフリッカ現象）が発生しやすくなります"))));
+    v->addLayout(indented(note(3, tr("【輪郭強調の度合いを強くした出力画像についての補足説明】"))));
+    v->addLayout(indented(note(1, tr("1.画像縮小時のボヤけた感じを軽減する効果があります"))));
+    v->addLayout(indented(note(
+        2, tr("2.TV出力用に使用する場合，ちらつき（インターラインフリッカ現象）が発生しやすくなります"))));
     auto* page = new QVBoxLayout(this);
     page->addWidget(fraOther);
     page->addStretch(1);

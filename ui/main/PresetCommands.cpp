@@ -10,8 +10,9 @@
 
 namespace
 {
-const QString kFilter = QStringLiteral("設定ﾃﾞｰﾀ(*.pro)|*.pro");
-const QString kContact = QStringLiteral("お問い合わせの際は，上記ｴﾗｰﾒｯｾｰｼﾞおよびｴﾗｰｺｰﾄﾞをお知らせください。");
+const char* const kFilter = QT_TRANSLATE_NOOP("PresetCommands", "設定ﾃﾞｰﾀ(*.pro)|*.pro");
+const char* const kContact = QT_TRANSLATE_NOOP(
+    "PresetCommands", "お問い合わせの際は，上記ｴﾗｰﾒｯｾｰｼﾞおよびｴﾗｰｺｰﾄﾞをお知らせください。");
 
 // What the open and save-as dialogs share; each then sets its folder or file name.
 void setUpPresetDialog(CFileDialog& dlg, QWidget* window, const QString& title, qint32 flags)
@@ -19,7 +20,7 @@ void setUpPresetDialog(CFileDialog& dlg, QWidget* window, const QString& title, 
     dlg.setHWndParent(window);
     dlg.setDialogTitle(title);
     dlg.setDefaultExt(QStringLiteral(".pro"));
-    dlg.setFilter(kFilter);
+    dlg.setFilter(PresetCommands::tr(kFilter));
     dlg.setFlags(flags);
     dlg.setFilterIndex(1);
     dlg.setMaxFileSize(255);
@@ -61,7 +62,7 @@ bool PresetCommands::saveCurrent()
 void PresetCommands::open()
 {
     CFileDialog dlg(m_ctx);
-    setUpPresetDialog(dlg, m_window, QStringLiteral("設定値の読込..."), 0x1804);
+    setUpPresetDialog(dlg, m_window, tr("設定値の読込..."), 0x1804);
     dlg.setInitialDir(programFolder());
     dlg.setFileName(QString());
     if (!dlg.Show(true))
@@ -81,13 +82,13 @@ void PresetCommands::open()
     }
     showCaption(false);
     m_ctx.ui->messageBox(
-        m_window, openFailedText(code), QStringLiteral("設定ﾃﾞｰﾀ読み込みｴﾗｰ"), MsgIcon::Stop, MsgButtons::Ok);
+        m_window, openFailedText(code), tr("設定ﾃﾞｰﾀ読み込みｴﾗｰ"), MsgIcon::Stop, MsgButtons::Ok);
 }
 
 void PresetCommands::saveAs()
 {
     CFileDialog dlg(m_ctx);
-    setUpPresetDialog(dlg, m_window, QStringLiteral("設定値の保存..."), 0x1806);
+    setUpPresetDialog(dlg, m_window, tr("設定値の保存..."), 0x1806);
     dlg.setFileName(m_path);
     if (!dlg.Show(false))
         return;
@@ -106,7 +107,7 @@ void PresetCommands::reportSaveFailure(int code)
 {
     const std::optional<UnstorableCharacter> c = unstorableCharacter(m_s, code);
     m_ctx.ui->messageBox(m_window, saveFailedText(code, c ? unstorableText(*c) : QString()),
-        QStringLiteral("設定ﾃﾞｰﾀ書き込みｴﾗｰ"), MsgIcon::Stop, MsgButtons::Ok);
+        tr("設定ﾃﾞｰﾀ書き込みｴﾗｰ"), MsgIcon::Stop, MsgButtons::Ok);
 }
 
 QString PresetCommands::formatErrorNumber(int code)
@@ -114,20 +115,22 @@ QString PresetCommands::formatErrorNumber(int code)
     QString digits = QString::number(qAbs(qint64(code)));
     for (int i = digits.size() - 3; i > 0; i -= 3)
         digits.insert(i, u',');
-    return (code < 0 ? QStringLiteral("-") : QString()) + digits + u'）';
+    //: the error number in the messages below, with the bracket that closes them
+    return tr("%1）").arg((code < 0 ? QStringLiteral("-") : QString()) + digits);
 }
 
 QString PresetCommands::openFailedText(int code)
 {
-    return QStringLiteral("指定された設定ﾃﾞｰﾀの読み込みができませんでした。（ｴﾗｰｺｰﾄﾞ ： ")
-        + formatErrorNumber(code) + QStringLiteral("\n\n") + kContact;
+    //: %1 is the error number with its closing bracket
+    return tr("指定された設定ﾃﾞｰﾀの読み込みができませんでした。（ｴﾗｰｺｰﾄﾞ ： %1").arg(formatErrorNumber(code))
+        + QStringLiteral("\n\n") + tr(kContact);
 }
 
 QString PresetCommands::saveFailedText(int code, const QString& reason)
 {
-    return QStringLiteral("設定ﾃﾞｰﾀﾌｧｲﾙを作成することができませんでした。（ｴﾗｰｺｰﾄﾞ ： ")
-        + formatErrorNumber(code) + (reason.isEmpty() ? QString() : u'\n' + reason) + QStringLiteral("\n\n")
-        + kContact;
+    //: %1 is the error number with its closing bracket
+    return tr("設定ﾃﾞｰﾀﾌｧｲﾙを作成することができませんでした。（ｴﾗｰｺｰﾄﾞ ： %1").arg(formatErrorNumber(code))
+        + (reason.isEmpty() ? QString() : u'\n' + reason) + QStringLiteral("\n\n") + tr(kContact);
 }
 
 QString PresetCommands::unstorableText(const UnstorableCharacter& c)
@@ -136,13 +139,11 @@ QString PresetCommands::unstorableText(const UnstorableCharacter& c)
     const auto name = [](const QString& ch) {
         const QString code
             = QStringLiteral("U+%1").arg(ch.toUcs4().value(0), 4, 16, QLatin1Char('0')).toUpper();
-        return ch.at(0).isPrint() || ch.at(0).isSurrogate() ? QStringLiteral("「%1」(%2)").arg(ch, code)
-                                                            : code;
+        return ch.at(0).isPrint() || ch.at(0).isSurrogate() ? tr("「%1」(%2)").arg(ch, code) : code;
     };
     if (c.character == QLatin1String("\n") || c.character == QLatin1String("\r"))
-        return QStringLiteral("改行は設定ﾃﾞｰﾀに保存できません。");
+        return tr("改行は設定ﾃﾞｰﾀに保存できません。");
     if (c.readsBackAs.isEmpty())
-        return QStringLiteral("%1 は設定ﾃﾞｰﾀに保存できない文字です。").arg(name(c.character));
-    return QStringLiteral("%1 は設定ﾃﾞｰﾀに保存すると %2 に変わります。")
-        .arg(name(c.character), name(c.readsBackAs));
+        return tr("%1 は設定ﾃﾞｰﾀに保存できない文字です。").arg(name(c.character));
+    return tr("%1 は設定ﾃﾞｰﾀに保存すると %2 に変わります。").arg(name(c.character), name(c.readsBackAs));
 }

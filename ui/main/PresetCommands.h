@@ -3,6 +3,7 @@
 // names it, the open and save-as commands with their messages.
 #include "ui/AppContext.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <functional>
 
@@ -15,6 +16,8 @@ inline constexpr const char* kProductName = "Mivora";
 
 class PresetCommands
 {
+    Q_DECLARE_TR_FUNCTIONS(PresetCommands)
+
 public:
     // window: owner of the dialogs and carrier of the caption; loadContext builds what a load
     // needs (program folder, frame titles, the window's per-key update).

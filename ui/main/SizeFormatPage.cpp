@@ -30,12 +30,13 @@ SizeFormatPage::SizeFormatPage(FieldBinder& binder, QWidget* parent)
     setObjectName(QStringLiteral("pageSizeFormat"));
 
     // Left column: the format choice.
-    QGroupBox* fraFormat = makeFrame(QStringLiteral("fraFormat"), QStringLiteral("出力画像形式"));
+    QGroupBox* fraFormat = makeFrame(QStringLiteral("fraFormat"), tr("出力画像形式"));
     auto* formatLayout = new QVBoxLayout(fraFormat);
-    const char16_t* formats[] = { u"JPEG", u"プログレッシブJPEG", u"BMP(非圧縮)", u"TIFF(非圧縮)",
-        u"TIFF(LZW圧縮)", u"GIF(256色)", u"PNG" };
+    const char* formats[] = { QT_TR_NOOP("JPEG"), QT_TR_NOOP("プログレッシブJPEG"), QT_TR_NOOP("BMP(非圧縮)"),
+        QT_TR_NOOP("TIFF(非圧縮)"), QT_TR_NOOP("TIFF(LZW圧縮)"), QT_TR_NOOP("GIF(256色)"),
+        QT_TR_NOOP("PNG") };
     for (int i = 0; i < kOutputFormatCount; ++i) {
-        auto* opt = new QRadioButton(QString::fromUtf16(formats[i]));
+        auto* opt = new QRadioButton(tr(formats[i]));
         opt->setObjectName(QStringLiteral("optFormat_%1").arg(i));
         m_optFormat.append(opt);
         formatLayout->addWidget(opt);
@@ -44,34 +45,32 @@ SizeFormatPage::SizeFormatPage(FieldBinder& binder, QWidget* parent)
     }
 
     // Middle column: JPEG options and the overwrite guard.
-    m_fraJpeg = makeFrame(QStringLiteral("fraJpeg"), QStringLiteral("JPEGオプション"));
+    m_fraJpeg = makeFrame(QStringLiteral("fraJpeg"), tr("JPEGオプション"));
     auto* jpegLayout = new QVBoxLayout(m_fraJpeg);
-    m_numQuality
-        = new SpinField(QStringLiteral("numQuality"), QStringLiteral("圧縮品質係数(0～100)"));
+    m_numQuality = new SpinField(QStringLiteral("numQuality"), tr("圧縮品質係数(0～100)"));
     jpegLayout->addLayout(withCaption(m_numQuality));
-    m_fraDownSamp = makeFrame(QStringLiteral("fraDownSamp"), QStringLiteral("ダウンサンプリング"));
+    m_fraDownSamp = makeFrame(QStringLiteral("fraDownSamp"), tr("ダウンサンプリング"));
     auto* downLayout = new QVBoxLayout(m_fraDownSamp);
-    const char16_t* samps[] = { u"1×1（なし）", u"2×1", u"2×2" };
+    const char* samps[] = { QT_TR_NOOP("1×1（なし）"), QT_TR_NOOP("2×1"), QT_TR_NOOP("2×2") };
     for (int i = 0; i < 3; ++i) {
-        auto* opt = new QRadioButton(QString::fromUtf16(samps[i]));
+        auto* opt = new QRadioButton(tr(samps[i]));
         opt->setObjectName(QStringLiteral("optDownSamp_%1").arg(i));
         m_optDownSamp.append(opt);
         downLayout->addWidget(opt);
     }
     jpegLayout->addWidget(m_fraDownSamp);
-    m_chkIsOverWrite
-        = makeCheck(QStringLiteral("chkIsOverWrite"), QStringLiteral("同一ファイル名の上書禁止"));
+    m_chkIsOverWrite = makeCheck(QStringLiteral("chkIsOverWrite"), tr("同一ファイル名の上書禁止"));
 
     // Right column: the output size.
-    QGroupBox* fraSize = makeFrame(QStringLiteral("fraSize"), QStringLiteral("出力画像サイズ"));
+    QGroupBox* fraSize = makeFrame(QStringLiteral("fraSize"), tr("出力画像サイズ"));
     auto* sizeLayout = new QVBoxLayout(fraSize);
-    m_numWidth = new SpinField(QStringLiteral("numWidth"), QStringLiteral("幅(pixel)"));
-    m_numHeight = new SpinField(QStringLiteral("numHeight"), QStringLiteral("高さ(pixel)"));
+    m_numWidth = new SpinField(QStringLiteral("numWidth"), tr("幅(pixel)"));
+    m_numHeight = new SpinField(QStringLiteral("numHeight"), tr("高さ(pixel)"));
     sizeLayout->addLayout(withCaption(m_numWidth, 70));
     sizeLayout->addLayout(withCaption(m_numHeight, 70));
-    m_chkFix43 = makeCheck(QStringLiteral("chkFix43"), QStringLiteral("サイズを４：３に制限する"));
-    m_chkKeep = makeCheck(QStringLiteral("chkKeep"), QStringLiteral("元写真の縦横比を維持する"));
-    m_chkTrimming = makeCheck(QStringLiteral("chkTrimming"), QStringLiteral("トリミングする"));
+    m_chkFix43 = makeCheck(QStringLiteral("chkFix43"), tr("サイズを４：３に制限する"));
+    m_chkKeep = makeCheck(QStringLiteral("chkKeep"), tr("元写真の縦横比を維持する"));
+    m_chkTrimming = makeCheck(QStringLiteral("chkTrimming"), tr("トリミングする"));
     sizeLayout->addWidget(m_chkFix43);
     sizeLayout->addWidget(m_chkKeep);
     auto* trimRow = new QHBoxLayout;

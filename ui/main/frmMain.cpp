@@ -99,12 +99,12 @@ void frmMain::buildUi()
     m_txtTgtFolder = new QLineEdit;
     m_txtTgtFolder->setObjectName(QStringLiteral("txtTgtFolder"));
     auto* cmdSrcFolder
-        = makeButton(QStringLiteral("cmdSrcFolder"), QStringLiteral("参照..."), QStyle::SP_DirOpenIcon, this);
+        = makeButton(QStringLiteral("cmdSrcFolder"), tr("参照..."), QStyle::SP_DirOpenIcon, this);
     auto* cmdTgtFolder
-        = makeButton(QStringLiteral("cmdTgtFolder"), QStringLiteral("参照..."), QStyle::SP_DirOpenIcon, this);
+        = makeButton(QStringLiteral("cmdTgtFolder"), tr("参照..."), QStyle::SP_DirOpenIcon, this);
     auto* folders = new QGridLayout;
-    auto* srcCaption = makeLabel(QStringLiteral("txtSrcFolder_caption"), QStringLiteral("変換元フォルダ"));
-    auto* tgtCaption = makeLabel(QStringLiteral("txtTgtFolder_caption"), QStringLiteral("保存先フォルダ"));
+    auto* srcCaption = makeLabel(QStringLiteral("txtSrcFolder_caption"), tr("変換元フォルダ"));
+    auto* tgtCaption = makeLabel(QStringLiteral("txtTgtFolder_caption"), tr("保存先フォルダ"));
     srcCaption->setBuddy(m_txtSrcFolder);
     tgtCaption->setBuddy(m_txtTgtFolder);
     folders->addWidget(srcCaption, 0, 0);
@@ -116,9 +116,10 @@ void frmMain::buildUi()
     folders->setColumnStretch(1, 1);
 
     auto* memo = new QHBoxLayout;
-    const char16_t* memos[] = { u"［入力］", u"JPEG(..jpg/.jpeg)", u"BMP(.bmp)", u"Exif(..jpg/.jpeg)" };
+    const QString memos[] = { tr("［入力］"), QStringLiteral("JPEG(..jpg/.jpeg)"),
+        QStringLiteral("BMP(.bmp)"), QStringLiteral("Exif(..jpg/.jpeg)") };
     for (int i = 0; i < 4; ++i)
-        memo->addWidget(makeLabel(QStringLiteral("lblMemo_%1").arg(i), QString::fromUtf16(memos[i])));
+        memo->addWidget(makeLabel(QStringLiteral("lblMemo_%1").arg(i), memos[i]));
     memo->addStretch(1);
 
     // The five pages.
@@ -129,25 +130,24 @@ void frmMain::buildUi()
     m_pageStamp = new DateStampPage(m_settings, *m_binder, m_ctx);
     m_pageFrame = new FramePage(m_settings, *m_binder, m_ctx);
     m_pageOther = new OtherPage(*m_binder);
-    m_tabs->addTab(m_pageSize, QStringLiteral("出力画像形式"));
-    m_tabs->addTab(m_pageBack, QStringLiteral("背景"));
-    m_tabs->addTab(m_pageStamp, QStringLiteral("タイムスタンプ"));
-    m_tabs->addTab(m_pageFrame, QStringLiteral("フレーム画像"));
-    m_tabs->addTab(m_pageOther, QStringLiteral("その他"));
+    m_tabs->addTab(m_pageSize, tr("出力画像形式"));
+    m_tabs->addTab(m_pageBack, tr("背景"));
+    m_tabs->addTab(m_pageStamp, tr("タイムスタンプ"));
+    m_tabs->addTab(m_pageFrame, tr("フレーム画像"));
+    m_tabs->addTab(m_pageOther, tr("その他"));
     for (int i = 0; i < m_tabs->count(); ++i)
         paintBackground(m_tabs->widget(i), kWindowColor);
 
     // Command column.
-    m_cmdExec
-        = makeButton(QStringLiteral("cmdExec"), QStringLiteral("　実行(&G)"), QStyle::SP_MediaPlay, this);
-    auto* cmdExit = makeButton(
-        QStringLiteral("cmdExit"), QStringLiteral("　終了(&E)"), QStyle::SP_DialogCloseButton, this);
-    auto* cmdHelp = makeButton(
-        QStringLiteral("cmdHelp"), QStringLiteral("ﾍﾙﾌﾟ(&H)"), QStyle::SP_MessageBoxQuestion, this);
-    auto* cmdOpen = makeButton(
-        QStringLiteral("cmdOpen"), QStringLiteral("　設定値の読込(&O)"), QStyle::SP_DialogOpenButton, this);
+    m_cmdExec = makeButton(QStringLiteral("cmdExec"), tr("　実行(&G)"), QStyle::SP_MediaPlay, this);
+    auto* cmdExit
+        = makeButton(QStringLiteral("cmdExit"), tr("　終了(&E)"), QStyle::SP_DialogCloseButton, this);
+    auto* cmdHelp
+        = makeButton(QStringLiteral("cmdHelp"), tr("ﾍﾙﾌﾟ(&H)"), QStyle::SP_MessageBoxQuestion, this);
+    auto* cmdOpen
+        = makeButton(QStringLiteral("cmdOpen"), tr("　設定値の読込(&O)"), QStyle::SP_DialogOpenButton, this);
     auto* cmdSaveAs = makeButton(
-        QStringLiteral("cmdSaveAs"), QStringLiteral("　設定値の保存(&S)"), QStyle::SP_DialogSaveButton, this);
+        QStringLiteral("cmdSaveAs"), tr("　設定値の保存(&S)"), QStyle::SP_DialogSaveButton, this);
     for (QPushButton* big : { m_cmdExec, cmdExit }) {
         big->setMinimumHeight(56);
         big->setIconSize(QSize(24, 24));
@@ -172,8 +172,8 @@ void frmMain::buildUi()
     m_imgAbout->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(24, 24));
     m_imgAbout->setCursor(Qt::PointingHandCursor);
     m_imgAbout->installEventFilter(this);
-    m_lblCopyright = makeLabel(QStringLiteral("lblCopyright"),
-        QStringLiteral("Mivora — フリーの写真一括変換ソフト (GPL-3.0-or-later)"));
+    m_lblCopyright = makeLabel(
+        QStringLiteral("lblCopyright"), tr("Mivora — フリーの写真一括変換ソフト (GPL-3.0-or-later)"));
     m_lblCopyright->setCursor(Qt::PointingHandCursor);
     m_lblCopyright->installEventFilter(this);
     auto* foot = new QHBoxLayout;
@@ -203,12 +203,12 @@ void frmMain::buildUi()
     m_binder->text(m_txtSrcFolder, SettingKey::InportFolder);
     m_binder->text(m_txtTgtFolder, SettingKey::ExportFolder);
     connect(cmdSrcFolder, &QPushButton::clicked, this, [this] {
-        chooseFolder(m_txtSrcFolder, QStringLiteral("変換元ﾌｫﾙﾀﾞ参照..."),
-            QStringLiteral("変換元となる画像が保存されているﾌｫﾙﾀﾞを指定して下さい。"));
+        chooseFolder(m_txtSrcFolder, tr("変換元ﾌｫﾙﾀﾞ参照..."),
+            tr("変換元となる画像が保存されているﾌｫﾙﾀﾞを指定して下さい。"));
     });
     connect(cmdTgtFolder, &QPushButton::clicked, this, [this] {
-        chooseFolder(m_txtTgtFolder, QStringLiteral("保存先ﾌｫﾙﾀﾞ参照..."),
-            QStringLiteral("Resize後の画像を保存するﾌｫﾙﾀﾞを指定して下さい。"));
+        chooseFolder(
+            m_txtTgtFolder, tr("保存先ﾌｫﾙﾀﾞ参照..."), tr("Resize後の画像を保存するﾌｫﾙﾀﾞを指定して下さい。"));
     });
     connect(m_cmdExec, &QPushButton::clicked, this, [this] {
         if (m_run)
@@ -258,8 +258,8 @@ void frmMain::chooseFolder(QLineEdit* field, const QString& caption, const QStri
 void frmMain::closeEvent(QCloseEvent* e)
 {
     const MsgAnswer answer = m_ctx.ui->messageBox(this,
-        QStringLiteral("現在の設定値を上書保存しますか？\n\n設定値ﾌｧｲﾙ名：") + m_presets->currentPath(),
-        QStringLiteral("閉じる..."), MsgIcon::Information, MsgButtons::YesNoCancel, MsgAnswer::Yes);
+        tr("現在の設定値を上書保存しますか？\n\n設定値ﾌｧｲﾙ名：") + m_presets->currentPath(), tr("閉じる..."),
+        MsgIcon::Information, MsgButtons::YesNoCancel, MsgAnswer::Yes);
     // A failed save keeps the window open so the settings are not lost with it.
     const bool keepOpen
         = answer == MsgAnswer::Cancel || (answer == MsgAnswer::Yes && !m_presets->saveCurrent());
