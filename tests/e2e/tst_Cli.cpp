@@ -2,6 +2,7 @@
 #include "engine/kit/ImageKit.h"
 #include "platform/Cp932.h"
 #include "settings/SettingsFields.h"
+#include "testutil/RunProgram.h"
 #include "testutil/ExamplePreset.h"
 #include "testutil/FileBytes.h"
 
@@ -16,24 +17,11 @@
 namespace
 {
 
-struct Ran {
-    int code = -1;
-    QString out;
-    QString err;
-};
+using testutil::Ran;
 
 Ran runCli(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(MIVORA_BIN_DIR "/mivora-cli"), args);
-    Ran r;
-    if (!p.waitForStarted() || !p.waitForFinished(120000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return testutil::runProgram(QStringLiteral(MIVORA_BIN_DIR "/mivora-cli"), args, env);
 }
 
 // The example preset turned into a 32 x 24 JPEG at quality 90 with no safe zone, no font and

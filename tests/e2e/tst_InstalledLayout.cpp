@@ -1,6 +1,7 @@
 // mivora-cli laid out as installed (prefix/bin beside prefix/share/mivora, a home of its own):
 // it makes the user's program folder and converts with the default preset, and a damaged
 // user folder gives a message while the run goes on with the shipped defaults.
+#include "testutil/RunProgram.h"
 #include "testutil/FileBytes.h"
 
 #include <QDir>
@@ -38,10 +39,7 @@ private slots:
     void simultaneousFirstStartsMakeOneWholeFolder();
 
 private:
-    struct Ran {
-        int code = -1;
-        QString out, err;
-    };
+    using Ran = testutil::Ran;
     QProcessEnvironment environment() const;
     Ran run(const QStringList& args);
 
@@ -79,16 +77,7 @@ QProcessEnvironment tst_InstalledLayout::environment() const
 
 tst_InstalledLayout::Ran tst_InstalledLayout::run(const QStringList& args)
 {
-    QProcess p;
-    p.setProcessEnvironment(environment());
-    p.start(m_cli, args);
-    Ran r;
-    if (!p.waitForStarted() || !p.waitForFinished(120000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return testutil::runProgram(m_cli, args, environment());
 }
 
 void tst_InstalledLayout::firstRunMakesUserFolderAndConverts()

@@ -1,0 +1,32 @@
+#pragma once
+// Runs a program of the build to its end and keeps what it said, for the tests that drive the
+// executables from outside.
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace testutil
+{
+
+struct Ran {
+    int code = -1; // -1: did not start, did not finish in time, or crashed
+    QString out;
+    QString err;
+};
+
+inline Ran runProgram(const QString& program, const QStringList& args,
+    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    Ran r;
+    if (!p.waitForStarted() || !p.waitForFinished(120000))
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace testutil
