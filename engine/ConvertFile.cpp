@@ -58,12 +58,19 @@ FileResult ConvertFile(const RunSettings& s, const QString& sourceName, ImageKit
     const bool isBmp = ending == QLatin1String(".bmp");
 
     ScopedImage source(kit);
-    if (isJpeg)
+    QString why;
+    if (s.modernSources)
+        // By content: a file whose name lies is read as what it is, or fails with the reason.
+        source.reset(kit.IKPictureFileLoad(
+            sourcePath, DecodeHintFor(s), qRgb(s.backRed, s.backGreen, s.backBlue), &why));
+    else if (isJpeg)
         source.reset(kit.IKJpegFileLoad(sourcePath, DecodeHintFor(s)));
     else if (isBmp)
         source.reset(kit.IKBmpFileLoad(sourcePath));
     if (!source)
-        return failed(FileOutcome::Unreadable, QStringLiteral("読み込めません"));
+        return failed(FileOutcome::Unreadable,
+            why.isEmpty() ? QStringLiteral("読み込めません")
+                          : QStringLiteral("読み込めません (%1)").arg(why));
 
     const ResizeSettings fit = s.resize();
     ScopedImage result(kit);
@@ -79,7 +86,7 @@ FileResult ConvertFile(const RunSettings& s, const QString& sourceName, ImageKit
         return failed(FileOutcome::NotComposed, QStringLiteral("画像を作成できません"));
 
     // The date comes from the EXIF kept with the decode; a BMP source has none.
-    if (s.isTimeStamp && isJpeg) {
+    if (s.isTimeStamp && (isJpeg || s.modernSources)) {
         ExifInfo exif;
         if (kit.IKImageExifInfo(source.get(), exif))
             DrawDateStamp(kit, result.get(), exif, s.stamp);

@@ -79,6 +79,7 @@ RunSettings RunSettings::fromSettings(const Settings& s, const QString& programF
     r.inportFolder = s.kihon.InportFolder;
     r.exportFolder = s.kihon.ExportFolder;
     r.overWrite = s.kihon.OverWrite == 1;
+    r.modernSources = s.mivora.ModernSources == 1;
     return r;
 }
 

@@ -41,6 +41,7 @@ struct RunSettings {
     QString inportFolder;
     QString exportFolder;
     bool overWrite = false; // OverWrite ticked (state exactly 1)
+    bool modernSources = false; // [Mivora] ModernSources: more source kinds, colour profiles honoured
 
     static RunSettings fromSettings(const Settings& settings, const QString& programFolder);
 

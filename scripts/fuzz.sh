@@ -21,7 +21,8 @@ export ASAN_OPTIONS=quarantine_size_mb=64
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export QT_QPA_PLATFORM=offscreen
-TARGETS=(fuzz_ini fuzz_convert_jpg fuzz_convert_bmp fuzz_dateformat)
+TARGETS=(fuzz_ini fuzz_convert_jpg fuzz_convert_bmp fuzz_dateformat
+  fuzz_convert_png fuzz_convert_tiff fuzz_convert_webp fuzz_convert_heif)
 WORK="$BUILD_DIR/fuzz-work"
 failed=0
 
@@ -37,7 +38,7 @@ for t in "${TARGETS[@]}"; do
     failed=1
   fi
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
-  printf '%-18s %10s executions in %ss  %s\n' "$t" "$execs" "$SECS" "$result"
+  printf '%-18s %10s executions in %ss (%s/s)  %s\n' "$t" "$execs" "$SECS" "$((execs / SECS))" "$result"
   if [ "$result" != ok ]; then
     grep -E 'ERROR|SUMMARY|invariant|Test unit written' "$log" | head -20 || true
     echo "  full log: $log; reproduce: $BUILD_DIR/bin/$t <the unit named above>"

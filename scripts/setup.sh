@@ -6,6 +6,8 @@ PKGS=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6opengl6-dev libgl-dev
   libjpeg62-turbo-dev libtiff-dev libgif-dev libexif-dev libimagequant-dev libpng-dev
+  libheif-dev libwebp-dev liblcms2-dev
+  libheif-examples webp liblcms2-utils libimage-exiftool-perl
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
   xvfb xauth imagemagick
   clang libclang-rt-14-dev

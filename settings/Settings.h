@@ -60,6 +60,11 @@ struct Settings {
         int IsSharp = 0;        // flag
         int Sharp = 10;         // 0..100
     } other;
+
+    // Keys of our own, after the six sections above.
+    struct Mivora {
+        int ModernSources = 0;  // flag: also read HEIC/HEIF/AVIF/WebP/PNG/TIFF, colour profiles to sRGB
+    } mivora;
 };
 
 // The eight offered date patterns, in list order; the first is the default.

@@ -99,6 +99,9 @@ std::vector<SettingsField> makeFields()
                  [](Settings& s) { return &s.other.IsSharp; }, nullptr, nullptr, nullptr, nullptr, code(38)});
     f.push_back({"Other", "Sharp", FieldKind::Integer, 0, 100, 10, 0,
                  [](Settings& s) { return &s.other.Sharp; }, nullptr, nullptr, nullptr, nullptr, code(39)});
+    // Our own keys: a missing key reads as 0, the behaviour of a preset written before them.
+    f.push_back({"Mivora", "ModernSources", FieldKind::Flag, 0, 1, 0, 0,
+                 [](Settings& s) { return &s.mivora.ModernSources; }, nullptr, nullptr, nullptr, nullptr, code(40)});
     return f;
 }
 

@@ -35,18 +35,18 @@ struct SettingsField {
     bool* (*boolRef)(Settings&);
     double* (*doubleRef)(Settings&);
     const char* constant;  // for Constant
-    int errorCode;         // reported when this key stops a load (unique per key): 1001..1039
+    int errorCode;         // reported when this key stops a load (unique per key): 1001..1040
 };
 
-// The 39 keys in file order.
+// The 39 keys in file order, then our own ([Mivora]).
 const std::vector<SettingsField>& settingsFields();
 
 // The field for section/key (ASCII case-insensitive), or nullptr.
 const SettingsField* findSettingsField(const char* section, const char* key);
 
 // Error codes of a save that stops at this key (docs/PRESETS.md):
-// 2001..2039: the value cannot be stored in a preset (a line break, a character code page 932
-// cannot hold, a point size with no integer form); 3001..3039: writing the key failed (the
+// 2001..2040: the value cannot be stored in a preset (a line break, a character code page 932
+// cannot hold, a point size with no integer form); 3001..3040: writing the key failed (the
 // folder does not exist or cannot be written, the disk is full).
 int unstorableValueErrorCode(const SettingsField& field);
 int writeFailedErrorCode(const SettingsField& field);

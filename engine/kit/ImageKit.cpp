@@ -3,14 +3,21 @@
 #include "AreaReducer.h"
 #include "BmpCodec.h"
 #include "GifCodec.h"
+#include "HeifDecoder.h"
+#include "IccConverter.h"
 #include "JpegCodec.h"
 #include "PngCodec.h"
+#include "PngDecoder.h"
 #include "SharpenFilter.h"
+#include "SourceSniffer.h"
 #include "TextRenderer.h"
 #include "TiffCodec.h"
+#include "TiffDecoder.h"
+#include "WebpDecoder.h"
 #include "platform/AtomicFileWriter.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -55,6 +62,7 @@ struct ImageKit::Table {
     mutable std::mutex mutex;
     std::unordered_map<ImageHandle, Entry> entries;
     ImageHandle lastId = 0;
+    std::atomic<qint64> maxBytes { ImageKit::kMaxDecodedBytes };
 
     ImageHandle add(Entry e)
     {
@@ -104,7 +112,7 @@ ImageKit::~ImageKit() = default;
 
 ImageHandle ImageKit::IKJpegFileLoad(const QString& path, JpegLoadHint hint)
 {
-    DecodedJpeg j = decodeJpegFile(path, hint, kMaxDecodedBytes);
+    DecodedJpeg j = decodeJpegFile(path, hint, d->maxBytes);
     if (j.pixels.isNull())
         return 0;
     return d->add(Entry { std::move(j.pixels), j.fullWidth, j.fullHeight, j.hasExif, j.exif });
@@ -112,7 +120,75 @@ ImageHandle ImageKit::IKJpegFileLoad(const QString& path, JpegLoadHint hint)
 
 ImageHandle ImageKit::IKBmpFileLoad(const QString& path)
 {
-    return d->add(decodeBmpFile(path, kMaxDecodedBytes));
+    return d->add(decodeBmpFile(path, d->maxBytes));
+}
+
+namespace
+{
+
+DecodedPicture decodeByContent(const QString& path, const DecodeRequest& request)
+{
+    switch (sniffSourceFile(path)) {
+    case SourceKind::Jpeg: {
+        DecodedJpeg j = decodeJpegFile(path, request.hint, request.maxBytes);
+        DecodedPicture p;
+        p.pixels = std::move(j.pixels);
+        p.fullWidth = j.fullWidth;
+        p.fullHeight = j.fullHeight;
+        p.hasExif = j.hasExif;
+        p.exif = j.exif;
+        p.icc = std::move(j.icc);
+        if (p.pixels.isNull())
+            p.error = QStringLiteral("not a readable JPEG");
+        return p;
+    }
+    case SourceKind::Bmp: {
+        DecodedPicture p;
+        p.pixels = decodeBmpFile(path, request.maxBytes);
+        if (p.pixels.isNull())
+            p.error = QStringLiteral("not a readable BMP");
+        return p;
+    }
+    case SourceKind::Png:
+        return decodePngFile(path, request);
+    case SourceKind::Tiff:
+        return decodeTiffFile(path, request);
+    case SourceKind::Webp:
+        return decodeWebpFile(path, request);
+    case SourceKind::Heif:
+        return decodeHeifFile(path, request);
+    case SourceKind::Unknown:
+        break;
+    }
+    DecodedPicture p;
+    p.error = QStringLiteral("unknown file format");
+    return p;
+}
+
+} // namespace
+
+ImageHandle ImageKit::IKPictureFileLoad(
+    const QString& path, JpegLoadHint hint, QRgb background, QString* error)
+{
+    DecodeRequest request;
+    request.hint = std::move(hint);
+    request.background = background;
+    request.maxBytes = d->maxBytes;
+    DecodedPicture p = decodeByContent(path, request);
+    if (p.pixels.isNull() || p.pixels.format() != QImage::Format_RGB32) {
+        if (error)
+            *error = p.error.isEmpty() ? QStringLiteral("cannot decode") : p.error;
+        return 0;
+    }
+    // At the reduced size: the conversion costs what the output costs.
+    if (!p.icc.isEmpty())
+        convertRgbToSrgb(p.pixels, p.icc);
+    return d->add(Entry { std::move(p.pixels), p.fullWidth, p.fullHeight, p.hasExif, p.exif });
+}
+
+void ImageKit::setDecodeLimit(qint64 bytes)
+{
+    d->maxBytes = std::min(bytes, kMaxDecodedBytes);
 }
 
 ImageHandle ImageKit::IKCreateImage(int w, int h, int r, int g, int b)

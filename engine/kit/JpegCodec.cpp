@@ -167,10 +167,17 @@ bool runDecode(DecodeJob* job, std::FILE* file, JpegLoadHint hint, qint64 maxByt
     jpeg_create_decompress(&cinfo);
     jpeg_stdio_src(&cinfo, file);
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
 
     DecodedJpeg& r = job->result;
     r.hasExif = exifFromMarkers(&cinfo, r.exif);
+    JOCTET* icc = nullptr;
+    unsigned int iccSize = 0;
+    if (jpeg_read_icc_profile(&cinfo, &icc, &iccSize) && icc) {
+        r.icc = QByteArray(reinterpret_cast<const char*>(icc), qsizetype(iccSize));
+        std::free(icc);
+    }
     const int orientation = r.hasExif ? r.exif.orientation : 1;
     const int storedW = int(cinfo.image_width), storedH = int(cinfo.image_height);
     // Refuse forged or absurd headers before libjpeg or we allocate anything for the pixels.

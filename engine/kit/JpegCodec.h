@@ -13,6 +13,7 @@ struct DecodedJpeg {
     int fullHeight = 0;
     bool hasExif = false;
     ExifInfo exif;
+    QByteArray icc; // the ICC profile of the APP2 chain; empty when none
 };
 
 // Decodes with libjpeg; null pixels when the file cannot be read, is not a JPEG, or its full

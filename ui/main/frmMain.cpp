@@ -11,6 +11,7 @@
 #include "ui/main/BackgroundPage.h"
 #include "ui/main/ControlHelpers.h"
 #include "ui/main/DateStampPage.h"
+#include "ui/main/ExtensionsPage.h"
 #include "ui/main/FramePage.h"
 #include "ui/main/OtherPage.h"
 #include "ui/main/PresetCommands.h"
@@ -115,9 +116,10 @@ void frmMain::buildUi()
     folders->setColumnStretch(1, 1);
 
     auto* memo = new QHBoxLayout;
-    const char16_t* memos[] = { u"［入力］", u"JPEG(..jpg/.jpeg)", u"BMP(.bmp)", u"Exif(..jpg/.jpeg)" };
-    for (int i = 0; i < 4; ++i)
-        memo->addWidget(makeLabel(QStringLiteral("lblMemo_%1").arg(i), QString::fromUtf16(memos[i])));
+    memo->addWidget(makeLabel(QStringLiteral("lblMemo_0"), QStringLiteral("［入力］")));
+    // As many labels as the longest memo; updateInputMemo fills and shows those in use.
+    for (int i = 1; i <= ExtensionsPage::inputMemo(true).size(); ++i)
+        memo->addWidget(makeLabel(QStringLiteral("lblMemo_%1").arg(i), QString()));
     memo->addStretch(1);
 
     // The five pages.
@@ -128,11 +130,15 @@ void frmMain::buildUi()
     m_pageStamp = new DateStampPage(m_settings, m_ctx);
     m_pageFrame = new FramePage(m_settings, m_ctx);
     m_pageOther = new OtherPage(m_settings);
+    m_pageExtensions = new ExtensionsPage(m_settings);
     m_tabs->addTab(m_pageSize, QStringLiteral("出力画像形式"));
     m_tabs->addTab(m_pageBack, QStringLiteral("背景"));
     m_tabs->addTab(m_pageStamp, QStringLiteral("タイムスタンプ"));
     m_tabs->addTab(m_pageFrame, QStringLiteral("フレーム画像"));
     m_tabs->addTab(m_pageOther, QStringLiteral("その他"));
+    m_tabs->addTab(m_pageExtensions, QStringLiteral("拡張"));
+    connect(m_pageExtensions, &ExtensionsPage::sourcesChanged, this, &frmMain::updateInputMemo);
+    updateInputMemo();
     for (int i = 0; i < m_tabs->count(); ++i)
         paintBackground(m_tabs->widget(i), kWindowColor);
 
@@ -262,7 +268,16 @@ void frmMain::applyField(const SettingsField& f)
         return;
     }
     m_pageSize->applyField(f) || m_pageBack->applyField(f) || m_pageStamp->applyField(f)
-        || m_pageFrame->applyField(f) || m_pageOther->applyField(f);
+        || m_pageFrame->applyField(f) || m_pageOther->applyField(f) || m_pageExtensions->applyField(f);
+}
+
+void frmMain::updateInputMemo()
+{
+    const QStringList texts = ExtensionsPage::inputMemo(m_settings.mivora.ModernSources != 0);
+    for (int i = 1; QLabel* l = findChild<QLabel*>(QStringLiteral("lblMemo_%1").arg(i)); ++i) {
+        l->setText(texts.value(i - 1));
+        l->setVisible(i <= texts.size());
+    }
 }
 
 void frmMain::chooseFolder(QLineEdit* field, const QString& caption, const QString& title)
