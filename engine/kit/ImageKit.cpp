@@ -172,6 +172,7 @@ ImageHandle ImageKit::IKPictureFileLoad(
 {
     DecodeRequest request;
     request.hint = std::move(hint);
+    request.hint.colourManaged = true;
     request.background = background;
     request.maxBytes = d->maxBytes;
     DecodedPicture p = decodeByContent(path, request);

@@ -47,6 +47,9 @@ struct JpegLoadHint {
     int minHeight = 0;
     std::function<QSize(int uprightWidth, int uprightHeight)> minSizeFor;
     bool reduceToMinSize = false;
+    // A CMYK JPEG with an ICC profile goes through the profile (lcms2) instead of the plain
+    // formula. IKPictureFileLoad sets it; IKJpegFileLoad keeps the formula.
+    bool colourManaged = false;
 };
 
 // Inclusive crop rectangle, as the resize geometry computes it.

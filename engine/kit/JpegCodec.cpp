@@ -2,6 +2,7 @@
 
 #include "AreaReducer.h"
 #include "ExifReader.h"
+#include "IccConverter.h"
 #include "JpegScale.h"
 #include "Orientation.h"
 
@@ -95,7 +96,18 @@ struct DecodeJob {
     std::unique_ptr<AreaReducer> reducer; // set when the rows are averaged down as they come
     QByteArray rows; // decoded rows on their way into the reducer
     bool started = false;
+    bool rawCmyk = false; // CMYK samples kept as they are, for the profile to convert afterwards
 };
+
+// One decoded CMYK row into the RGB32 buffer: as stored when its profile converts it later,
+// else through the plain formula.
+void takeCmykRow(const DecodeJob* job, const JSAMPLE* in, uchar* out, int width)
+{
+    if (job->rawCmyk)
+        std::memcpy(out, in, size_t(width) * 4);
+    else
+        cmykRowToRgb32(in, reinterpret_cast<QRgb*>(out), width, job->cinfo.saw_Adobe_marker);
+}
 
 void feedGreyRows(AreaReducer& reducer, QByteArray& row, int width)
 {
@@ -136,7 +148,7 @@ bool decodeThroughReducer(DecodeJob* job, bool cmyk)
         for (int i = 0; i < got; ++i) {
             uchar* rgb = reinterpret_cast<uchar*>(job->rows.data()) + qsizetype(i) * bytesPerRow;
             if (cmyk)
-                cmykRowToRgb32(rows[i], reinterpret_cast<QRgb*>(rgb), width, cinfo.saw_Adobe_marker);
+                takeCmykRow(job, rows[i], rgb, width);
             reducer.addRow(rgb);
         }
     }
@@ -193,6 +205,7 @@ bool runDecode(DecodeJob* job, std::FILE* file, JpegLoadHint hint, qint64 maxByt
     cinfo.scale_num = unsigned(chooseJpegScaleNum(storedW, storedH, orientation, need.width(), need.height()));
     cinfo.scale_denom = 8;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    job->rawCmyk = cmyk && hint.colourManaged && !r.icc.isEmpty();
     // libjpeg-turbo writes straight into QImage's RGB32 layout (BGRX in memory on little endian).
     cinfo.out_color_space = cmyk ? JCS_CMYK : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB);
     jpeg_calc_output_dimensions(&cinfo);
@@ -223,8 +236,7 @@ bool runDecode(DecodeJob* job, std::FILE* file, JpegLoadHint hint, qint64 maxByt
             JSAMPROW row = reinterpret_cast<JSAMPROW>(job->cmykRow.data());
             if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
                 break;
-            cmykRowToRgb32(
-                row, reinterpret_cast<QRgb*>(r.pixels.scanLine(y)), r.pixels.width(), cinfo.saw_Adobe_marker);
+            takeCmykRow(job, row, r.pixels.scanLine(y), r.pixels.width());
         } else {
             JSAMPROW row = r.pixels.scanLine(y);
             if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
@@ -252,6 +264,17 @@ DecodedJpeg decodeJpegFile(const QString& path, JpegLoadHint hint, qint64 maxByt
     if (!ok || job->result.pixels.isNull())
         return {};
     DecodedJpeg r = std::move(job->result);
+    if (job->rawCmyk) {
+        // Converted here, at the reduced size, because the pixels are not RGB yet.
+        const bool inverted = job->cinfo.saw_Adobe_marker;
+        if (!convertCmykToSrgb(r.pixels, r.icc, inverted)) {
+            for (int y = 0; y < r.pixels.height(); ++y) {
+                uchar* row = r.pixels.scanLine(y);
+                cmykRowToRgb32(row, reinterpret_cast<QRgb*>(row), r.pixels.width(), inverted);
+            }
+        }
+        r.icc.clear();
+    }
     if (r.hasExif && r.exif.orientation != 1)
         r.pixels = applyExifOrientation(r.pixels, r.exif.orientation);
     return r;

@@ -246,6 +246,7 @@ private slots:
     void profileToSrgb();
     void nclxToSrgb();
     void unprofiledStaysAsItIs();
+    void cmykJpegThroughItsProfile();
 
 private:
     // tificc's sRGB rendering of `pixels` tagged with the profile (relative colorimetric + BPC).
@@ -372,6 +373,41 @@ void tst_KitColour::unprofiledStaysAsItIs()
     QVERIFY(h);
     QCOMPARE(m_kit.toQImage(h).convertToFormat(QImage::Format_RGB32), patches());
     m_kit.IKFreeMemory(h);
+}
+
+void tst_KitColour::cmykJpegThroughItsProfile()
+{
+    // A CMYK JPEG carrying a SWOP profile of 187 KB (an APP2 chain of three segments), made by
+    // ImageMagick; the reference is lcms2's jpgicc with the same intent (perceptual: the
+    // profile has a perceptual table), written at quality 100.
+    const QString gs = QStringLiteral("/usr/share/color/icc/ghostscript/");
+    if (QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("jpgicc")).isEmpty()
+        || !QFile::exists(gs + "default_cmyk.icc") || !QFile::exists(gs + "srgb.icc"))
+        QSKIP("ImageMagick, jpgicc or Ghostscript's ICC profiles are not installed");
+    const QString rgb = m_dir.filePath(QStringLiteral("cmyk_src.png"));
+    const QString cmyk = m_dir.filePath(QStringLiteral("cmyk.jpg"));
+    const QString ref = m_dir.filePath(QStringLiteral("cmyk_ref.jpg"));
+    QVERIFY(patches().scaled(64, 16).save(rgb));
+    QCOMPARE(tool(QStringLiteral("convert"),
+                 { rgb, "-profile", gs + "srgb.icc", "-profile", gs + "default_cmyk.icc", "-quality", "95",
+                     cmyk }),
+        0);
+    QCOMPARE(tool(QStringLiteral("jpgicc"), { "-t0", "-q100", cmyk, ref }), 0);
+    const QImage expected = QImage(ref).convertToFormat(QImage::Format_RGB32);
+    const ImageHandle h = m_kit.IKPictureFileLoad(cmyk);
+    QVERIFY(h);
+    const DeltaE d = deltaE00(m_kit.toQImage(h), expected);
+    qInfo("CMYK JPEG with SWOP profile: ΔE00 max %.2f, mean %.2f against jpgicc", d.max, d.mean);
+    QVERIFY2(d.max <= 2.0, qPrintable(QStringLiteral("ΔE00 max %1").arg(d.max)));
+    // The plain formula (the path without ModernSources) is visibly off.
+    const ImageHandle plain = m_kit.IKJpegFileLoad(cmyk);
+    QVERIFY(plain);
+    const DeltaE off = deltaE00(m_kit.toQImage(plain), expected);
+    qInfo("  by the plain formula: ΔE00 max %.2f, mean %.2f", off.max, off.mean);
+    QVERIFY(off.max > 3.0);
+    m_kit.IKFreeMemory(h);
+    m_kit.IKFreeMemory(plain);
 }
 
 QTEST_GUILESS_MAIN(tst_KitColour)
