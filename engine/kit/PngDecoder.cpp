@@ -24,6 +24,7 @@ struct PngJob {
     QImage stored; // the whole picture, when it is not reduced row by row
     std::unique_ptr<AreaReducer> reducer;
     std::vector<png_byte> row;
+    std::vector<png_bytep> rowPointers; // here, not on the stack: png_longjmp skips destructors
 
     ~PngJob()
     {
@@ -66,7 +67,8 @@ void readIcc(png_structp png, png_infop info, QByteArray& icc)
         icc = QByteArray(reinterpret_cast<const char*>(profile), qsizetype(length));
 }
 
-// Everything that may longjmp runs here; the job holds all state the error path needs.
+// Everything that may longjmp runs here; the job holds all state the error path needs, and no
+// local with a destructor lives across a libpng call.
 bool runDecode(PngJob* job, const DecodeRequest& request)
 {
     png_structp png = job->png;
@@ -120,10 +122,10 @@ bool runDecode(PngJob* job, const DecodeRequest& request)
         job->stored = QImage(int(w), int(h), QImage::Format_ARGB32);
         if (job->stored.isNull())
             return false;
-        std::vector<png_bytep> rows(h);
+        job->rowPointers.resize(h);
         for (png_uint_32 y = 0; y < h; ++y)
-            rows[y] = job->stored.scanLine(int(y));
-        png_read_image(png, rows.data());
+            job->rowPointers[y] = job->stored.scanLine(int(y));
+        png_read_image(png, job->rowPointers.data());
     }
     png_read_end(png, job->endInfo);
     // eXIf may follow the pixels.
