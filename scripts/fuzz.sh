@@ -30,7 +30,9 @@ for t in "${TARGETS[@]}"; do
   mkdir -p "$WORK/$t/corpus" "$WORK/$t/artifacts"
   log="$WORK/$t/fuzz.log"
   # New inputs go to the work corpus; the committed seeds are only read.
-  if "$BUILD_DIR/bin/$t" -max_total_time="$SECS" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  # With the harness's pixel cap no single allocation needs 512 MB: a larger one is a header
+  # believed without checking.
+  if "$BUILD_DIR/bin/$t" -max_total_time="$SECS" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$WORK/$t/artifacts/" "$WORK/$t/corpus" "tests/fuzz/corpus/$t" >"$log" 2>&1; then
     result=ok
   else
@@ -50,7 +52,7 @@ replay() {
   local t=$1
   shift
   [ $# -gt 0 ] || return 0
-  if "$BUILD_DIR/bin/$t" -rss_limit_mb=2048 -timeout=10 "$@" >"$WORK/$t/replay.log" 2>&1; then
+  if "$BUILD_DIR/bin/$t" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 "$@" >"$WORK/$t/replay.log" 2>&1; then
     printf '%-18s replayed %d inputs: ok\n' "$t" "$#"
   else
     printf '%-18s replay FAILED (%s)\n' "$t" "$WORK/$t/replay.log"

@@ -5,7 +5,9 @@
 #include "ExifReader.h"
 
 #include <QFile>
+#include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <png.h>
@@ -13,6 +15,8 @@
 
 namespace
 {
+
+constexpr qint64 kMaxChunkBytes = 32 * 1024 * 1024;
 
 struct PngJob {
     png_structp png = nullptr;
@@ -33,6 +37,29 @@ struct PngJob {
             std::fclose(file);
     }
 };
+
+// libpng allocates a text or eXIf chunk at the length its header claims before reading it, so
+// a few bytes can ask for 2 GB. Every chunk must fit in what is left of the file.
+bool chunksFitFile(std::FILE* f)
+{
+    if (std::fseek(f, 0, SEEK_END) != 0)
+        return false;
+    const long long size = ftello(f);
+    long long pos = 8; // the signature
+    while (pos + 8 <= size) {
+        unsigned char head[8];
+        if (fseeko(f, pos, SEEK_SET) != 0 || std::fread(head, 1, 8, f) != 8)
+            return false;
+        const long long length = (static_cast<long long>(head[0]) << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
+        if (pos + 12 + length > size)
+            return false;
+        if (std::memcmp(head + 4, "IEND", 4) == 0)
+            break;
+        pos += 12 + length;
+    }
+    std::rewind(f);
+    return true;
+}
 
 void onError(png_structp png, png_const_charp message)
 {
@@ -77,6 +104,9 @@ bool runDecode(PngJob* job, const DecodeRequest& request)
         return false;
     png_init_io(png, job->file);
     png_set_user_limits(png, 0x7fffffff, 0x7fffffff); // our own byte limit decides, below
+    // A compressed chunk (iCCP, zTXt) may claim any size once inflated; real profiles and texts
+    // stay far below this.
+    png_set_chunk_malloc_max(png, png_alloc_size_t(std::min<qint64>(request.maxBytes, kMaxChunkBytes)));
     png_read_info(png, info);
 
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
@@ -143,6 +173,11 @@ DecodedPicture decodePngFile(const QString& path, const DecodeRequest& request)
     if (!job->file) {
         DecodedPicture failed;
         failed.error = QStringLiteral("cannot open");
+        return failed;
+    }
+    if (!chunksFitFile(job->file)) {
+        DecodedPicture failed;
+        failed.error = QStringLiteral("a chunk is longer than the file (truncated or corrupt)");
         return failed;
     }
     job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job.get(), onError, onWarning);
