@@ -4,7 +4,8 @@
     bench/sources.py [--count 12] [--reps 3] [--cli PATH] [--sets heic,webp,png,p3,srgb]
 
 From the 12 MP corpus of bench/run.py (photo-like JPEGs made by make_corpus) it makes, once,
-into bench/work/sources/: a HEIC set (heif-enc quality 50), a WebP set (cwebp quality 80), a
+into bench/work/sources/: a HEIC set (heif-enc quality 50, x265 preset
+ultrafast so the set is made in minutes), a WebP set (cwebp quality 80), a
 PNG set, and the JPEG set with a Display P3 profile embedded (made by make_profile with lcms2)
 beside the same JPEGs without one. Each converter turns each set into 640x480 and 1920x1080
 JPEGs --reps times in rotating order; prints a Markdown table of median wall and CPU seconds
@@ -43,7 +44,7 @@ def make_set(kind, corpus, count):
         out = os.path.join(folder, name + EXT[kind])
         bench.log(f"  {kind}: {out}")
         if kind == "heic":
-            bench.run(["heif-enc", "-q", "50", "-o", out, jpg], stdout=subprocess.DEVNULL)
+            bench.run(["heif-enc", "-q", "50", "-p", "preset=ultrafast", "-o", out, jpg], stdout=subprocess.DEVNULL)
         elif kind == "webp":
             bench.run(["cwebp", "-quiet", "-q", "80", jpg, "-o", out])
         elif kind == "png":
