@@ -168,7 +168,7 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
         return r;
     }
     const bool premultiplied = alpha && heif_image_handle_is_premultiplied_alpha(handle.get());
-    for (int y = 0; y < stored.height(); ++y)
+    for (int y = 0; alpha && y < stored.height(); ++y)
         flattenRow(
             reinterpret_cast<QRgb*>(stored.scanLine(y)), stored.width(), request.background, premultiplied);
     stored.reinterpretAsFormat(QImage::Format_RGB32);

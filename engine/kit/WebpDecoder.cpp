@@ -133,7 +133,9 @@ DecodedPicture decodeWebpFile(const QString& path, const DecodeRequest& request)
             r.error = QStringLiteral("WebP decode failed");
         return r;
     }
-    for (int y = 0; y < stored.height(); ++y)
+    // Without an alpha channel every pixel comes out opaque: nothing to lay over the background.
+    const bool alpha = (flags & ALPHA_FLAG) || animated;
+    for (int y = 0; alpha && y < stored.height(); ++y)
         flattenRow(reinterpret_cast<QRgb*>(stored.scanLine(y)), stored.width(), request.background, false);
     stored.reinterpretAsFormat(QImage::Format_RGB32);
     // A still picture came out at the target already; an animation's canvas is reduced here.
