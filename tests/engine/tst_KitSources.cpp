@@ -487,14 +487,18 @@ void tst_KitSources::heifOrientationFromIrotOnly()
     // The HEIC holds the JPEG's stored pixels. With irot/imir they are turned as the JPEG's EXIF
     // turns them; the Exif item says the same orientation and must not turn them again.
     // Without irot, the Exif item alone must not turn them at all.
-    const QImage stored = storedPixels(jpeg);
+    // A third of the size keeps sixteen HEVC encodes quick; turns and a 3 x 3 average commute.
+    const QImage full = storedPixels(jpeg);
+    const QImage stored = full.scaled(full.size() / 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QString path = m_dir.filePath(QStringLiteral("l%1%2.heic").arg(orientation).arg(irot ? "r" : "e"));
     QVERIFY(writeHeif(path, stored, false, irot ? orientation : 1, orientation));
     const ImageHandle h = m_kit.IKPictureFileLoad(path);
     QVERIFY(h);
-    const ImageHandle upright = irot ? m_kit.IKJpegFileLoad(jpeg) : m_kit.adopt(stored);
+    const ImageHandle upright = irot ? m_kit.IKJpegFileLoad(jpeg) : m_kit.adopt(full);
     QVERIFY(upright);
-    const double d = meanDifference(m_kit.toQImage(h), m_kit.toQImage(upright));
+    const QImage expected = m_kit.toQImage(upright);
+    const double d = meanDifference(m_kit.toQImage(h),
+        expected.scaled(expected.size() / 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     QVERIFY2(d < 4.0, qPrintable(QStringLiteral("mean difference %1").arg(d)));
     ExifInfo exif;
     QVERIFY(m_kit.IKImageExifInfo(h, exif));
