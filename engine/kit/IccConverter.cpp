@@ -30,9 +30,11 @@ Transform transformFor(const QByteArray& icc, cmsUInt32Number inputFormat)
     cmsHPROFILE in = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
     if (!in)
         return {};
-    const cmsColorSpaceSignature space = cmsGetColorSpace(in);
-    const bool wanted
-        = T_COLORSPACE(inputFormat) == PT_CMYK ? space == cmsSigCmykData : space == cmsSigRgbData;
+    // As a number: a profile may name any colour space, and a value outside lcms2's enum must
+    // not be held in the enum type.
+    const cmsUInt32Number space = cmsGetColorSpace(in);
+    const bool wanted = T_COLORSPACE(inputFormat) == PT_CMYK ? space == cmsUInt32Number(cmsSigCmykData)
+                                                             : space == cmsUInt32Number(cmsSigRgbData);
     Transform t;
     if (wanted) {
         cmsHPROFILE srgb = cmsCreate_sRGBProfile();

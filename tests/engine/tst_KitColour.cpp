@@ -246,6 +246,7 @@ private slots:
     void profileToSrgb();
     void nclxToSrgb();
     void unprofiledStaysAsItIs();
+    void profileOfUnknownSpaceIsIgnored();
     void cmykJpegThroughItsProfile();
 
 private:
@@ -369,6 +370,20 @@ void tst_KitColour::unprofiledStaysAsItIs()
     // No profile: taken as sRGB, the pixels come through unchanged.
     const QString path = m_dir.filePath(QStringLiteral("plain.tif"));
     QVERIFY(writeTiff(path, patches(), {}));
+    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    QVERIFY(h);
+    QCOMPARE(m_kit.toQImage(h).convertToFormat(QImage::Format_RGB32), patches());
+    m_kit.IKFreeMemory(h);
+}
+
+void tst_KitColour::profileOfUnknownSpaceIsIgnored()
+{
+    // A profile whose colour space is no known signature (found by fuzzing): the pixels stay
+    // as they are, and the signature is never held in lcms2's enum (undefined behaviour).
+    QByteArray icc = makeProfile(kP3);
+    icc.replace(16, 4, QByteArray("\xAE\xB4\x00\x17", 4));
+    const QString path = m_dir.filePath(QStringLiteral("oddspace.tif"));
+    QVERIFY(writeTiff(path, patches(), icc));
     const ImageHandle h = m_kit.IKPictureFileLoad(path);
     QVERIFY(h);
     QCOMPARE(m_kit.toQImage(h).convertToFormat(QImage::Format_RGB32), patches());
