@@ -127,10 +127,13 @@ void CliReporter::summary(const BatchSummary& s, const QString& exportFolder)
     print(text);
 }
 
-void CliReporter::dryRun(const QList<PlannedFile>& plan, const QString& exportFolder)
+void CliReporter::dryRun(
+    const QList<PlannedFile>& plan, const QString& exportFolder, const QStringList& kinds)
 {
     // The list is what --dry-run was asked for, so --quiet does not hide it.
     QString text = QCoreApplication::translate("CliReporter", "変換はしません (--dry-run)。出力先: %1\n").arg(exportFolder);
+    if (!kinds.isEmpty())
+        text += QCoreApplication::translate("CliReporter", "読み込む種類: %1\n").arg(kinds.join(u' '));
     int writes = 0;
     for (const PlannedFile& f : plan) {
         text += f.sourceName;

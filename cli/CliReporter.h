@@ -18,7 +18,8 @@ public:
     void fileFinished(const BatchFileReport& r);
     void noFiles();
     void summary(const BatchSummary& s, const QString& exportFolder);
-    void dryRun(const QList<PlannedFile>& plan, const QString& exportFolder);
+    // kinds: the wildcards the source list was made of ("*.jpg", ...), listed first.
+    void dryRun(const QList<PlannedFile>& plan, const QString& exportFolder, const QStringList& kinds = {});
 
     // The reason of a failed file, also when the step gave none.
     static QString reasonText(FileOutcome outcome, const QString& reason);

@@ -130,7 +130,8 @@ int main(int argc, char** argv)
     }
     if (options.dryRun) {
         const RunSettings rs = RunSettings::fromSettings(settings, programFolder());
-        reporter.dryRun(planDryRun(rs, run.sources()), settings.kihon.ExportFolder);
+        reporter.dryRun(planDryRun(rs, run.sources()), settings.kihon.ExportFolder,
+            SourceFileList::patterns(rs.modernSources));
         return kExitOk;
     }
 

@@ -44,7 +44,8 @@ int BatchRun::jobs() const
 
 int BatchRun::prepare()
 {
-    m_sources = SourceFileList::buildForFolder(m_settings.kihon.InportFolder);
+    m_sources
+        = SourceFileList::buildForFolder(m_settings.kihon.InportFolder, m_settings.mivora.ModernSources == 1);
     m_prepared = true;
     return m_sources.count();
 }

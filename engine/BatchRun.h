@@ -84,7 +84,8 @@ public:
     void setObserver(BatchObserver observer) { m_observer = std::move(observer); }
     void setOpenFolder(OpenFolderFn open) { m_openFolder = std::move(open); }
 
-    // Lists the source folder (*.jpg, then *.jpeg, then *.bmp) and returns the count. run()
+    // Lists the source folder (*.jpg, then *.jpeg, then *.bmp, then with ModernSources the
+    // newer kinds; see SourceFileList) and returns the count. run()
     // calls it when it has not been called; the window calls it first to decide on the
     // no-files message.
     int prepare();

@@ -92,7 +92,14 @@ FileResult convertOne(const RunSettings& s, const QString& sourceName, ImageKit&
     // Each step reads only the reason its own failure left.
     clearFailureReason();
     ScopedImage source(kit);
-    if (isJpeg)
+    if (s.modernSources) {
+        // By content: a file whose name lies is read as what it is, or fails with the reason.
+        QString why;
+        source.reset(kit.IKPictureFileLoad(
+            sourcePath, DecodeHintFor(s), qRgb(s.resize.red, s.resize.green, s.resize.blue), &why));
+        if (!source && !why.isEmpty())
+            setFailureReason(why);
+    } else if (isJpeg)
         source.reset(kit.IKJpegFileLoad(sourcePath, DecodeHintFor(s)));
     else if (isBmp)
         source.reset(kit.IKBmpFileLoad(sourcePath));
@@ -118,7 +125,7 @@ FileResult convertOne(const RunSettings& s, const QString& sourceName, ImageKit&
             withCause(QCoreApplication::translate("ConvertFile", "画像を作成できません")));
 
     // The date comes from the EXIF kept with the decode; a BMP source has none.
-    if (s.stamp.enabled && isJpeg) {
+    if (s.stamp.enabled && (isJpeg || s.modernSources)) {
         ExifInfo exif;
         if (kit.IKImageExifInfo(source.get(), exif))
             DrawDateStamp(kit, result.get(), exif, s.stamp.look);

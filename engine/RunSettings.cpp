@@ -28,6 +28,7 @@ RunSettings RunSettings::fromSettings(const Settings& s, const QString& programF
 {
     RunSettings r;
     r.inportFolder = s.kihon.InportFolder;
+    r.modernSources = s.mivora.ModernSources == 1;
 
     ResizeSettings& fit = r.resize;
     fit.W = s.kihon.NewWidth;

@@ -35,6 +35,7 @@ struct FinishRunSettings {
 
 struct RunSettings {
     QString inportFolder;
+    bool modernSources = false; // [Mivora] ModernSources: more source kinds, colour profiles honoured
     ResizeSettings resize; // W x H of the record (the frame-size mode replaces them per file)
     OutputOptions output;
     StampRunSettings stamp;

@@ -20,11 +20,20 @@ QString SourceFileList::at(int position1Based) const
     return m_names.at(position1Based - 1);
 }
 
-SourceFileList SourceFileList::buildForFolder(const QString& folder)
+QStringList SourceFileList::patterns(bool modernSources)
+{
+    QStringList p { QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.bmp") };
+    if (modernSources)
+        p << QStringLiteral("*.heic") << QStringLiteral("*.heif") << QStringLiteral("*.avif")
+          << QStringLiteral("*.webp") << QStringLiteral("*.png") << QStringLiteral("*.tif")
+          << QStringLiteral("*.tiff");
+    return p;
+}
+
+SourceFileList SourceFileList::buildForFolder(const QString& folder, bool modernSources)
 {
     SourceFileList list;
-    list.AppendFileList(true, folder + QStringLiteral("/*.jpg"));
-    list.AppendFileList(false, folder + QStringLiteral("/*.jpeg"));
-    list.AppendFileList(false, folder + QStringLiteral("/*.bmp"));
+    for (const QString& pattern : patterns(modernSources))
+        list.AppendFileList(false, folder + QLatin1Char('/') + pattern);
     return list;
 }

@@ -17,9 +17,13 @@ public:
     QString at(int position1Based) const;
     void clear() { m_names.clear(); }
 
-    // The list of one run: the folder's *.jpg, then *.jpeg, then *.bmp files. The folder is
+    // The list of one run: the folder's *.jpg, then *.jpeg, then *.bmp files, and with
+    // modernSources then *.heic, *.heif, *.avif, *.webp, *.png, *.tif, *.tiff. The folder is
     // joined with "/" as typed; a trailing separator is harmless.
-    static SourceFileList buildForFolder(const QString& folder);
+    static SourceFileList buildForFolder(const QString& folder, bool modernSources = false);
+
+    // The wildcards of that list, in order ("*.jpg", ...).
+    static QStringList patterns(bool modernSources);
 
 private:
     QStringList m_names;

@@ -21,7 +21,8 @@ export ASAN_OPTIONS=quarantine_size_mb=64
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export QT_QPA_PLATFORM=offscreen
-TARGETS=(fuzz_ini fuzz_convert_jpg fuzz_convert_bmp fuzz_dateformat)
+TARGETS=(fuzz_ini fuzz_convert_jpg fuzz_convert_bmp fuzz_dateformat
+  fuzz_convert_png fuzz_convert_tiff fuzz_convert_webp fuzz_convert_heif)
 WORK="$BUILD_DIR/fuzz-work"
 failed=0
 
@@ -29,7 +30,9 @@ for t in "${TARGETS[@]}"; do
   mkdir -p "$WORK/$t/corpus" "$WORK/$t/artifacts"
   log="$WORK/$t/fuzz.log"
   # New inputs go to the work corpus; the committed seeds are only read.
-  if "$BUILD_DIR/bin/$t" -max_total_time="$SECS" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  # With the harness's pixel cap no single allocation needs 512 MB: a larger one is a header
+  # believed without checking.
+  if "$BUILD_DIR/bin/$t" -max_total_time="$SECS" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$WORK/$t/artifacts/" "$WORK/$t/corpus" "tests/fuzz/corpus/$t" >"$log" 2>&1; then
     result=ok
   else
@@ -37,7 +40,7 @@ for t in "${TARGETS[@]}"; do
     failed=1
   fi
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
-  printf '%-18s %10s executions in %ss  %s\n' "$t" "$execs" "$SECS" "$result"
+  printf '%-18s %10s executions in %ss (%s/s)  %s\n' "$t" "$execs" "$SECS" "$((execs / SECS))" "$result"
   if [ "$result" != ok ]; then
     grep -E 'ERROR|SUMMARY|invariant|Test unit written' "$log" | head -20 || true
     echo "  full log: $log; reproduce: $BUILD_DIR/bin/$t <the unit named above>"
@@ -49,7 +52,7 @@ replay() {
   local t=$1
   shift
   [ $# -gt 0 ] || return 0
-  if "$BUILD_DIR/bin/$t" -rss_limit_mb=2048 -timeout=10 "$@" >"$WORK/$t/replay.log" 2>&1; then
+  if "$BUILD_DIR/bin/$t" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 "$@" >"$WORK/$t/replay.log" 2>&1; then
     printf '%-18s replayed %d inputs: ok\n' "$t" "$#"
   else
     printf '%-18s replay FAILED (%s)\n' "$t" "$WORK/$t/replay.log"

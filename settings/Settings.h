@@ -63,6 +63,11 @@ struct Settings {
         int IsSharp;        // flag
         int Sharp;
     } other;
+
+    // Keys of our own, after the six sections above.
+    struct Mivora {
+        int ModernSources;  // flag: also read HEIC/HEIF/AVIF/WebP/PNG/TIFF, colour profiles to sRGB
+    } mivora;
 };
 
 // The eight offered date patterns, in list order; the first is the default.

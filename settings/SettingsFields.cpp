@@ -128,6 +128,9 @@ std::vector<SettingsField> makeFields()
     f.push_back(number(K::Sharp, "Other", "Sharp", FieldKind::Integer, 0, 100, 10,
         [](Settings& s) { return &s.other.Sharp; }));
 
+    // Our own keys: a missing key means the behaviour of a preset written before them.
+    f.push_back(flag(K::ModernSources, "Mivora", "ModernSources", 0, [](Settings& s) { return &s.mivora.ModernSources; }));
+
     for (size_t i = 0; i < f.size(); ++i)
         Q_ASSERT(static_cast<size_t>(f[i].id) == i); // settingsField() indexes by key
     return f;

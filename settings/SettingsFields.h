@@ -31,6 +31,8 @@ enum class SettingKey : int {
     IsTimeStamp, Format, FontName, FontBold, FontItalic, FontSize, FontColor, PosH, PosV, MarginH, MarginV,
     IsFrame, Frame, Trans, IsTrans, FrameRed, FrameGreen, FrameBlue, FrameSize,
     IsHokan, IsSharp, Sharp,
+    // Our own keys, section [Mivora]
+    ModernSources,
 };
 
 struct SettingsField {
@@ -55,7 +57,7 @@ struct SettingsField {
     bool required = false;
 };
 
-// Every key in file order.
+// Every key in file order: the six historical sections, then our own ([Mivora]).
 const std::vector<SettingsField>& settingsFields();
 
 // The row of a key.

@@ -365,6 +365,12 @@ Example:
         <translation>%2 of %1 files remain as output.
 </translation>
     </message>
+    <message>
+        <source>読み込む種類: %1
+</source>
+        <translation>Kinds read: %1
+</translation>
+    </message>
 </context>
 <context>
     <name>ConvertFile</name>
@@ -457,6 +463,25 @@ Example:
     </message>
 </context>
 <context>
+    <name>ExtensionsPage</name>
+    <message>
+        <source>変換元の画像</source>
+        <translation>Source pictures</translation>
+    </message>
+    <message>
+        <source>HEIC・HEIF・AVIF・WebP・PNG・TIFF も変換し、色を sRGB に合わせる</source>
+        <translation>Also convert HEIC, HEIF, AVIF, WebP, PNG and TIFF, with colours brought to sRGB</translation>
+    </message>
+    <message>
+        <source>※スマートフォンの写真 (HEIC)、Web の画像 (AVIF・WebP)、スクリーンショット (PNG)、スキャン画像 (TIFF) も読み込みます。埋め込まれた ICC プロファイル (Display P3、Adobe RGB など) の色は sRGB に変換し、透明な部分は背景色で塗ります。</source>
+        <translation>* Reads phone photos (HEIC), web pictures (AVIF, WebP), screenshots (PNG) and scans (TIFF) as well. Colours with an embedded ICC profile (Display P3, Adobe RGB, ...) are converted to sRGB; transparent parts are painted in the background colour.</translation>
+    </message>
+    <message>
+        <source>Exif(BMP以外)</source>
+        <translation>Exif (all but BMP)</translation>
+    </message>
+</context>
+<context>
     <name>FailureReason</name>
     <message>
         <source>大きすぎます: %1×%2 画素は上限の %3 を超えます</source>
@@ -538,6 +563,21 @@ Example:
     </message>
 </context>
 <context>
+    <name>HeifDecoder</name>
+    <message>
+        <source>ﾒﾓﾘが足りません</source>
+        <translation>out of memory</translation>
+    </message>
+    <message>
+        <source>大きすぎます (上限 1 GiB)</source>
+        <translation>too large (the limit is 1 GiB)</translation>
+    </message>
+    <message>
+        <source>復号結果の形式が想定外です</source>
+        <translation>unexpected decoded layout</translation>
+    </message>
+</context>
+<context>
     <name>ImageKit</name>
     <message>
         <source>大きさが不正です (%1×%2)</source>
@@ -586,6 +626,22 @@ Example:
     <message>
         <source>画像がありません</source>
         <translation>no picture</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙを開けません (%1)</source>
+        <translation>cannot open the file (%1)</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙが空です</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>読める画像形式ではありません</source>
+        <translation>not a picture format that can be read</translation>
+    </message>
+    <message>
+        <source>画像を復号できません</source>
+        <translation>cannot decode the picture</translation>
     </message>
 </context>
 <context>
@@ -659,6 +715,29 @@ Example:
     <message>
         <source>出力先ﾌｫﾙﾀﾞがありません: %1</source>
         <translation>the target folder does not exist: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PngDecoder</name>
+    <message>
+        <source>大きすぎます (上限 1 GiB)</source>
+        <translation>too large (the limit is 1 GiB)</translation>
+    </message>
+    <message>
+        <source>行の並びが想定外です</source>
+        <translation>unexpected row layout</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙを開けません</source>
+        <translation>cannot open the file</translation>
+    </message>
+    <message>
+        <source>ﾁｬﾝｸがﾌｧｲﾙより長くなっています (途中で切れているか壊れています)</source>
+        <translation>a chunk is longer than the file (truncated or corrupt)</translation>
+    </message>
+    <message>
+        <source>PNG として読めません</source>
+        <translation>not a readable PNG</translation>
     </message>
 </context>
 <context>
@@ -832,6 +911,48 @@ Starting with the shipped default settings. Presets and window positions cannot 
     </message>
 </context>
 <context>
+    <name>TiffDecoder</name>
+    <message>
+        <source>TIFF として読めません</source>
+        <translation>not a readable TIFF</translation>
+    </message>
+    <message>
+        <source>大きすぎます (上限 1 GiB)</source>
+        <translation>too large (the limit is 1 GiB)</translation>
+    </message>
+    <message>
+        <source>画素を読めません</source>
+        <translation>cannot read the pixels</translation>
+    </message>
+</context>
+<context>
+    <name>WebpDecoder</name>
+    <message>
+        <source>WebP として読めません</source>
+        <translation>not a readable WebP</translation>
+    </message>
+    <message>
+        <source>WebP を復号できません (状態 %1)</source>
+        <translation>WebP decode failed (status %1)</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙを開けません</source>
+        <translation>cannot open the file</translation>
+    </message>
+    <message>
+        <source>WebP ﾌｧｲﾙが途中で切れています</source>
+        <translation>not a complete WebP file</translation>
+    </message>
+    <message>
+        <source>大きすぎます (上限 1 GiB)</source>
+        <translation>too large (the limit is 1 GiB)</translation>
+    </message>
+    <message>
+        <source>WebP を復号できません</source>
+        <translation>WebP decode failed</translation>
+    </message>
+</context>
+<context>
     <name>basPictureResize</name>
     <message>
         <source>画像がありません</source>
@@ -950,6 +1071,10 @@ Preset file: </translation>
     <message>
         <source>閉じる...</source>
         <translation>Close...</translation>
+    </message>
+    <message>
+        <source>拡張</source>
+        <translation>More</translation>
     </message>
 </context>
 <context>

@@ -4,16 +4,26 @@
 #include "BmpCodec.h"
 #include "FailureReason.h"
 #include "GifCodec.h"
+#include "HeifDecoder.h"
+#include "IccConverter.h"
 #include "JpegCodec.h"
 #include "KitLog.h"
 #include "PngCodec.h"
+#include "PngDecoder.h"
 #include "SharpenFilter.h"
+#include "SourceSniffer.h"
 #include "TextRenderer.h"
 #include "TiffCodec.h"
+#include "TiffDecoder.h"
+#include "WebpDecoder.h"
 #include "platform/AtomicFileWriter.h"
 
 #include <QCoreApplication>
+#include <cerrno>
+#include <QFileInfo>
+#include <QFile>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -94,6 +104,7 @@ struct ImageKit::Table {
     mutable std::mutex mutex;
     std::unordered_map<ImageHandle, Entry> entries;
     ImageHandle lastId = 0;
+    std::atomic<qint64> maxBytes { ImageKit::kMaxDecodedBytes };
 
     ImageHandle add(Entry e)
     {
@@ -142,7 +153,7 @@ ImageKit::~ImageKit() = default;
 
 ImageHandle ImageKit::IKJpegFileLoad(const QString& path, JpegLoadHint hint)
 {
-    DecodedJpeg j = decodeJpegFile(path, hint, kMaxDecodedBytes);
+    DecodedJpeg j = decodeJpegFile(path, hint, d->maxBytes);
     if (j.pixels.isNull())
         return fail(j.error);
     return d->add(Entry { std::move(j.pixels), j.fullWidth, j.fullHeight, j.hasExif, j.exif });
@@ -151,7 +162,7 @@ ImageHandle ImageKit::IKJpegFileLoad(const QString& path, JpegLoadHint hint)
 ImageHandle ImageKit::IKBmpFileLoad(const QString& path)
 {
     QString error;
-    const QImage image = decodeBmpFile(path, kMaxDecodedBytes, error);
+    const QImage image = decodeBmpFile(path, d->maxBytes, error);
     if (image.isNull())
         return fail(error);
     return d->add(image);
@@ -160,6 +171,81 @@ ImageHandle ImageKit::IKBmpFileLoad(const QString& path)
 QString ImageKit::IKLastError() const
 {
     return failureReason();
+}
+
+namespace
+{
+
+DecodedPicture decodeByContent(const QString& path, const DecodeRequest& request)
+{
+    switch (sniffSourceFile(path)) {
+    case SourceKind::Jpeg: {
+        DecodedJpeg j = decodeJpegFile(path, request.hint, request.maxBytes);
+        DecodedPicture p;
+        p.pixels = std::move(j.pixels);
+        p.fullWidth = j.fullWidth;
+        p.fullHeight = j.fullHeight;
+        p.hasExif = j.hasExif;
+        p.exif = j.exif;
+        p.icc = std::move(j.icc);
+        p.error = j.error;
+        return p;
+    }
+    case SourceKind::Bmp: {
+        DecodedPicture p;
+        p.pixels = decodeBmpFile(path, request.maxBytes, p.error);
+        return p;
+    }
+    case SourceKind::Png:
+        return decodePngFile(path, request);
+    case SourceKind::Tiff:
+        return decodeTiffFile(path, request);
+    case SourceKind::Webp:
+        return decodeWebpFile(path, request);
+    case SourceKind::Heif:
+        return decodeHeifFile(path, request);
+    case SourceKind::Unknown:
+        break;
+    }
+    DecodedPicture p;
+    // Say the plain fault where there is one: no file, no permission, nothing in it.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        p.error = QFileInfo::exists(path) ? QCoreApplication::translate("ImageKit", "ﾌｧｲﾙを開けません (%1)")
+                                                 .arg(file.errorString())
+                                           : openFailureReason(ENOENT);
+    else if (file.size() == 0)
+        p.error = QCoreApplication::translate("ImageKit", "ﾌｧｲﾙが空です");
+    else
+        p.error = QCoreApplication::translate("ImageKit", "読める画像形式ではありません");
+    return p;
+}
+
+} // namespace
+
+ImageHandle ImageKit::IKPictureFileLoad(
+    const QString& path, JpegLoadHint hint, QRgb background, QString* error)
+{
+    DecodeRequest request;
+    request.hint = std::move(hint);
+    request.hint.colourManaged = true;
+    request.background = background;
+    request.maxBytes = d->maxBytes;
+    DecodedPicture p = decodeByContent(path, request);
+    if (p.pixels.isNull() || p.pixels.format() != QImage::Format_RGB32) {
+        if (error)
+            *error = p.error.isEmpty() ? QCoreApplication::translate("ImageKit", "画像を復号できません") : p.error;
+        return 0;
+    }
+    // At the reduced size: the conversion costs what the output costs.
+    if (!p.icc.isEmpty())
+        convertRgbToSrgb(p.pixels, p.icc);
+    return d->add(Entry { std::move(p.pixels), p.fullWidth, p.fullHeight, p.hasExif, p.exif });
+}
+
+void ImageKit::setDecodeLimit(qint64 bytes)
+{
+    d->maxBytes = std::min(bytes, kMaxDecodedBytes);
 }
 
 ImageHandle ImageKit::IKCreateImage(int w, int h, int r, int g, int b)

@@ -59,6 +59,9 @@ struct JpegLoadHint {
     int minHeight = 0;
     std::function<QSize(int uprightWidth, int uprightHeight)> minSizeFor;
     bool reduceToMinSize = false;
+    // A CMYK JPEG with an ICC profile goes through the profile (lcms2) instead of the plain
+    // formula. IKPictureFileLoad sets it; IKJpegFileLoad keeps the formula.
+    bool colourManaged = false;
 };
 
 // Inclusive crop rectangle, as the resize geometry computes it.
@@ -94,6 +97,13 @@ public:
     // The EXIF block read during the decode is kept with the image (IKImageExifInfo).
     ImageHandle IKJpegFileLoad(const QString& path, JpegLoadHint hint = {});
     ImageHandle IKBmpFileLoad(const QString& path);
+    // Any source by what it holds, whatever its name says: JPEG, BMP, PNG, TIFF, WebP, HEIF
+    // (HEIC, AVIF). Upright, transparent pixels laid over `background`, 16-bit samples rounded
+    // to 8, an embedded ICC profile converted to sRGB after any reduction. The EXIF date (and,
+    // except for HEIF, whose own transformations decide, the orientation) is kept with the
+    // image. 0 when unreadable; then *error, when given, says why (English).
+    ImageHandle IKPictureFileLoad(
+        const QString& path, JpegLoadHint hint = {}, QRgb background = 0xFFFFFFFF, QString* error = nullptr);
 
     // Every operation refuses sizes whose pixels would take more than kMaxDecodedBytes.
     // A 24-bit w x h canvas filled with (r, g, b); 0 for a size below 1 or a colour outside 0..255.
@@ -149,6 +159,8 @@ public:
     ImageHandle adopt(const QImage& image);
 
     static constexpr qint64 kMaxDecodedBytes = qint64(1) << 30; // 1 GiB
+    // Lowers the decoders' limit for this kit (the fuzz harness keeps pictures small).
+    void setDecodeLimit(qint64 bytes);
 
 private:
     struct Table;

@@ -3,6 +3,7 @@
 #include "AreaReducer.h"
 #include "ExifReader.h"
 #include "FailureReason.h"
+#include "IccConverter.h"
 #include "JpegScale.h"
 #include "KitLog.h"
 #include "Orientation.h"
@@ -125,7 +126,18 @@ struct DecodeJob {
     std::unique_ptr<AreaReducer> reducer; // set when the rows are averaged down as they come
     QByteArray rows; // decoded rows on their way into the reducer
     bool started = false;
+    bool rawCmyk = false; // CMYK samples kept as they are, for the profile to convert afterwards
 };
+
+// One decoded CMYK row into the RGB32 buffer: as stored when its profile converts it later,
+// else through the plain formula.
+void takeCmykRow(const DecodeJob* job, const JSAMPLE* in, uchar* out, int width)
+{
+    if (job->rawCmyk)
+        std::memcpy(out, in, size_t(width) * 4);
+    else
+        cmykRowToRgb32(in, reinterpret_cast<QRgb*>(out), width, job->cinfo.saw_Adobe_marker);
+}
 
 // A step of the decode that calls libjpeg. It keeps its state in the job and has only plain
 // locals, so libjpeg's longjmp out of it skips no destructor.
@@ -146,7 +158,18 @@ void readHeader(DecodeJob* job)
     jpeg_create_decompress(&job->cinfo);
     jpeg_stdio_src(&job->cinfo, job->file);
     jpeg_save_markers(&job->cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&job->cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&job->cinfo, TRUE);
+}
+
+// The ICC profile of the APP2 chain, when the file has a whole one.
+void readIccProfile(DecodeJob* job)
+{
+    JOCTET* icc = nullptr;
+    unsigned int iccSize = 0;
+    if (jpeg_read_icc_profile(&job->cinfo, &icc, &iccSize) && icc)
+        job->result.icc = QByteArray(reinterpret_cast<const char*>(icc), qsizetype(iccSize));
+    std::free(icc);
 }
 
 void computeOutputSize(DecodeJob* job)
@@ -173,7 +196,7 @@ void readRowsIntoReducer(DecodeJob* job)
         for (int i = 0; i < got; ++i) {
             uchar* rgb = reinterpret_cast<uchar*>(job->rows.data()) + i * bytesPerRow;
             if (job->cmyk)
-                cmykRowToRgb32(rows[i], reinterpret_cast<QRgb*>(rgb), width, cinfo.saw_Adobe_marker);
+                takeCmykRow(job, rows[i], rgb, width);
             job->reducer->addRow(rgb);
         }
     }
@@ -189,8 +212,7 @@ void readRowsIntoImage(DecodeJob* job)
             JSAMPROW row = reinterpret_cast<JSAMPROW>(job->cmykRow.data());
             if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
                 break;
-            cmykRowToRgb32(
-                row, reinterpret_cast<QRgb*>(pixels.scanLine(y)), pixels.width(), cinfo.saw_Adobe_marker);
+            takeCmykRow(job, row, pixels.scanLine(y), pixels.width());
         } else {
             JSAMPROW row = pixels.scanLine(y);
             if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
@@ -286,6 +308,8 @@ bool decode(DecodeJob* job, const JpegLoadHint& hint, qint64 maxBytes)
 
     DecodedJpeg& r = job->result;
     r.hasExif = exifFromMarkers(&cinfo, r.exif);
+    if (!runGuarded(job, readIccProfile))
+        r.icc.clear(); // a damaged chain: the photo is taken as sRGB
     const int orientation = r.hasExif ? r.exif.orientation : 1;
     const int storedW = int(cinfo.image_width), storedH = int(cinfo.image_height);
     const bool swap = orientationSwapsAxes(orientation);
@@ -298,6 +322,7 @@ bool decode(DecodeJob* job, const JpegLoadHint& hint, qint64 maxBytes)
     cinfo.scale_num = unsigned(chooseJpegScaleNum(storedW, storedH, orientation, need.width(), need.height()));
     cinfo.scale_denom = 8;
     job->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    job->rawCmyk = job->cmyk && hint.colourManaged && !r.icc.isEmpty();
     // libjpeg-turbo writes straight into QImage's RGB32 layout (BGRX in memory on little endian).
     cinfo.out_color_space
         = job->cmyk ? JCS_CMYK : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB);
@@ -366,6 +391,17 @@ DecodedJpeg decodeJpegFile(const QString& path, JpegLoadHint hint, qint64 maxByt
     DecodedJpeg r = std::move(job->result);
     if (!ok)
         return r;
+    if (job->rawCmyk && !r.pixels.isNull()) {
+        // Converted here, at the reduced size, because the pixels are not RGB yet.
+        const bool inverted = job->cinfo.saw_Adobe_marker;
+        if (!convertCmykToSrgb(r.pixels, r.icc, inverted)) {
+            for (int y = 0; y < r.pixels.height(); ++y) {
+                uchar* row = r.pixels.scanLine(y);
+                cmykRowToRgb32(row, reinterpret_cast<QRgb*>(row), r.pixels.width(), inverted);
+            }
+        }
+        r.icc.clear();
+    }
     if (r.hasExif && r.exif.orientation != 1)
         r.pixels = applyExifOrientation(r.pixels, r.exif.orientation);
     if (r.pixels.isNull())

@@ -14,6 +14,7 @@ struct DecodedJpeg {
     int fullHeight = 0;
     bool hasExif = false;
     ExifInfo exif;
+    QByteArray icc; // the ICC profile of the APP2 chain; empty when none
     QString error;
 };
 

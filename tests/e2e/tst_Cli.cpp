@@ -95,6 +95,7 @@ private slots:
     void inputAndOutputReplacePresetFolders();
     void dryRunListsAndWritesNothing();
     void dryRunShowsGuard();
+    void modernSourcesListedAndConverted();
     void emptyFolder();
     void defaultPresetConvertsSamples();
     void interruptFinishesCurrentFile();
@@ -471,6 +472,41 @@ void tst_Cli::dryRunListsAndWritesNothing()
     QVERIFY(r.out.contains(
         QStringLiteral("a.bmp -> ") + outA + QStringLiteral("  (先の a.jpg の出力を置き換えます)")));
     QVERIFY(r.out.contains(QStringLiteral("b.jpeg -> ") + QDir(m_out).filePath("b.jpg") + '\n'));
+}
+
+void tst_Cli::modernSourcesListedAndConverted()
+{
+    // With [Mivora] ModernSources=1 the list takes the newer kinds after the original three;
+    // a.jpg and a.heic share one output name, the later one wins.
+    const QString fixtures = QStringLiteral(MIVORA_SOURCE_DIR "/tests/fixtures/sources/");
+    writePreset(m_preset, m_in, m_out, { { "ModernSources", "1" } });
+    QVERIFY(makePicture(m_in + "/a.jpg", 64, 48));
+    QVERIFY(QFile::copy(fixtures + "exif6.heic", m_in + "/a.heic"));
+    QVERIFY(QFile::copy(fixtures + "dated.webp", m_in + "/w.webp"));
+    QVERIFY(QFile::copy(fixtures + "deep16.tif", m_in + "/t.tif"));
+    const Ran r = runCli({ "--dry-run", m_preset });
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral(
+                 "読み込む種類: *.jpg *.jpeg *.bmp *.heic *.heif *.avif *.webp *.png *.tif *.tiff\n")),
+        qPrintable(r.out));
+    const QString outA = QDir(m_out).filePath("a.jpg");
+    QVERIFY2(r.out.contains(
+                 QStringLiteral("a.jpg -> ") + outA + QStringLiteral("  [後の a.heic に置き換えられます]")),
+        qPrintable(r.out));
+    QVERIFY(r.out.indexOf(QStringLiteral("a.heic")) < r.out.indexOf(QStringLiteral("w.webp")));
+    QVERIFY(r.out.indexOf(QStringLiteral("w.webp")) < r.out.indexOf(QStringLiteral("t.tif")));
+
+    const Ran run = runCli({ m_preset });
+    QCOMPARE(run.code, 0);
+    QCOMPARE(filesIn(m_out), QStringList({ "a.jpg", "t.jpg", "w.jpg" }));
+    QCOMPARE(identifySize(m_out + "/a.jpg"), QStringLiteral("32x24"));
+    QCOMPARE(identifySize(m_out + "/t.jpg"), QStringLiteral("32x24"));
+
+    // The same preset without the key reads JPEG and BMP only.
+    writePreset(m_preset, m_in, m_out, { { "ModernSources", "0" } });
+    const Ran old = runCli({ "--dry-run", m_preset });
+    QVERIFY(old.out.contains(QStringLiteral("読み込む種類: *.jpg *.jpeg *.bmp\n")));
+    QVERIFY(!old.out.contains(QStringLiteral("a.heic")));
 }
 
 void tst_Cli::dryRunShowsGuard()

@@ -23,6 +23,7 @@ using testutil::readBytes;
 using testutil::writeBytes;
 
 const QString kPhotos = QStringLiteral(MIVORA_FIXTURES "/photos");
+const QString kSources = QStringLiteral(MIVORA_SOURCE_DIR "/tests/fixtures/sources");
 
 QStringList filesIn(const QString& folder)
 {
@@ -73,6 +74,10 @@ private slots:
     void filesInParallelShareOneKit();
     void decodeHint_data();
     void decodeHint();
+    void modernSources_data();
+    void modernSources();
+    void modernSourceFailsWithItsReason();
+    void heicDateIsStamped();
 
 private:
     RunSettings settings() const { return RunSettings::fromSettings(record_, programDir_); }
@@ -478,6 +483,84 @@ void tst_ConvertFile::decodeHint()
     const JpegLoadHint h = DecodeHintFor(settings());
     const QSize got = h.minSizeFor ? h.minSizeFor(photo.width(), photo.height()) : QSize();
     QCOMPARE(got, hint);
+}
+
+// clang-format off
+void tst_ConvertFile::modernSources_data()
+{
+    QTest::addColumn<QString>("fixture");  // in tests/fixtures/sources
+    QTest::addColumn<QString>("name");     // as it lies in the source folder
+    QTest::addColumn<QString>("output");
+    QTest::newRow("heic") << "exif6.heic" << "a.heic" << "a.png";
+    QTest::newRow("avif") << "plain.avif" << "b.avif" << "b.png";
+    QTest::newRow("webp") << "dated.webp" << "c.webp" << "c.png";
+    QTest::newRow("png") << "dated.png" << "d.png" << "d.png";
+    QTest::newRow("16-bit tiff") << "deep16.tif" << "e.tiff" << "e.png";
+    QTest::newRow("png named .heic") << "dated.png" << "f.heic" << "f.png";
+    QTest::newRow("heic named .jpg") << "exif6.heic" << "g.jpg" << "g.png";
+}
+// clang-format on
+
+void tst_ConvertFile::modernSources()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, name);
+    QFETCH(QString, output);
+    QVERIFY(QFile::copy(kSources + "/" + fixture, sourceDir_ + "/" + name));
+    record_.mivora.ModernSources = 1;
+    record_.timeStamp.IsTimeStamp = 1;
+    record_.other.IsSharp = 1;
+    ImageKit kit;
+    const FileResult r = ConvertFile(settings(), name, kit);
+    QCOMPARE(r.outcome, FileOutcome::Converted);
+    QCOMPARE(r.outputPath, targetDir_ + "/" + output);
+    QCOMPARE(QImage(r.outputPath).size(), QSize(64, 48));
+    QCOMPARE(kit.liveCount(), 0);
+    // Without the option the same file is not one the run reads (or a JPEG that is not one).
+    QFile::remove(r.outputPath);
+    record_.mivora.ModernSources = 0;
+    QCOMPARE(ConvertFile(settings(), name, kit).outcome, FileOutcome::Unreadable);
+    QCOMPARE(kit.liveCount(), 0);
+}
+
+void tst_ConvertFile::modernSourceFailsWithItsReason()
+{
+    // A cut HEIC and text named .webp fail that file, with what went wrong after the message.
+    const QByteArray heic = readBytes(kSources + "/exif6.heic");
+    QVERIFY(writeBytes(sourceDir_ + "/cut.heic", heic.left(heic.size() / 2)));
+    QVERIFY(writeBytes(sourceDir_ + "/text.webp", QByteArray("not a picture\n").repeated(10)));
+    record_.mivora.ModernSources = 1;
+    ImageKit kit;
+    for (const char* name : { "cut.heic", "text.webp" }) {
+        const FileResult r = ConvertFile(settings(), QString::fromLatin1(name), kit);
+        QCOMPARE(r.outcome, FileOutcome::Unreadable);
+        QVERIFY2(r.reason.startsWith(QStringLiteral("読み込めません: ")) && r.reason.size() > 10,
+            qPrintable(r.reason));
+    }
+    QVERIFY(filesIn(targetDir_).isEmpty());
+    QCOMPARE(kit.liveCount(), 0);
+}
+
+void tst_ConvertFile::heicDateIsStamped()
+{
+    // The date of the HEIF Exif item reaches the stamp, as a JPEG's does.
+    QVERIFY(QFile::copy(kSources + "/exif6.heic", sourceDir_ + "/a.heic"));
+    record_.mivora.ModernSources = 1;
+    record_.kihon.NewWidth = 320;
+    record_.kihon.NewHeight = 240;
+    record_.timeStamp.FontSize = 14;
+    record_.timeStamp.FontColor = 0x0000FF;
+    ImageKit kit;
+    QImage out[2];
+    for (int stamp = 0; stamp < 2; ++stamp) {
+        record_.timeStamp.IsTimeStamp = stamp;
+        const FileResult r = ConvertFile(settings(), "a.heic", kit);
+        QCOMPARE(r.outcome, FileOutcome::Converted);
+        out[stamp] = QImage(r.outputPath);
+        QFile::remove(r.outputPath);
+    }
+    QVERIFY(!out[0].isNull() && out[0].size() == out[1].size());
+    QVERIFY(out[0] != out[1]);
 }
 
 QTEST_MAIN(tst_ConvertFile)

@@ -47,6 +47,7 @@ private slots:
     void initTestCase();
 
     void sourceListOrderAndFilter();
+    void modernSourcesFollowInOrder();
     void trailingSeparatorIsHarmless();
     void japaneseFolder();
     void emptyAndMissingFolders();
@@ -102,6 +103,24 @@ void tst_FileLists::sourceListOrderAndFilter()
     QCOMPARE(sorted(names.mid(0, 4)), sorted({ u"a.jpg"_qs, u"X.JPG"_qs, u"写真.jpg"_qs, u"link.jpg"_qs }));
     QCOMPARE(names.at(4), u"b.jpeg"_qs);
     QCOMPARE(names.at(5), u"c.bmp"_qs);
+}
+
+void tst_FileLists::modernSourcesFollowInOrder()
+{
+    // Each kind after the three of the original list, one wildcard at a time; a hidden file,
+    // an unlisted kind and a folder stay out, and the original list is unchanged without it.
+    const QString folder = m_dir.filePath(u"modern"_qs);
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString& n :
+        { u"z.tiff"_qs, u"y.tif"_qs, u"x.png"_qs, u"w.webp"_qs, u"v.avif"_qs, u"u.heif"_qs, u"t.HEIC"_qs,
+            u"s.bmp"_qs, u"r.jpeg"_qs, u"q.jpg"_qs, u".p.heic"_qs, u"o.gif"_qs, u"n.jxl"_qs })
+        touch(folder + u'/' + n);
+    QVERIFY(QDir(folder).mkdir(u"m.png"_qs));
+    QCOMPARE(namesOf(SourceFileList::buildForFolder(folder, true)),
+        (QStringList { u"q.jpg"_qs, u"r.jpeg"_qs, u"s.bmp"_qs, u"t.HEIC"_qs, u"u.heif"_qs, u"v.avif"_qs,
+            u"w.webp"_qs, u"x.png"_qs, u"y.tif"_qs, u"z.tiff"_qs }));
+    QCOMPARE(namesOf(SourceFileList::buildForFolder(folder, false)),
+        (QStringList { u"q.jpg"_qs, u"r.jpeg"_qs, u"s.bmp"_qs }));
 }
 
 void tst_FileLists::trailingSeparatorIsHarmless()

@@ -30,7 +30,7 @@ void writeFrame(const QString& path)
 
 } // namespace
 
-void initConvertFuzzer(int* argc, char*** argv)
+void initConvertFuzzer(int* argc, char*** argv, bool modernSources)
 {
     FuzzSupport::initApplication(argc, argv);
     const QString root = FuzzSupport::scratchFolder();
@@ -55,8 +55,10 @@ void initConvertFuzzer(int* argc, char*** argv)
     s.frame.Trans = 70;
     s.other.IsSharp = 1;
     s.other.Sharp = 40;
+    s.mivora.ModernSources = modernSources ? 1 : 0;
     g_settings = RunSettings::fromSettings(s, root);
     g_kit = std::make_unique<ImageKit>();
+    g_kit->setDecodeLimit(kFuzzPixelLimit * 4);
 }
 
 int fuzzConvertOne(const uint8_t* data, size_t size, const char* extension)

@@ -52,6 +52,7 @@ Settings distinctRecord()
     s.timeStamp.MarginV = 999;
     s.frame = { 1, QStringLiteral("枠B"), 45, 44, 55, 0, 0 };
     s.other = { 0, 1, 73 };
+    s.mivora.ModernSources = 1;
     return s;
 }
 
@@ -83,6 +84,7 @@ private slots:
     void newFileSaveIsTheExample();
     void loadExampleAndSaveAgainIsIdentical();
     void defaultPresetIsTheExampleWithEmptyFolders();
+    void presetWithoutOwnSectionLoadsAsBefore();
     void roundTripRestoresEveryField();
     void saveKeepsOtherSections();
     void typeNineStopsAfterKihon();
@@ -163,7 +165,7 @@ void tst_Presets::defaultPresetIsTheExampleWithEmptyFolders()
 {
     const QString file = QStringLiteral(MIVORA_SOURCE_DIR "/resources/program/標準設定.pro");
     const QByteArray expected = examplePreset({ { "InportFolder=C:\\Photo\\Inport", "InportFolder=" },
-        { "ExportFolder=C:\\Photo\\Export", "ExportFolder=" } });
+        { "ExportFolder=C:\\Photo\\Export", "ExportFolder=" }, { "ModernSources=0", "ModernSources=1" } });
     QCOMPARE(readBytes(file), expected);
     Settings s;
     int code = 0;
@@ -171,6 +173,23 @@ void tst_Presets::defaultPresetIsTheExampleWithEmptyFolders()
     QCOMPARE(s.kihon.InportFolder, QStringLiteral("/opt/mivora/Inport"));
     QCOMPARE(s.kihon.ExportFolder, QStringLiteral("/opt/mivora/Export"));
     QCOMPARE(s.timeStamp.FontName, QStringLiteral("ＭＳ ゴシック"));
+    QCOMPARE(s.mivora.ModernSources, 1); // the shipped default reads the newer kinds
+}
+
+void tst_Presets::presetWithoutOwnSectionLoadsAsBefore()
+{
+    // A preset written before [Mivora] existed means JPEG and BMP only, whatever was set.
+    const QString file = path("old.pro");
+    QVERIFY(writeBytes(
+        file, examplePreset({ { "[Mivora]", QByteArray() }, { "ModernSources=0", QByteArray() } })));
+    Settings s;
+    s.mivora.ModernSources = 1;
+    int code = 0;
+    QVERIFY(LoadPreset(s, file, code, m_ctx));
+    QCOMPARE(s.mivora.ModernSources, 0);
+    // Saving it adds the section with its value, after the six of the original layout.
+    QVERIFY(SavePreset(s, file, code));
+    QCOMPARE(readBytes(file), examplePreset());
 }
 
 void tst_Presets::roundTripRestoresEveryField()
@@ -202,7 +221,8 @@ void tst_Presets::saveKeepsOtherSections()
     QVERIFY(after.contains(
         "Mine=x\r\nInportFolder=C:\\Photo\\Inport\r\nExportFolder=C:\\Photo\\Export\r\nOverWrite=0\r\n"
         "NewHeight=480\r\nFix43=1\r\nKeep=1\r\nTrimming=1\r\n[Zeta]\r\nk=v\r\n[Type]\r\n"));
-    QVERIFY(after.endsWith("[Other]\r\nIsHokan=1\r\nIsSharp=0\r\nSharp=10\r\n"));
+    QVERIFY(
+        after.endsWith("[Other]\r\nIsHokan=1\r\nIsSharp=0\r\nSharp=10\r\n[Mivora]\r\nModernSources=0\r\n"));
     Settings s;
     QVERIFY(LoadPreset(s, file, code, m_ctx));
     compareRecords(s, exampleRecord());
@@ -377,6 +397,7 @@ void tst_Presets::flagsAndChoicesOutOfRange_data()
     QTest::newRow("choice -1") << QByteArray("BackColor=0") << QByteArray("BackColor=-1") << 1012;
     QTest::newRow("choice 3") << QByteArray("PosV=2") << QByteArray("PosV=3") << 1026;
     QTest::newRow("down-sampling 3") << QByteArray("JpegDownSamp=0") << QByteArray("JpegDownSamp=3") << 1011;
+    QTest::newRow("own flag 2") << QByteArray("ModernSources=0") << QByteArray("ModernSources=2") << 1040;
 }
 
 void tst_Presets::flagsAndChoicesOutOfRange()
@@ -517,7 +538,7 @@ void tst_Presets::appliedFiresInKeyOrder()
     for (const SettingsField& f : settingsFields())
         if (f.kind != FieldKind::Constant)
             expected << QString::fromLatin1(f.section) + '.' + QString::fromLatin1(f.key);
-    QCOMPARE(expected.size(), 38);
+    QCOMPARE(expected.size(), 39); // 38 of the original layout, then [Mivora] ModernSources
     QCOMPARE(seen, expected);
     QVERIFY(heightVisible);
 
@@ -721,6 +742,10 @@ void tst_Presets::missingValuesAreTheShippedPreset()
         shipped, QStringLiteral(MIVORA_SOURCE_DIR "/resources/program/標準設定.pro"), code, m_ctx));
     QVERIFY(LoadPreset(missing, path("no-such.pro"), code, m_ctx));
     missing.timeStamp.FontName = shipped.timeStamp.FontName; // a text: missing leaves it unchanged
+    // Our own options are the exception: missing means the old behaviour, and the shipped preset
+    // turns them on.
+    QCOMPARE(missing.mivora.ModernSources, 0);
+    missing.mivora = shipped.mivora;
     compareRecords(missing, shipped);
 }
 

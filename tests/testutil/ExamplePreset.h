@@ -1,5 +1,6 @@
 #pragma once
-// The example preset: every section and key in the order a save writes them, with the example
+// The example preset: every section and key in the order a save writes them (our own [Mivora]
+// section last), with the example
 // values (C:\Photo folders, 640 x 480, "ＭＳ ゴシック" 9 pt), as CP932 bytes with CRLF.
 #include <QByteArray>
 #include <QHash>
@@ -55,6 +56,8 @@ inline const char* const kExamplePresetLines[] = {
     "IsHokan=1",
     "IsSharp=0",
     "Sharp=10",
+    "[Mivora]",
+    "ModernSources=0",
 };
 
 // The example preset; `replace` swaps whole lines ("Type=0" -> "Type=9"), and a null

@@ -1,4 +1,4 @@
-// The five settings pages: their reactions, previews and the two-way link with the record.
+// The five settings pages and our own (拡張): their reactions, previews and the two-way link with the record.
 #include "MainWindowSandbox.h"
 #include "common/DateFormat.h"
 #include "ui/main/ControlHelpers.h"
@@ -55,6 +55,7 @@ private slots:
     void framePreviewGeometry();
     void framePreviewInWindow();
     void transparentColour();
+    void extensionsPageAndInputMemo();
 };
 
 void tst_MainWindowPages::coupling_data()
@@ -500,4 +501,44 @@ void tst_MainWindowPages::transparentColour()
 }
 
 QTEST_MAIN(tst_MainWindowPages)
+
+void tst_MainWindowPages::extensionsPageAndInputMemo()
+{
+    MainWindowSandbox box;
+    // Sizes are required in every preset; old.pro was written before [Mivora] existed.
+    box.writeText("old.pro", "[Kihon]\nNewWidth=640\nNewHeight=480\n[Other]\nIsSharp=0\n");
+    box.writeText("new.pro", "[Kihon]\nNewWidth=640\nNewHeight=480\n[Mivora]\nModernSources=1\n");
+    auto w = box.start();
+    auto* tabs = child<QTabWidget>(w.get(), "tabMain");
+    QCOMPARE(tabs->count(), 6);
+    QCOMPARE(tabs->tabText(5), QStringLiteral("拡張"));
+    auto* check = child<QCheckBox>(w.get(), "chkModernSources");
+    const auto memo = [&w] {
+        QStringList texts;
+        for (int i = 0; QLabel* l = w->findChild<QLabel*>(QStringLiteral("lblMemo_%1").arg(i)); ++i)
+            if (!l->isHidden())
+                texts << l->text();
+        return texts;
+    };
+    const QStringList original { QStringLiteral("［入力］"), QStringLiteral("JPEG(..jpg/.jpeg)"),
+        QStringLiteral("BMP(.bmp)"), QStringLiteral("Exif(..jpg/.jpeg)") };
+
+    box.ui.fileAnswers = { box.path("new.pro") };
+    child<QPushButton>(w.get(), "cmdOpen")->click();
+    QVERIFY(check->isChecked());
+    QCOMPARE(memo().mid(0, 3), original.mid(0, 3));
+    QVERIFY(memo().contains(QStringLiteral("HEIF(.heic/.heif/.avif)")));
+    QVERIFY(memo().contains(QStringLiteral("TIFF(.tif/.tiff)")));
+
+    box.ui.fileAnswers = { box.path("old.pro") };
+    child<QPushButton>(w.get(), "cmdOpen")->click();
+    QVERIFY(!check->isChecked());
+    QCOMPARE(w->settings().mivora.ModernSources, 0);
+    QCOMPARE(memo(), original);
+
+    check->setChecked(true);
+    QCOMPARE(w->settings().mivora.ModernSources, 1);
+    QCOMPARE(memo().size(), 8);
+}
+
 #include "tst_MainWindowPages.moc"

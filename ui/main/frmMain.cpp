@@ -12,6 +12,7 @@
 #include "ui/main/ControlHelpers.h"
 #include "ui/main/DateStampPage.h"
 #include "ui/main/FieldBinder.h"
+#include "ui/main/ExtensionsPage.h"
 #include "ui/main/FramePage.h"
 #include "ui/main/OtherPage.h"
 #include "ui/main/PresetCommands.h"
@@ -116,10 +117,10 @@ void frmMain::buildUi()
     folders->setColumnStretch(1, 1);
 
     auto* memo = new QHBoxLayout;
-    const QString memos[] = { tr("［入力］"), QStringLiteral("JPEG(..jpg/.jpeg)"),
-        QStringLiteral("BMP(.bmp)"), QStringLiteral("Exif(..jpg/.jpeg)") };
-    for (int i = 0; i < 4; ++i)
-        memo->addWidget(makeLabel(QStringLiteral("lblMemo_%1").arg(i), memos[i]));
+    memo->addWidget(makeLabel(QStringLiteral("lblMemo_0"), tr("［入力］")));
+    // As many labels as the longest memo; updateInputMemo fills and shows those in use.
+    for (int i = 1; i <= ExtensionsPage::inputMemo(true).size(); ++i)
+        memo->addWidget(makeLabel(QStringLiteral("lblMemo_%1").arg(i), QString()));
     memo->addStretch(1);
 
     // The five pages.
@@ -135,6 +136,10 @@ void frmMain::buildUi()
     m_tabs->addTab(m_pageStamp, tr("タイムスタンプ"));
     m_tabs->addTab(m_pageFrame, tr("フレーム画像"));
     m_tabs->addTab(m_pageOther, tr("その他"));
+    m_pageExtensions = new ExtensionsPage(*m_binder);
+    m_tabs->addTab(m_pageExtensions, tr("拡張"));
+    connect(m_pageExtensions, &ExtensionsPage::sourcesChanged, this, &frmMain::updateInputMemo);
+    updateInputMemo();
     for (int i = 0; i < m_tabs->count(); ++i)
         paintBackground(m_tabs->widget(i), kWindowColor);
 
@@ -246,6 +251,15 @@ void frmMain::startSequence()
     m_pageStamp->ShowFontSample();
     m_pageFrame->updateAvailability();
     m_pageOther->updateSharpAvailability();
+}
+
+void frmMain::updateInputMemo()
+{
+    const QStringList texts = ExtensionsPage::inputMemo(m_settings.mivora.ModernSources != 0);
+    for (int i = 1; QLabel* l = findChild<QLabel*>(QStringLiteral("lblMemo_%1").arg(i)); ++i) {
+        l->setText(texts.value(i - 1));
+        l->setVisible(i <= texts.size());
+    }
 }
 
 void frmMain::chooseFolder(QLineEdit* field, const QString& caption, const QString& title)

@@ -1,5 +1,5 @@
 #pragma once
-// The main window: folder rows, the five settings pages, the command column and the foot.
+// The main window: folder rows, the five settings pages and our own (拡張), the command column and the foot.
 // It owns the one live settings record, the frame file list and the current preset path.
 #include "engine/CGetFileList.h"
 #include "settings/Settings.h"
@@ -20,6 +20,7 @@ class BackgroundPage;
 class DateStampPage;
 class FramePage;
 class OtherPage;
+class ExtensionsPage;
 class PresetCommands;
 
 class frmMain : public QWidget
@@ -57,6 +58,7 @@ protected:
 private:
     void buildUi();
     void startSequence();
+    void updateInputMemo();
     void chooseFolder(QLineEdit* field, const QString& caption, const QString& title);
     void storePosition();
     void openHelp();
@@ -82,4 +84,5 @@ private:
     DateStampPage* m_pageStamp = nullptr;
     FramePage* m_pageFrame = nullptr;
     OtherPage* m_pageOther = nullptr;
+    ExtensionsPage* m_pageExtensions = nullptr;
 };

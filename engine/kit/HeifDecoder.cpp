@@ -1,0 +1,178 @@
+#include "HeifDecoder.h"
+
+#include "DecodeSteps.h"
+#include "ExifReader.h"
+#include "NclxProfile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <cmath>
+#include <libheif/heif.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+struct ContextDeleter {
+    void operator()(heif_context* c) const { heif_context_free(c); }
+};
+struct HandleDeleter {
+    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
+};
+struct ImageDeleter {
+    void operator()(heif_image* i) const { heif_image_release(i); }
+};
+struct OptionsDeleter {
+    void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
+};
+
+QString reason(const heif_error& e)
+{
+    return QString::fromUtf8(e.message ? e.message : "HEIF error");
+}
+
+bool readExif(const heif_image_handle* handle, ExifInfo& exif)
+{
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1)
+        return false;
+    const size_t size = heif_image_handle_get_metadata_size(handle, id);
+    if (size < 4 || size > 64 * 1024 * 1024)
+        return false;
+    std::vector<unsigned char> data(size);
+    if (heif_image_handle_get_metadata(handle, id, data.data()).code != heif_error_Ok)
+        return false;
+    // Four bytes give the offset of the TIFF header after them.
+    const size_t offset
+        = (size_t(data[0]) << 24) | (size_t(data[1]) << 16) | (size_t(data[2]) << 8) | data[3];
+    if (offset > size - 4)
+        return false;
+    QByteArray block("Exif\0\0", 6);
+    block.append(reinterpret_cast<const char*>(data.data() + 4 + offset), qsizetype(size - 4 - offset));
+    if (!parseExifBlock(
+            reinterpret_cast<const unsigned char*>(block.constData()), size_t(block.size()), exif))
+        return false;
+    exif.orientation = 1; // irot and imir have turned the picture already
+    return true;
+}
+
+QByteArray readProfile(const heif_image_handle* handle)
+{
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
+        QByteArray icc(qsizetype(heif_image_handle_get_raw_color_profile_size(handle)), Qt::Uninitialized);
+        if (!icc.isEmpty()
+            && heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok)
+            return icc;
+        return {};
+    }
+    heif_color_profile_nclx* nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+        return {};
+    NclxColour c;
+    c.primaries = int(nclx->color_primaries);
+    c.transfer = int(nclx->transfer_characteristics);
+    c.red = { nclx->color_primary_red_x, nclx->color_primary_red_y };
+    c.green = { nclx->color_primary_green_x, nclx->color_primary_green_y };
+    c.blue = { nclx->color_primary_blue_x, nclx->color_primary_blue_y };
+    c.white = { nclx->color_primary_white_x, nclx->color_primary_white_y };
+    heif_nclx_color_profile_free(nclx);
+    return iccFromNclx(c);
+}
+
+QImage copyPixels(const heif_image* img, int w, int h, bool alpha, int bits)
+{
+    int stride = 0;
+    const uint8_t* plane = heif_image_get_plane_readonly(img, heif_channel_interleaved, &stride);
+    if (!plane || heif_image_get_width(img, heif_channel_interleaved) != w
+        || heif_image_get_height(img, heif_channel_interleaved) != h)
+        return {};
+    QImage out(w, h, QImage::Format_ARGB32);
+    if (out.isNull())
+        return {};
+    const int channels = alpha ? 4 : 3;
+    for (int y = 0; y < h; ++y) {
+        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const uint8_t* src = plane + size_t(y) * size_t(stride);
+        if (bits <= 8) {
+            for (int x = 0; x < w; ++x, src += channels)
+                dst[x] = qRgba(src[0], src[1], src[2], alpha ? src[3] : 255);
+        } else {
+            const uint16_t* s = reinterpret_cast<const uint16_t*>(src); // little-endian, asked for
+            for (int x = 0; x < w; ++x, s += channels)
+                dst[x] = qRgba(to8Bit(s[0], bits), to8Bit(s[1], bits), to8Bit(s[2], bits),
+                    alpha ? to8Bit(s[3], bits) : 255);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
+{
+    DecodedPicture r;
+    std::unique_ptr<heif_context, ContextDeleter> ctx(heif_context_alloc());
+    if (!ctx) {
+        r.error = QCoreApplication::translate("HeifDecoder", "ﾒﾓﾘが足りません");
+        return r;
+    }
+    // libheif refuses anything with more pixels than the square of this before it allocates.
+    const double maxPixels = double(request.maxBytes) / 4.0;
+    heif_context_set_maximum_image_size_limit(
+        ctx.get(), int(std::min(std::floor(std::sqrt(maxPixels)), 1.0e9)));
+    // The batch runs one file per worker; libheif's own tile threads would fight them for cores.
+    heif_context_set_max_decoding_threads(ctx.get(), 0);
+    heif_error e = heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr);
+    if (e.code != heif_error_Ok) {
+        r.error = reason(e);
+        return r;
+    }
+    heif_image_handle* rawHandle = nullptr;
+    e = heif_context_get_primary_image_handle(ctx.get(), &rawHandle);
+    std::unique_ptr<heif_image_handle, HandleDeleter> handle(rawHandle);
+    if (e.code != heif_error_Ok || !handle) {
+        r.error = reason(e);
+        return r;
+    }
+    // The size after irot, as the decoded picture will have it.
+    const int w = heif_image_handle_get_width(handle.get());
+    const int h = heif_image_handle_get_height(handle.get());
+    if (!pictureFits(w, h, request.maxBytes)) {
+        r.error = QCoreApplication::translate("HeifDecoder", "大きすぎます (上限 1 GiB)");
+        return r;
+    }
+    r.hasExif = readExif(handle.get(), r.exif);
+    r.icc = readProfile(handle.get());
+
+    const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
+    const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
+    const bool deep = bits > 8 && bits <= 16;
+    const heif_chroma chroma = deep
+        ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+        : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+    std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
+    options->convert_hdr_to_8bit = 0; // we round ourselves; libheif would cut
+    heif_image* rawImage = nullptr;
+    e = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma, options.get());
+    std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
+    if (e.code != heif_error_Ok || !image) {
+        r.error = reason(e);
+        return r;
+    }
+    const int outBits = deep ? heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) : 8;
+    QImage stored = copyPixels(image.get(), w, h, alpha, outBits);
+    image.reset();
+    if (stored.isNull()) {
+        r.error = QCoreApplication::translate("HeifDecoder", "復号結果の形式が想定外です");
+        return r;
+    }
+    const bool premultiplied = alpha && heif_image_handle_is_premultiplied_alpha(handle.get());
+    for (int y = 0; alpha && y < stored.height(); ++y)
+        flattenRow(
+            reinterpret_cast<QRgb*>(stored.scanLine(y)), stored.width(), request.background, premultiplied);
+    stored.reinterpretAsFormat(QImage::Format_RGB32);
+    finishDecoded(r, std::move(stored), reductionTarget(request.hint, w, h, 1), 1);
+    return r;
+}

@@ -1,0 +1,91 @@
+#include "IccConverter.h"
+
+#include <QHash>
+#include <lcms2.h>
+#include <memory>
+#include <mutex>
+
+namespace
+{
+
+struct TransformFreer {
+    void operator()(void* t) const { cmsDeleteTransform(t); }
+};
+using Transform = std::shared_ptr<void>;
+
+// A batch embeds the same few profiles in every photo; building a transform costs more than
+// applying it to a small picture, so they are kept. NOCACHE makes one transform safe to use
+// from several workers at once.
+Transform transformFor(const QByteArray& icc, cmsUInt32Number inputFormat)
+{
+    static std::mutex mutex;
+    static QHash<QByteArray, Transform> cache;
+    const QByteArray key = icc + QByteArray::number(inputFormat);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = cache.constFind(key);
+        if (it != cache.constEnd())
+            return *it;
+    }
+    cmsHPROFILE in = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
+    if (!in)
+        return {};
+    // As a number: a profile may name any colour space, and a value outside lcms2's enum must
+    // not be held in the enum type.
+    const cmsUInt32Number space = cmsGetColorSpace(in);
+    const bool wanted = T_COLORSPACE(inputFormat) == PT_CMYK ? space == cmsUInt32Number(cmsSigCmykData)
+                                                             : space == cmsUInt32Number(cmsSigRgbData);
+    Transform t;
+    if (wanted) {
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        const bool perceptual = cmsIsCLUT(in, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT);
+        const cmsUInt32Number intent = perceptual ? INTENT_PERCEPTUAL : INTENT_RELATIVE_COLORIMETRIC;
+        const cmsUInt32Number flags = cmsFLAGS_NOCACHE | (perceptual ? 0 : cmsFLAGS_BLACKPOINTCOMPENSATION);
+        cmsHTRANSFORM raw = cmsCreateTransform(in, inputFormat, srgb, TYPE_BGRA_8, intent, flags);
+        cmsCloseProfile(srgb);
+        if (raw)
+            t = Transform(raw, TransformFreer());
+    }
+    cmsCloseProfile(in);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (cache.size() >= 16)
+        cache.clear();
+    cache.insert(key, t); // a profile that gave no transform is remembered as such
+    return t;
+}
+
+bool run(QImage& image, const QByteArray& icc, cmsUInt32Number inputFormat)
+{
+    if (image.isNull() || icc.isEmpty() || image.depth() != 32)
+        return false;
+    const Transform t = transformFor(icc, inputFormat);
+    if (!t)
+        return false;
+    // In place, row by row: lcms2 takes the same buffer as input and output when the pixel
+    // sizes match; the X byte is left as it is (0xFF), lcms2 does not touch extra channels.
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* row = image.scanLine(y);
+        cmsDoTransform(t.get(), row, row, cmsUInt32Number(image.width()));
+    }
+    return true;
+}
+
+} // namespace
+
+bool convertRgbToSrgb(QImage& rgb32, const QByteArray& icc)
+{
+    return run(rgb32, icc, TYPE_BGRA_8);
+}
+
+bool convertCmykToSrgb(QImage& cmyk, const QByteArray& icc, bool inverted)
+{
+    if (!run(cmyk, icc, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8))
+        return false;
+    // lcms2 wrote B, G, R and left the fourth byte, which held K; make it opaque.
+    for (int y = 0; y < cmyk.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(cmyk.scanLine(y));
+        for (int x = 0; x < cmyk.width(); ++x)
+            row[x] |= 0xFF000000u;
+    }
+    return true;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Embedded colour profiles to sRGB with lcms2, on the picture as the kit holds it (after any
+// reduction, so the cost follows the output size, not the photo's).
+//
+// Intent: relative colorimetric with black point compensation for the matrix/shaper profiles
+// cameras and phones embed (Display P3, Adobe RGB): colours sRGB can show stay exactly as they
+// were, only those outside it are clipped, and the darkest black of the source maps to sRGB's.
+// Perceptual where the profile carries its own perceptual table (LUT profiles, most CMYK
+// ones): there the profile's maker chose how to compress the gamut, and that beats clipping.
+#include <QByteArray>
+#include <QImage>
+
+// Converts RGB32 pixels in place from an RGB profile to sRGB. false (pixels untouched) when
+// the profile is unreadable or not an RGB profile.
+bool convertRgbToSrgb(QImage& rgb32, const QByteArray& icc);
+
+// Converts 4-byte CMYK pixels (C, M, Y, K in memory order; inverted as Adobe writes them when
+// `inverted`) held in an RGB32-sized image to sRGB RGB32, in place. false when the profile
+// is unreadable or not a CMYK profile.
+bool convertCmykToSrgb(QImage& cmyk, const QByteArray& icc, bool inverted);

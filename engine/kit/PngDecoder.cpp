@@ -1,0 +1,212 @@
+#include "PngDecoder.h"
+
+#include "AreaReducer.h"
+#include "DecodeSteps.h"
+#include "ExifReader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <cstdio>
+#include <memory>
+#include <png.h>
+#include <vector>
+
+namespace
+{
+
+constexpr qint64 kMaxChunkBytes = 32 * 1024 * 1024;
+
+struct PngJob {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_infop endInfo = nullptr;
+    std::FILE* file = nullptr;
+    QString error;
+    DecodedPicture result;
+    QImage stored; // the whole picture, when it is not reduced row by row
+    std::unique_ptr<AreaReducer> reducer;
+    std::vector<png_byte> row;
+    std::vector<png_bytep> rowPointers; // here, not on the stack: png_longjmp skips destructors
+
+    ~PngJob()
+    {
+        png_destroy_read_struct(&png, &info, &endInfo);
+        if (file)
+            std::fclose(file);
+    }
+};
+
+// libpng allocates a text or eXIf chunk at the length its header claims before reading it, so
+// a few bytes can ask for 2 GB. Every chunk must fit in what is left of the file.
+bool chunksFitFile(std::FILE* f)
+{
+    if (std::fseek(f, 0, SEEK_END) != 0)
+        return false;
+    const long long size = ftello(f);
+    long long pos = 8; // the signature
+    while (pos + 8 <= size) {
+        unsigned char head[8];
+        if (fseeko(f, pos, SEEK_SET) != 0 || std::fread(head, 1, 8, f) != 8)
+            return false;
+        const long long length = (static_cast<long long>(head[0]) << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
+        if (pos + 12 + length > size)
+            return false;
+        if (std::memcmp(head + 4, "IEND", 4) == 0)
+            break;
+        pos += 12 + length;
+    }
+    std::rewind(f);
+    return true;
+}
+
+void onError(png_structp png, png_const_charp message)
+{
+    auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
+    job->error = QString::fromLatin1(message);
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) { }
+
+bool readExif(png_structp png, png_infop info, ExifInfo& exif)
+{
+    png_uint_32 size = 0;
+    png_bytep data = nullptr;
+    if (!png_get_valid(png, info, PNG_INFO_eXIf) || !png_get_eXIf_1(png, info, &size, &data) || !data)
+        return false;
+    // The chunk holds the TIFF structure alone; the parser takes the APP1 form.
+    QByteArray block("Exif\0\0", 6);
+    block.append(reinterpret_cast<const char*>(data), qsizetype(size));
+    return parseExifBlock(
+        reinterpret_cast<const unsigned char*>(block.constData()), size_t(block.size()), exif);
+}
+
+void readIcc(png_structp png, png_infop info, QByteArray& icc)
+{
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_valid(png, info, PNG_INFO_iCCP)
+        && png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile && length > 0)
+        icc = QByteArray(reinterpret_cast<const char*>(profile), qsizetype(length));
+}
+
+// Everything that may longjmp runs here; the job holds all state the error path needs, and no
+// local with a destructor lives across a libpng call.
+bool runDecode(PngJob* job, const DecodeRequest& request)
+{
+    png_structp png = job->png;
+    png_infop info = job->info;
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_init_io(png, job->file);
+    png_set_user_limits(png, 0x7fffffff, 0x7fffffff); // our own byte limit decides, below
+    // A compressed chunk (iCCP, zTXt) may claim any size once inflated; real profiles and texts
+    // stay far below this.
+    png_set_chunk_malloc_max(png, png_alloc_size_t(std::min<qint64>(request.maxBytes, kMaxChunkBytes)));
+    png_read_info(png, info);
+
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (!pictureFits(w, h, request.maxBytes)) {
+        job->error = QCoreApplication::translate("PngDecoder", "大きすぎます (上限 1 GiB)");
+        return false;
+    }
+    DecodedPicture& r = job->result;
+    r.hasExif = readExif(png, info, r.exif);
+    readIcc(png, info, r.icc);
+
+    const int colorType = png_get_color_type(png, info);
+    png_set_expand(png);
+    png_set_scale_16(png); // rounds, where strip_16 would cut
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+        png_set_bgr(png); // QRgb in memory: B, G, R, A
+    else
+        png_set_swap_alpha(png);
+    png_set_filler(png, 0xFF, Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(w) * 4) {
+        job->error = QCoreApplication::translate("PngDecoder", "行の並びが想定外です");
+        return false;
+    }
+
+    const int orientation = r.hasExif ? r.exif.orientation : 1;
+    const QSize target = reductionTarget(request.hint, int(w), int(h), orientation);
+    if (passes == 1 && target.isValid()) {
+        // Rows go through the reducer as they come: the whole picture never exists.
+        job->reducer = std::make_unique<AreaReducer>(int(w), int(h), target.width(), target.height());
+        if (!job->reducer->isValid())
+            return false;
+        job->row.resize(size_t(w) * 4);
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(png, job->row.data(), nullptr);
+            flattenRow(reinterpret_cast<QRgb*>(job->row.data()), int(w), request.background, false);
+            job->reducer->addRow(job->row.data());
+        }
+    } else {
+        job->stored = QImage(int(w), int(h), QImage::Format_ARGB32);
+        if (job->stored.isNull())
+            return false;
+        job->rowPointers.resize(h);
+        for (png_uint_32 y = 0; y < h; ++y)
+            job->rowPointers[y] = job->stored.scanLine(int(y));
+        png_read_image(png, job->rowPointers.data());
+    }
+    png_read_end(png, job->endInfo);
+    // eXIf may follow the pixels.
+    if (!r.hasExif)
+        r.hasExif = readExif(png, job->endInfo, r.exif);
+    return true;
+}
+
+} // namespace
+
+DecodedPicture decodePngFile(const QString& path, const DecodeRequest& request)
+{
+    auto job = std::make_unique<PngJob>();
+    job->file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!job->file) {
+        DecodedPicture failed;
+        failed.error = QCoreApplication::translate("PngDecoder", "ﾌｧｲﾙを開けません");
+        return failed;
+    }
+    if (!chunksFitFile(job->file)) {
+        DecodedPicture failed;
+        failed.error = QCoreApplication::translate("PngDecoder", "ﾁｬﾝｸがﾌｧｲﾙより長くなっています (途中で切れているか壊れています)");
+        return failed;
+    }
+    job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job.get(), onError, onWarning);
+    if (job->png) {
+        job->info = png_create_info_struct(job->png);
+        job->endInfo = png_create_info_struct(job->png);
+    }
+    DecodedPicture r;
+    if (!job->info || !job->endInfo || !runDecode(job.get(), request)) {
+        r.error = job->error.isEmpty() ? QCoreApplication::translate("PngDecoder", "PNG として読めません") : job->error;
+        return r;
+    }
+    r = std::move(job->result);
+    const int orientation = r.hasExif ? r.exif.orientation : 1;
+    if (job->reducer) {
+        const png_uint_32 w = png_get_image_width(job->png, job->info),
+                          h = png_get_image_height(job->png, job->info);
+        const bool swap = orientation >= 5 && orientation <= 8;
+        r.fullWidth = int(swap ? h : w);
+        r.fullHeight = int(swap ? w : h);
+        r.pixels = finishPicture(job->reducer->result(), QSize(), orientation);
+        return r;
+    }
+    QImage stored = std::move(job->stored);
+    for (int y = 0; y < stored.height(); ++y)
+        flattenRow(reinterpret_cast<QRgb*>(stored.scanLine(y)), stored.width(), request.background, false);
+    stored.reinterpretAsFormat(QImage::Format_RGB32);
+    const QSize target = reductionTarget(request.hint, stored.width(), stored.height(), orientation);
+    finishDecoded(r, std::move(stored), target, orientation);
+    return r;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// What a source file holds, read from its first bytes rather than its name, so a PNG named
+// .heic is read as the PNG it is and a text file named .webp fails cleanly.
+#include <QByteArray>
+#include <QString>
+
+enum class SourceKind { Unknown, Jpeg, Bmp, Png, Tiff, Webp, Heif };
+
+// From the first 32 bytes (or fewer) of a file.
+SourceKind sniffSourceKind(const QByteArray& head);
+// Reads the first bytes of the file; Unknown when it cannot be read.
+SourceKind sniffSourceFile(const QString& path);

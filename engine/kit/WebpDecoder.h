@@ -1,0 +1,9 @@
+#pragma once
+// WebP sources with libwebp: lossy and lossless, scaled while decoding to the size the caller
+// will reduce to (libwebp's own area-averaging rescaler), alpha over the background, the
+// EXIF and ICCP chunks, and an animation's first frame as its canvas shows it.
+#include "DecodedPicture.h"
+
+#include <QString>
+
+DecodedPicture decodeWebpFile(const QString& path, const DecodeRequest& request);

@@ -1,0 +1,429 @@
+// Embedded colour profiles to sRGB: a Display P3 and an Adobe RGB picture (profiles made here
+// with lcms2) in each container agree within ΔE00 2 with lcms2's own tificc tool, and the same
+// pixels without their profile are visibly off (so the comparison can fail).
+#include "engine/kit/ImageKit.h"
+#include "engine/kit/NclxProfile.h"
+
+#include <QColorSpace>
+#include <QImageReader>
+#include <QtTest>
+#include <lcms2.h>
+#include <libheif/heif.h>
+#include <tiffio.h>
+
+namespace
+{
+
+struct Space {
+    const char* name;
+    cmsCIExyYTRIPLE primaries;
+    bool srgbCurve; // else gamma 563/256 (Adobe RGB)
+};
+
+const Space kP3 { "Display P3", { { 0.680, 0.320, 1 }, { 0.265, 0.690, 1 }, { 0.150, 0.060, 1 } }, true };
+const Space kAdobe { "Adobe RGB", { { 0.640, 0.330, 1 }, { 0.210, 0.710, 1 }, { 0.150, 0.060, 1 } }, false };
+
+QByteArray makeProfile(const Space& s)
+{
+    const cmsCIExyY d65 { 0.3127, 0.3290, 1 };
+    cmsToneCurve* curve = nullptr;
+    if (s.srgbCurve) {
+        const cmsFloat64Number p[5] = { 2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045 };
+        curve = cmsBuildParametricToneCurve(nullptr, 4, p);
+    } else {
+        curve = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    }
+    cmsToneCurve* curves[3] = { curve, curve, curve };
+    cmsHPROFILE p = cmsCreateRGBProfile(&d65, &s.primaries, curves);
+    cmsFreeToneCurve(curve);
+    cmsUInt32Number n = 0;
+    cmsSaveProfileToMem(p, nullptr, &n);
+    QByteArray bytes(qsizetype(n), '\0');
+    cmsSaveProfileToMem(p, bytes.data(), &n);
+    cmsCloseProfile(p);
+    return bytes;
+}
+
+// Patches across the gamut: primaries, secondaries, skin, sky, foliage, greys, dark tones.
+QImage patches()
+{
+    const QRgb c[] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0),
+        qRgb(0, 255, 255), qRgb(255, 0, 255), qRgb(224, 172, 140), qRgb(90, 140, 210), qRgb(60, 120, 40),
+        qRgb(200, 60, 50), qRgb(255, 255, 255), qRgb(128, 128, 128), qRgb(30, 30, 30), qRgb(0, 0, 0),
+        qRgb(250, 200, 20), qRgb(120, 40, 160) };
+    QImage img(16 * 4, 4, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, c[x / 4]);
+    return img;
+}
+
+bool writeTiff(const QString& path, const QImage& image, const QByteArray& icc)
+{
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!t)
+        return false;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, image.width());
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, image.height());
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, image.height());
+    if (!icc.isEmpty())
+        TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.constData());
+    std::vector<uint8_t> row(size_t(image.width()) * 3);
+    bool ok = true;
+    for (int y = 0; y < image.height() && ok; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            row[size_t(x) * 3] = uint8_t(qRed(p));
+            row[size_t(x) * 3 + 1] = uint8_t(qGreen(p));
+            row[size_t(x) * 3 + 2] = uint8_t(qBlue(p));
+        }
+        ok = TIFFWriteScanline(t, row.data(), uint32_t(y)) == 1;
+    }
+    TIFFClose(t);
+    return ok;
+}
+
+QImage readTiff(const QString& path)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif)
+        return {};
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    std::vector<uint32_t> raster(size_t(w) * h);
+    const bool ok = TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0);
+    TIFFClose(tif);
+    if (!ok)
+        return {};
+    QImage img(int(w), int(h), QImage::Format_RGB32);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t p = raster[y * w + x];
+            img.setPixel(int(x), int(y), qRgb(TIFFGetR(p), TIFFGetG(p), TIFFGetB(p)));
+        }
+    return img;
+}
+
+// Largest and mean CIEDE2000 difference between two sRGB pictures of one size.
+struct DeltaE {
+    double max = 999;
+    double mean = 999;
+};
+
+DeltaE deltaE00(const QImage& a, const QImage& b)
+{
+    DeltaE d;
+    if (a.size() != b.size() || a.isNull())
+        return d;
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM t
+        = cmsCreateTransform(srgb, TYPE_RGB_8, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    d.max = 0;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const uint8_t rgb[6] = { uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p)),
+                uint8_t(qRed(q)), uint8_t(qGreen(q)), uint8_t(qBlue(q)) };
+            cmsCIELab l[2];
+            cmsDoTransform(t, rgb, l, 2);
+            const double e = cmsCIE2000DeltaE(&l[0], &l[1], 1, 1, 1);
+            d.max = std::max(d.max, e);
+            sum += e;
+        }
+    d.mean = sum / (a.width() * a.height());
+    cmsDeleteTransform(t);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(srgb);
+    return d;
+}
+
+// Runs a tool with its output kept from the test log; its exit code (-1 when it did not run).
+int tool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return p.exitCode();
+}
+
+bool saveWithProfile(const QImage& image, const QString& path, const char* format, const QByteArray& icc)
+{
+    QImage tagged = image;
+    tagged.setColorSpace(QColorSpace::fromIccProfile(icc));
+    return tagged.colorSpace().isValid() && tagged.save(path, format, 100);
+}
+
+// HEIC whose colour is given as nclx code points only (no ICC), 4:4:4 at high quality.
+bool writeHeifNclx(const QString& path, const QImage& image, int primaries)
+{
+    heif_context* ctx = heif_context_alloc();
+    heif_encoder* enc = nullptr;
+    heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &enc);
+    if (!enc) {
+        heif_context_free(ctx);
+        return false;
+    }
+    heif_encoder_set_lossy_quality(enc, 100);
+    heif_encoder_set_parameter_string(enc, "chroma", "444");
+    heif_image* img = nullptr;
+    heif_image_create(image.width(), image.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &img);
+    heif_image_add_plane(img, heif_channel_interleaved, image.width(), image.height(), 8);
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(img, heif_channel_interleaved, &stride);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            uint8_t* q = plane + size_t(y) * size_t(stride) + 3 * size_t(x);
+            q[0] = uint8_t(qRed(p));
+            q[1] = uint8_t(qGreen(p));
+            q[2] = uint8_t(qBlue(p));
+        }
+    heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
+    heif_nclx_color_profile_set_color_primaries(nclx, uint16_t(primaries));
+    heif_nclx_color_profile_set_transfer_characteristics(nclx, 13);
+    heif_nclx_color_profile_set_matrix_coefficients(nclx, 6);
+    nclx->full_range_flag = 1;
+    heif_image_set_nclx_color_profile(img, nclx);
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->output_nclx_profile = nclx;
+    options->macOS_compatibility_workaround_no_nclx_profile = 0; // else no colr box is written
+    const bool ok = heif_context_encode_image(ctx, img, enc, options, nullptr).code == heif_error_Ok
+        && heif_context_write_to_file(ctx, QFile::encodeName(path).constData()).code == heif_error_Ok;
+    heif_encoding_options_free(options);
+    heif_nclx_color_profile_free(nclx);
+    heif_image_release(img);
+    heif_encoder_release(enc);
+    heif_context_free(ctx);
+    return ok;
+}
+
+// The HEIC's pixels as libheif decodes them, no colour management.
+QImage heifPixels(const QString& path)
+{
+    heif_context* ctx = heif_context_alloc();
+    heif_image_handle* h = nullptr;
+    heif_image* img = nullptr;
+    QImage out;
+    if (heif_context_read_from_file(ctx, QFile::encodeName(path).constData(), nullptr).code == heif_error_Ok
+        && heif_context_get_primary_image_handle(ctx, &h).code == heif_error_Ok
+        && heif_decode_image(h, &img, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr).code
+            == heif_error_Ok) {
+        int stride = 0;
+        const uint8_t* p = heif_image_get_plane_readonly(img, heif_channel_interleaved, &stride);
+        const int w = heif_image_get_width(img, heif_channel_interleaved);
+        const int hh = heif_image_get_height(img, heif_channel_interleaved);
+        out = QImage(w, hh, QImage::Format_RGB32);
+        for (int y = 0; y < hh; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* q = p + size_t(y) * size_t(stride) + 3 * size_t(x);
+                out.setPixel(x, y, qRgb(q[0], q[1], q[2]));
+            }
+    }
+    if (img)
+        heif_image_release(img);
+    if (h)
+        heif_image_handle_release(h);
+    heif_context_free(ctx);
+    return out;
+}
+
+} // namespace
+
+class tst_KitColour : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void profileToSrgb_data();
+    void profileToSrgb();
+    void nclxToSrgb();
+    void unprofiledStaysAsItIs();
+    void profileOfUnknownSpaceIsIgnored();
+    void cmykJpegThroughItsProfile();
+
+private:
+    // tificc's sRGB rendering of `pixels` tagged with the profile (relative colorimetric + BPC).
+    QImage independent(const QImage& pixels, const QByteArray& icc);
+    QTemporaryDir m_dir;
+    ImageKit m_kit;
+};
+
+void tst_KitColour::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    if (QStandardPaths::findExecutable(QStringLiteral("tificc")).isEmpty())
+        QSKIP("tificc (Debian package liblcms2-utils) is not installed");
+}
+
+QImage tst_KitColour::independent(const QImage& pixels, const QByteArray& icc)
+{
+    const QString in = m_dir.filePath(QStringLiteral("ref_in.tif"));
+    const QString out = m_dir.filePath(QStringLiteral("ref_out.tif"));
+    const QString profile = m_dir.filePath(QStringLiteral("ref.icc"));
+    QFile f(profile);
+    if (!writeTiff(in, pixels, icc) || !f.open(QIODevice::WriteOnly) || f.write(icc) != icc.size())
+        return {};
+    f.close();
+    QFile::remove(out);
+    if (tool(QStringLiteral("tificc"),
+            { QStringLiteral("-t1"), QStringLiteral("-b"), QStringLiteral("-i") + profile, in, out })
+        != 0)
+        return {};
+    return readTiff(out);
+}
+
+void tst_KitColour::profileToSrgb_data()
+{
+    QTest::addColumn<int>("space");
+    QTest::addColumn<QString>("container");
+    for (int s = 0; s < 2; ++s)
+        for (const char* c : { "tif", "png", "jpg", "webp" })
+            QTest::addRow("%s %s", s == 0 ? kP3.name : kAdobe.name, c) << s << QString::fromLatin1(c);
+}
+
+void tst_KitColour::profileToSrgb()
+{
+    QFETCH(int, space);
+    QFETCH(QString, container);
+    const QByteArray icc = makeProfile(space == 0 ? kP3 : kAdobe);
+    const QImage source = patches();
+    const QString path = m_dir.filePath(QStringLiteral("tagged.") + container);
+    QImage stored = source; // the pixels as the file holds them
+    if (container == QLatin1String("tif")) {
+        QVERIFY(writeTiff(path, source, icc));
+    } else if (container == QLatin1String("png")) {
+        QVERIFY(saveWithProfile(source, path, "PNG", icc));
+    } else if (container == QLatin1String("jpg")) {
+        QVERIFY(saveWithProfile(source, path, "JPEG", icc));
+        QImageReader raw(path); // lossy: compare against the pixels it really holds
+        stored = raw.read().convertToFormat(QImage::Format_RGB32);
+    } else {
+        if (QStandardPaths::findExecutable(QStringLiteral("webpmux")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("cwebp")).isEmpty())
+            QSKIP("cwebp/webpmux (Debian package webp) are not installed");
+        const QString png = m_dir.filePath(QStringLiteral("plain.png"));
+        const QString plain = m_dir.filePath(QStringLiteral("plain.webp"));
+        const QString profile = m_dir.filePath(QStringLiteral("tag.icc"));
+        QVERIFY(source.save(png));
+        QFile f(profile);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(icc) == icc.size());
+        f.close();
+        QCOMPARE(
+            tool(QStringLiteral("cwebp"),
+                { QStringLiteral("-quiet"), QStringLiteral("-lossless"), png, QStringLiteral("-o"), plain }),
+            0);
+        QCOMPARE(tool(QStringLiteral("webpmux"),
+                     { QStringLiteral("-set"), QStringLiteral("icc"), profile, plain, QStringLiteral("-o"),
+                         path }),
+            0);
+    }
+    const QImage expected = independent(stored, icc);
+    QVERIFY(!expected.isNull());
+    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    QVERIFY(h);
+    const DeltaE d = deltaE00(m_kit.toQImage(h), expected);
+    m_kit.IKFreeMemory(h);
+    qInfo("%s in %s: ΔE00 max %.2f, mean %.2f against tificc", space == 0 ? kP3.name : kAdobe.name,
+        qPrintable(container), d.max, d.mean);
+    QVERIFY2(d.max <= 2.0, qPrintable(QStringLiteral("ΔE00 max %1").arg(d.max)));
+    // The same pixels taken as sRGB are visibly off (ΔE00 3.5 for P3, 6.4 for Adobe RGB on these
+    // patches; the out-of-gamut primaries clip to the same sRGB primaries and differ least).
+    const DeltaE unconverted = deltaE00(stored, expected);
+    qInfo("  without its profile: ΔE00 max %.2f, mean %.2f", unconverted.max, unconverted.mean);
+    QVERIFY2(
+        unconverted.max > 3.0, qPrintable(QStringLiteral("unconverted ΔE00 max %1").arg(unconverted.max)));
+}
+
+void tst_KitColour::nclxToSrgb()
+{
+    // Display P3 stated as nclx primaries 12 with the sRGB transfer (13).
+    const QString path = m_dir.filePath(QStringLiteral("nclx.heic"));
+    if (!writeHeifNclx(path, patches(), 12))
+        QSKIP("no HEVC encoder in this libheif");
+    const QImage stored = heifPixels(path);
+    QVERIFY(!stored.isNull());
+    const QImage expected = independent(stored, makeProfile(kP3));
+    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    QVERIFY(h);
+    const DeltaE d = deltaE00(m_kit.toQImage(h), expected);
+    m_kit.IKFreeMemory(h);
+    qInfo("Display P3 as nclx in HEIC: ΔE00 max %.2f, mean %.2f against tificc", d.max, d.mean);
+    QVERIFY2(d.max <= 2.0, qPrintable(QStringLiteral("ΔE00 max %1").arg(d.max)));
+    QVERIFY(deltaE00(stored, expected).max > 3.0);
+    // nclx that means sRGB makes no profile, so nothing is converted.
+    NclxColour srgb;
+    srgb.primaries = 1;
+    srgb.transfer = 13;
+    QVERIFY(iccFromNclx(srgb).isEmpty());
+}
+
+void tst_KitColour::unprofiledStaysAsItIs()
+{
+    // No profile: taken as sRGB, the pixels come through unchanged.
+    const QString path = m_dir.filePath(QStringLiteral("plain.tif"));
+    QVERIFY(writeTiff(path, patches(), {}));
+    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    QVERIFY(h);
+    QCOMPARE(m_kit.toQImage(h).convertToFormat(QImage::Format_RGB32), patches());
+    m_kit.IKFreeMemory(h);
+}
+
+void tst_KitColour::profileOfUnknownSpaceIsIgnored()
+{
+    // A profile whose colour space is no known signature (found by fuzzing): the pixels stay
+    // as they are, and the signature is never held in lcms2's enum (undefined behaviour).
+    QByteArray icc = makeProfile(kP3);
+    icc.replace(16, 4, QByteArray("\xAE\xB4\x00\x17", 4));
+    const QString path = m_dir.filePath(QStringLiteral("oddspace.tif"));
+    QVERIFY(writeTiff(path, patches(), icc));
+    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    QVERIFY(h);
+    QCOMPARE(m_kit.toQImage(h).convertToFormat(QImage::Format_RGB32), patches());
+    m_kit.IKFreeMemory(h);
+}
+
+void tst_KitColour::cmykJpegThroughItsProfile()
+{
+    // A CMYK JPEG carrying a SWOP profile of 187 KB (an APP2 chain of three segments), made by
+    // ImageMagick; the reference is lcms2's jpgicc with the same intent (perceptual: the
+    // profile has a perceptual table), written at quality 100.
+    const QString gs = QStringLiteral("/usr/share/color/icc/ghostscript/");
+    if (QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("jpgicc")).isEmpty()
+        || !QFile::exists(gs + "default_cmyk.icc") || !QFile::exists(gs + "srgb.icc"))
+        QSKIP("ImageMagick, jpgicc or Ghostscript's ICC profiles are not installed");
+    const QString rgb = m_dir.filePath(QStringLiteral("cmyk_src.png"));
+    const QString cmyk = m_dir.filePath(QStringLiteral("cmyk.jpg"));
+    const QString ref = m_dir.filePath(QStringLiteral("cmyk_ref.jpg"));
+    QVERIFY(patches().scaled(64, 16).save(rgb));
+    QCOMPARE(tool(QStringLiteral("convert"),
+                 { rgb, "-profile", gs + "srgb.icc", "-profile", gs + "default_cmyk.icc", "-quality", "95",
+                     cmyk }),
+        0);
+    QCOMPARE(tool(QStringLiteral("jpgicc"), { "-t0", "-q100", cmyk, ref }), 0);
+    const QImage expected = QImage(ref).convertToFormat(QImage::Format_RGB32);
+    const ImageHandle h = m_kit.IKPictureFileLoad(cmyk);
+    QVERIFY(h);
+    const DeltaE d = deltaE00(m_kit.toQImage(h), expected);
+    qInfo("CMYK JPEG with SWOP profile: ΔE00 max %.2f, mean %.2f against jpgicc", d.max, d.mean);
+    QVERIFY2(d.max <= 2.0, qPrintable(QStringLiteral("ΔE00 max %1").arg(d.max)));
+    // The plain formula (the path without ModernSources) is visibly off.
+    const ImageHandle plain = m_kit.IKJpegFileLoad(cmyk);
+    QVERIFY(plain);
+    const DeltaE off = deltaE00(m_kit.toQImage(plain), expected);
+    qInfo("  by the plain formula: ΔE00 max %.2f, mean %.2f", off.max, off.mean);
+    QVERIFY(off.max > 3.0);
+    m_kit.IKFreeMemory(h);
+    m_kit.IKFreeMemory(plain);
+}
+
+QTEST_GUILESS_MAIN(tst_KitColour)
+#include "tst_KitColour.moc"

@@ -1,0 +1,638 @@
+// The sources beyond JPEG and BMP through the kit (IKPictureFileLoad): PNG, TIFF, WebP, HEIC and
+// AVIF made here with their own libraries, read by content, flattened, rounded, turned upright,
+// shrunk on load, refused when too large, failed cleanly when damaged.
+#include "engine/kit/ImageKit.h"
+
+#include <QImageReader>
+#include <QtTest>
+#include <libheif/heif.h>
+#include <tiffio.h>
+#include <webp/encode.h>
+#include <zlib.h>
+
+namespace
+{
+
+QString photo(const char* name)
+{
+    return QStringLiteral(MIVORA_FIXTURES "/photos/") + QLatin1String(name);
+}
+
+// A little-endian TIFF structure as EXIF holds it: IFD0 with Orientation and DateTime.
+QByteArray exifTiff(int orientation, const char* date = "2012:06:16 09:05:41")
+{
+    QByteArray b("II*\0\x08\0\0\0", 8);
+    auto u16 = [&b](int v) { b.append(char(v & 255)).append(char((v >> 8) & 255)); };
+    auto u32 = [&b](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 255));
+    };
+    u16(2);
+    u16(0x0112);
+    u16(3);
+    u32(1);
+    u16(orientation);
+    u16(0);
+    u16(0x0132);
+    u16(2);
+    u32(20);
+    u32(8 + 2 + 2 * 12 + 4);
+    u32(0);
+    b.append(date, 19).append('\0');
+    return b;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Inserts a chunk right after IHDR of a PNG.
+QByteArray withPngChunk(const QByteArray& png, const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const quint32 n = quint32(data.size());
+    chunk.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+    chunk.append(type, 4).append(data);
+    const uLong crc
+        = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(chunk.constData() + 4), uInt(4 + n));
+    chunk.append(char(crc >> 24)).append(char(crc >> 16)).append(char(crc >> 8)).append(char(crc));
+    QByteArray out = png;
+    out.insert(33, chunk); // signature 8 + IHDR 25
+    return out;
+}
+
+// An asymmetric picture: four quadrant colours, so a turn or a mirror shows.
+QImage quadrants(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    const QRgb c[4] = { qRgb(220, 30, 30), qRgb(30, 200, 40), qRgb(40, 50, 210), qRgb(230, 220, 20) };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, c[(y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1)]);
+    return img;
+}
+
+// A picture codecs cannot squeeze to a few bytes, so a cut lands inside the pixel data.
+QImage noise(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    quint32 x = 2463534242u;
+    for (int y = 0; y < h; ++y)
+        for (int c = 0; c < w; ++c) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            img.setPixel(c, y, x | 0xFF000000u);
+        }
+    return img;
+}
+
+// Runs a tool, its output kept from the test log; its exit code (-1 when it could not start).
+int tool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return p.exitCode();
+}
+
+double meanDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 999;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int r = 0; r < x.height(); ++r)
+        for (int c = 0; c < x.width(); ++c) {
+            const QRgb p = x.pixel(c, r), q = y.pixel(c, r);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+QByteArray pngBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray webpBytes(const QImage& image, bool lossless = true)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    uint8_t* out = nullptr;
+    const size_t n = lossless
+        ? WebPEncodeLosslessBGRA(
+            argb.constBits(), argb.width(), argb.height(), int(argb.bytesPerLine()), &out)
+        : WebPEncodeBGRA(argb.constBits(), argb.width(), argb.height(), int(argb.bytesPerLine()), 90, &out);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(n));
+    WebPFree(out);
+    return bytes;
+}
+
+// RGB TIFF of 8 or 16 bits a sample (16-bit values are v * 257 + extra16), optional alpha,
+// orientation tag and ICC profile.
+bool writeTiff(const QString& path, const QImage& image, int bits = 8, int orientation = 1, int extra16 = 0,
+    const QByteArray& icc = {})
+{
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!t)
+        return false;
+    const int w = image.width(), h = image.height();
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+    if (!icc.isEmpty())
+        TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.constData());
+    std::vector<uint16_t> row16(size_t(w) * 3);
+    std::vector<uint8_t> row8(size_t(w) * 3);
+    bool ok = true;
+    for (int y = 0; y < h && ok; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int c[3] = { qRed(p), qGreen(p), qBlue(p) };
+            for (int k = 0; k < 3; ++k) {
+                row8[size_t(x) * 3 + k] = uint8_t(c[k]);
+                row16[size_t(x) * 3 + k] = uint16_t(std::min(65535, c[k] * 257 + extra16));
+            }
+        }
+        ok = TIFFWriteScanline(t, bits == 16 ? static_cast<void*>(row16.data()) : row8.data(), uint32_t(y))
+            == 1;
+    }
+    TIFFClose(t);
+    return ok;
+}
+
+// HEIC (HEVC) or AVIF (AV1) of the picture as stored, with irot/imir for `orientation` and an
+// Exif item holding exifOrientation (0: none).
+bool writeHeif(const QString& path, const QImage& stored, bool avif, int orientation, int exifOrientation)
+{
+    heif_context* ctx = heif_context_alloc();
+    heif_encoder* enc = nullptr;
+    bool ok
+        = heif_context_get_encoder_for_format(ctx, avif ? heif_compression_AV1 : heif_compression_HEVC, &enc)
+              .code
+        == heif_error_Ok;
+    heif_image* img = nullptr;
+    if (ok) {
+        heif_encoder_set_lossy_quality(enc, 92);
+        const int w = stored.width(), h = stored.height();
+        heif_image_create(w, h, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &img);
+        heif_image_add_plane(img, heif_channel_interleaved, w, h, 8);
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(img, heif_channel_interleaved, &stride);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const QRgb p = stored.pixel(x, y);
+                uint8_t* q = plane + size_t(y) * size_t(stride) + 3 * size_t(x);
+                q[0] = uint8_t(qRed(p));
+                q[1] = uint8_t(qGreen(p));
+                q[2] = uint8_t(qBlue(p));
+            }
+        heif_encoding_options* options = heif_encoding_options_alloc();
+        options->image_orientation = heif_orientation(orientation);
+        heif_image_handle* handle = nullptr;
+        ok = heif_context_encode_image(ctx, img, enc, options, &handle).code == heif_error_Ok;
+        heif_encoding_options_free(options);
+        if (ok && exifOrientation > 0) {
+            const QByteArray exif = exifTiff(exifOrientation);
+            ok = heif_context_add_exif_metadata(ctx, handle, exif.constData(), int(exif.size())).code
+                == heif_error_Ok;
+        }
+        if (handle)
+            heif_image_handle_release(handle);
+        ok = ok && heif_context_write_to_file(ctx, QFile::encodeName(path).constData()).code == heif_error_Ok;
+    }
+    if (img)
+        heif_image_release(img);
+    if (enc)
+        heif_encoder_release(enc);
+    heif_context_free(ctx);
+    return ok;
+}
+
+QImage storedPixels(const QString& jpeg)
+{
+    QImageReader r(jpeg);
+    r.setAutoTransform(false);
+    return r.read().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class tst_KitSources : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void everyKindByContent_data();
+    void everyKindByContent();
+    void unknownContentFails();
+    void alphaOverBackground_data();
+    void alphaOverBackground();
+    void sixteenBitRounds_data();
+    void sixteenBitRounds();
+    void exifOrientationAndDate_data();
+    void exifOrientationAndDate();
+    void heifOrientationFromIrotOnly_data();
+    void heifOrientationFromIrotOnly();
+    void shrinkOnLoad_data();
+    void shrinkOnLoad();
+    void refusedAboveTheLimit_data();
+    void refusedAboveTheLimit();
+    void forgedHeaderRefusedBeforeAllocating();
+    void truncatedFails_data();
+    void truncatedFails();
+    void animatedWebpFirstFrame();
+
+private:
+    QString write(const QString& name, const QByteArray& bytes);
+    QString make(const QString& kind, const QImage& image);
+    QTemporaryDir m_dir;
+    ImageKit m_kit;
+};
+
+void tst_KitSources::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+QString tst_KitSources::write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_dir.filePath(name);
+    return writeAll(path, bytes) ? path : QString();
+}
+
+// A file of the kind holding the picture, named with the kind as its extension.
+QString tst_KitSources::make(const QString& kind, const QImage& image)
+{
+    static int serial = 0;
+    const QString path = m_dir.filePath(QStringLiteral("made%1.%2").arg(++serial).arg(kind));
+    if (kind == QLatin1String("png"))
+        return writeAll(path, pngBytes(image)) ? path : QString();
+    if (kind == QLatin1String("webp"))
+        return writeAll(path, webpBytes(image)) ? path : QString();
+    if (kind == QLatin1String("tif"))
+        return writeTiff(path, image) ? path : QString();
+    if (kind == QLatin1String("heic") || kind == QLatin1String("avif"))
+        return writeHeif(path, image, kind == QLatin1String("avif"), 1, 0) ? path : QString();
+    return QString();
+}
+
+void tst_KitSources::everyKindByContent_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("nameAs");
+    QTest::addColumn<double>("tolerance"); // mean difference per channel (lossy codecs)
+    QTest::newRow("png") << "png"
+                         << "png" << 0.0;
+    QTest::newRow("tiff") << "tif"
+                          << "tiff" << 0.0;
+    QTest::newRow("webp lossless") << "webp"
+                                   << "webp" << 0.0;
+    QTest::newRow("heic") << "heic"
+                          << "heic" << 4.0;
+    QTest::newRow("avif") << "avif"
+                          << "avif" << 4.0;
+    // A name that lies: read as what the bytes are.
+    QTest::newRow("png named .heic") << "png"
+                                     << "heic" << 0.0;
+    QTest::newRow("heic named .jpg") << "heic"
+                                     << "jpg" << 4.0;
+    QTest::newRow("webp named .png") << "webp"
+                                     << "png" << 0.0;
+}
+
+void tst_KitSources::everyKindByContent()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, nameAs);
+    QFETCH(double, tolerance);
+    const QImage picture = quadrants(96, 64);
+    const QString made = make(kind, picture);
+    QVERIFY2(!made.isEmpty(), "cannot make the source file");
+    const QString path = write(QStringLiteral("as.") + nameAs, readAll(made));
+    QString error;
+    const ImageHandle h = m_kit.IKPictureFileLoad(path, {}, qRgb(255, 255, 255), &error);
+    QVERIFY2(h != 0, qPrintable(error));
+    ImageInfo info;
+    QVERIFY(m_kit.IKGetImageType(h, info));
+    QCOMPARE(QSize(info.photo.width, info.photo.height), QSize(96, 64));
+    QCOMPARE(info.bitsPerPixel, 24);
+    QVERIFY2(meanDifference(m_kit.toQImage(h), picture) <= tolerance,
+        qPrintable(QString::number(meanDifference(m_kit.toQImage(h), picture))));
+    QVERIFY(m_kit.IKFreeMemory(h));
+    QCOMPARE(m_kit.liveCount(), 0);
+}
+
+void tst_KitSources::unknownContentFails()
+{
+    for (const QByteArray& bytes : { QByteArray("not a picture at all, just text"), QByteArray(),
+             QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16),
+             QByteArray("\0\0\0\x18"
+                        "ftypheic\0\0\0\0",
+                 16) }) {
+        QString error;
+        QCOMPARE(
+            m_kit.IKPictureFileLoad(write(QStringLiteral("bad.webp"), bytes), {}, 0xFFFFFFFF, &error), 0u);
+        QVERIFY(!error.isEmpty());
+    }
+    QString error;
+    QCOMPARE(
+        m_kit.IKPictureFileLoad(m_dir.filePath(QStringLiteral("missing.png")), {}, 0xFFFFFFFF, &error), 0u);
+    QCOMPARE(m_kit.liveCount(), 0);
+}
+
+void tst_KitSources::alphaOverBackground_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("png") << "png";
+    QTest::newRow("webp") << "webp";
+}
+
+void tst_KitSources::alphaOverBackground()
+{
+    QFETCH(QString, kind);
+    // Opaque red, half-transparent red, fully transparent, over a blue background.
+    QImage picture(3, 1, QImage::Format_ARGB32);
+    picture.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    picture.setPixel(1, 0, qRgba(255, 0, 0, 128));
+    picture.setPixel(2, 0, qRgba(255, 0, 0, 0));
+    const QString path = make(kind, picture);
+    const ImageHandle h = m_kit.IKPictureFileLoad(path, {}, qRgb(0, 0, 200));
+    QVERIFY(h);
+    const QImage out = m_kit.toQImage(h);
+    QCOMPARE(out.pixel(0, 0) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+    // (255 * 128 + 0 * 127 + 127) / 255 = 128; (200 * 127 + 127) / 255 = 100
+    QCOMPARE(out.pixel(1, 0) & 0xFFFFFF, qRgb(128, 0, 100) & 0xFFFFFF);
+    QCOMPARE(out.pixel(2, 0) & 0xFFFFFF, qRgb(0, 0, 200) & 0xFFFFFF);
+    m_kit.IKFreeMemory(h);
+}
+
+void tst_KitSources::sixteenBitRounds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("png") << "png";
+    QTest::newRow("tiff") << "tif";
+}
+
+void tst_KitSources::sixteenBitRounds()
+{
+    QFETCH(QString, kind);
+    // 100 * 257 + 129 = 25829 is 100.502 in 8-bit terms: rounding gives 101, cutting gives 100.
+    const quint16 v = 100 * 257 + 129;
+    QString path = m_dir.filePath(QStringLiteral("deep.") + kind);
+    if (kind == QLatin1String("png")) {
+        QImage deep(2, 2, QImage::Format_RGBX64);
+        deep.fill(QColor::fromRgba64(v, v, v));
+        QVERIFY(deep.save(path, "PNG"));
+        QVERIFY2(readAll(path).mid(24, 1) == QByteArray(1, 16), "Qt did not write a 16-bit PNG");
+    } else {
+        QImage grey(2, 2, QImage::Format_RGB32);
+        grey.fill(qRgb(100, 100, 100));
+        QVERIFY(writeTiff(path, grey, 16, 1, 129));
+    }
+    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    QVERIFY(h);
+    QCOMPARE(qRed(m_kit.toQImage(h).pixel(1, 1)), 101);
+    m_kit.IKFreeMemory(h);
+}
+
+void tst_KitSources::exifOrientationAndDate_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("orientation");
+    for (int o : { 1, 3, 6, 8 }) {
+        QTest::addRow("png eXIf %d", o) << "png" << o;
+        QTest::addRow("tiff tag %d", o) << "tif" << o;
+        QTest::addRow("webp EXIF %d", o) << "webp" << o;
+    }
+}
+
+void tst_KitSources::exifOrientationAndDate()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, orientation);
+    const QImage stored = quadrants(40, 20);
+    QString path = m_dir.filePath(QStringLiteral("o%1.%2").arg(orientation).arg(kind));
+    if (kind == QLatin1String("png")) {
+        QVERIFY(writeAll(path, withPngChunk(pngBytes(stored), "eXIf", exifTiff(orientation))));
+    } else if (kind == QLatin1String("tif")) {
+        QVERIFY(writeTiff(path, stored, 8, orientation));
+    } else {
+        const QString plain = write(QStringLiteral("plain.webp"), webpBytes(stored));
+        const QString exif = write(QStringLiteral("exif.bin"), exifTiff(orientation));
+        if (QStandardPaths::findExecutable(QStringLiteral("webpmux")).isEmpty())
+            QSKIP("webpmux (Debian package webp) is not installed");
+        QCOMPARE(
+            tool(QStringLiteral("webpmux"),
+                { QStringLiteral("-set"), QStringLiteral("exif"), exif, plain, QStringLiteral("-o"), path }),
+            0);
+    }
+    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    QVERIFY(h);
+    const bool swap = orientation >= 5;
+    ImageInfo info;
+    QVERIFY(m_kit.IKGetImageType(h, info));
+    QCOMPARE(QSize(info.photo.width, info.photo.height), swap ? QSize(20, 40) : QSize(40, 20));
+    // The same turn the JPEG path gives.
+    QTransform turn;
+    const QImage expected = orientation == 3 ? stored.transformed(turn.rotate(180))
+        : orientation == 6                   ? stored.transformed(turn.rotate(90))
+        : orientation == 8                   ? stored.transformed(turn.rotate(270))
+                                             : stored;
+    QCOMPARE(meanDifference(m_kit.toQImage(h), expected), 0.0);
+    ExifInfo exif;
+    if (kind != QLatin1String("tif")) { // a TIFF keeps its date in IFD0 DateTime, written by no one here
+        QVERIFY(m_kit.IKImageExifInfo(h, exif));
+        QCOMPARE(exif.dateTime, QStringLiteral("2012:06:16 09:05:41"));
+    }
+    m_kit.IKFreeMemory(h);
+}
+
+void tst_KitSources::heifOrientationFromIrotOnly_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("irot");
+    for (int o = 1; o <= 8; ++o) {
+        QTest::addRow("landscape_%d irot+exif", o) << o << true;
+        QTest::addRow("landscape_%d exif only", o) << o << false;
+    }
+}
+
+void tst_KitSources::heifOrientationFromIrotOnly()
+{
+    QFETCH(int, orientation);
+    QFETCH(bool, irot);
+    const QString jpeg = photo(qPrintable(QStringLiteral("landscape_%1.jpg").arg(orientation)));
+    if (!QFile::exists(jpeg))
+        QSKIP("landscape fixtures not found");
+    // The HEIC holds the JPEG's stored pixels. With irot/imir they are turned as the JPEG's EXIF
+    // turns them; the Exif item says the same orientation and must not turn them again.
+    // Without irot, the Exif item alone must not turn them at all.
+    // A third of the size keeps sixteen HEVC encodes quick; turns and a 3 x 3 average commute.
+    const QImage full = storedPixels(jpeg);
+    const QImage stored = full.scaled(full.size() / 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QString path = m_dir.filePath(QStringLiteral("l%1%2.heic").arg(orientation).arg(irot ? "r" : "e"));
+    QVERIFY(writeHeif(path, stored, false, irot ? orientation : 1, orientation));
+    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    QVERIFY(h);
+    const ImageHandle upright = irot ? m_kit.IKJpegFileLoad(jpeg) : m_kit.adopt(full);
+    QVERIFY(upright);
+    const QImage expected = m_kit.toQImage(upright);
+    const double d = meanDifference(m_kit.toQImage(h),
+        expected.scaled(expected.size() / 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QVERIFY2(d < 4.0, qPrintable(QStringLiteral("mean difference %1").arg(d)));
+    ExifInfo exif;
+    QVERIFY(m_kit.IKImageExifInfo(h, exif));
+    QCOMPARE(exif.dateTime, QStringLiteral("2012:06:16 09:05:41"));
+    m_kit.IKFreeMemory(h);
+    m_kit.IKFreeMemory(upright);
+}
+
+void tst_KitSources::shrinkOnLoad_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("png") << "png";
+    QTest::newRow("tiff") << "tif";
+    QTest::newRow("webp") << "webp";
+    QTest::newRow("heic") << "heic";
+}
+
+void tst_KitSources::shrinkOnLoad()
+{
+    QFETCH(QString, kind);
+    // Asked to reduce to 40 x 30, the kit holds 40 x 30 pixels and reports the full size.
+    const QImage picture = quadrants(400, 300);
+    const QString path = make(kind, picture);
+    QVERIFY(!path.isEmpty());
+    JpegLoadHint hint;
+    hint.minWidth = 40;
+    hint.minHeight = 30;
+    hint.reduceToMinSize = true;
+    const ImageHandle h = m_kit.IKPictureFileLoad(path, hint);
+    QVERIFY(h);
+    ImageInfo info;
+    QVERIFY(m_kit.IKGetImageType(h, info));
+    QCOMPARE(QSize(info.photo.width, info.photo.height), QSize(400, 300));
+    const QImage held = m_kit.toQImage(h);
+    QCOMPARE(held.size(), QSize(40, 30));
+    const double d
+        = meanDifference(held, picture.scaled(40, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QVERIFY2(d < 6.0, qPrintable(QString::number(d)));
+    m_kit.IKFreeMemory(h);
+}
+
+void tst_KitSources::refusedAboveTheLimit_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* k : { "png", "tif", "webp", "heic" })
+        QTest::newRow(k) << k;
+}
+
+void tst_KitSources::refusedAboveTheLimit()
+{
+    QFETCH(QString, kind);
+    // 600 x 600 at 4 bytes is 1.4 MB: refused under a 1 MiB limit, read under the default.
+    const QString path = make(kind, quadrants(600, 600));
+    QVERIFY(!path.isEmpty());
+    ImageKit small;
+    small.setDecodeLimit(1 << 20);
+    QString error;
+    QCOMPARE(small.IKPictureFileLoad(path, {}, 0xFFFFFFFF, &error), 0u);
+    QVERIFY2(error.contains(QStringLiteral("大きすぎます")) || error.contains(QLatin1String("limit")),
+        qPrintable(error));
+    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    QVERIFY(h);
+    m_kit.IKFreeMemory(h);
+}
+
+void tst_KitSources::forgedHeaderRefusedBeforeAllocating()
+{
+    // Headers that claim 100000 x 100000 (40 GB of pixels) in files of a few bytes.
+    QByteArray png = pngBytes(quadrants(4, 4));
+    const QByteArray big("\x00\x01\x86\xA0\x00\x01\x86\xA0", 8);
+    png.replace(16, 8, big);
+    const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(png.constData() + 12), 17);
+    png[29] = char(crc >> 24);
+    png[30] = char(crc >> 16);
+    png[31] = char(crc >> 8);
+    png[32] = char(crc);
+    QString error;
+    QCOMPARE(m_kit.IKPictureFileLoad(write(QStringLiteral("huge.png"), png), {}, 0xFFFFFFFF, &error), 0u);
+    QVERIFY2(error.contains(QStringLiteral("大きすぎます")), qPrintable(error));
+
+    const QString tif = m_dir.filePath(QStringLiteral("huge.tif"));
+    QVERIFY(writeTiff(tif, quadrants(4, 4)));
+    TIFF* t = TIFFOpen(QFile::encodeName(tif).constData(), "r+");
+    QVERIFY(t);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 100000);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 100000);
+    TIFFRewriteDirectory(t);
+    TIFFClose(t);
+    error.clear();
+    QCOMPARE(m_kit.IKPictureFileLoad(tif, {}, 0xFFFFFFFF, &error), 0u);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(m_kit.liveCount(), 0);
+}
+
+void tst_KitSources::truncatedFails_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* k : { "png", "tif", "webp", "heic", "avif" })
+        QTest::newRow(k) << k;
+}
+
+void tst_KitSources::truncatedFails()
+{
+    QFETCH(QString, kind);
+    const QByteArray whole = readAll(make(kind, noise(200, 150)));
+    QVERIFY(whole.size() > 100);
+    for (const double part : { 0.5, 0.9 }) {
+        const QString path = write(QStringLiteral("cut.") + kind, whole.left(qsizetype(whole.size() * part)));
+        QString error;
+        const ImageHandle h = m_kit.IKPictureFileLoad(path, {}, 0xFFFFFFFF, &error);
+        QVERIFY2(h == 0, qPrintable(QStringLiteral("a file cut at %1 was read").arg(part)));
+        QVERIFY(!error.isEmpty());
+    }
+    QCOMPARE(m_kit.liveCount(), 0);
+}
+
+void tst_KitSources::animatedWebpFirstFrame()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("img2webp")).isEmpty())
+        QSKIP("img2webp (Debian package webp) is not installed");
+    QImage red(32, 24, QImage::Format_RGB32), blue(32, 24, QImage::Format_RGB32);
+    red.fill(qRgb(250, 0, 0));
+    blue.fill(qRgb(0, 0, 250));
+    const QString a = m_dir.filePath(QStringLiteral("f1.png")), b = m_dir.filePath(QStringLiteral("f2.png"));
+    QVERIFY(red.save(a) && blue.save(b));
+    const QString anim = m_dir.filePath(QStringLiteral("anim.webp"));
+    QCOMPARE(
+        tool(QStringLiteral("img2webp"), { QStringLiteral("-lossless"), a, b, QStringLiteral("-o"), anim }),
+        0);
+    const ImageHandle h = m_kit.IKPictureFileLoad(anim);
+    QVERIFY(h);
+    QCOMPARE(m_kit.toQImage(h).pixel(5, 5) & 0xFFFFFF, qRgb(250, 0, 0) & 0xFFFFFF);
+    m_kit.IKFreeMemory(h);
+}
+
+QTEST_GUILESS_MAIN(tst_KitSources)
+#include "tst_KitSources.moc"

@@ -1,0 +1,23 @@
+#pragma once
+// Page "拡張": options of our own, after the five historical pages. Shows Settings::mivora.
+#include <QWidget>
+
+class FieldBinder;
+class QCheckBox;
+
+class ExtensionsPage : public QWidget
+{
+    Q_OBJECT
+public:
+    ExtensionsPage(FieldBinder& binder, QWidget* parent = nullptr);
+
+    // The "［入力］" memo texts after the first: what a run reads with these settings.
+    static QStringList inputMemo(bool modernSources);
+
+signals:
+    // The kinds of source read changed (the window updates its input memo).
+    void sourcesChanged();
+
+private:
+    QCheckBox* m_chkModernSources;
+};
