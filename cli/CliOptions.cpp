@@ -83,7 +83,8 @@ QString parseError(const QCommandLineParser& parser, const QStringList& args)
 {
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty())
-        return QCoreApplication::translate("CliOptions", "不明なオプションです: %1").arg(dashed(unknown.first()));
+        return QCoreApplication::translate("CliOptions", "不明なオプションです: %1")
+            .arg(dashed(unknown.first()));
     // An option that takes a value ends the line.
     if (!args.isEmpty() && valueOptionNamed(args.last()))
         return QCoreApplication::translate("CliOptions", "オプション %1 には値が必要です。").arg(args.last());
@@ -138,13 +139,16 @@ bool parseCliOptions(const QStringList& args, CliOptions& options, QString& erro
         bool ok = false;
         const int jobs = value.toInt(&ok);
         if (!ok || jobs < 1 || jobs > 1024) {
-            error = QCoreApplication::translate("CliOptions", "--jobs には 1 から 1024 までの整数を指定してください: %1").arg(value);
+            error = QCoreApplication::translate(
+                "CliOptions", "--jobs には 1 から 1024 までの整数を指定してください: %1")
+                        .arg(value);
             return false;
         }
         options.jobs = jobs;
     }
     // The language was chosen before parsing (messages already speak it); only checked here.
-    if (parser.isSet(QStringLiteral("lang")) && appLanguageCode(parser.value(QStringLiteral("lang"))).isEmpty()) {
+    if (parser.isSet(QStringLiteral("lang"))
+        && appLanguageCode(parser.value(QStringLiteral("lang"))).isEmpty()) {
         error = QCoreApplication::translate("CliOptions", "--lang には ja か en を指定してください: %1")
                     .arg(parser.value(QStringLiteral("lang")));
         return false;

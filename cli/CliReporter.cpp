@@ -94,7 +94,9 @@ void CliReporter::fileFinished(const BatchFileReport& r)
                   .arg(reasonText(r.result.outcome, r.result.reason)));
         break;
     default:
-        print(head + QCoreApplication::translate("CliReporter", ": 失敗 (%1)\n").arg(reasonText(r.result.outcome, r.result.reason)));
+        print(head
+            + QCoreApplication::translate("CliReporter", ": 失敗 (%1)\n")
+                  .arg(reasonText(r.result.outcome, r.result.reason)));
         break;
     }
 }
@@ -111,15 +113,18 @@ void CliReporter::summary(const BatchSummary& s, const QString& exportFolder)
     QString text;
     if (!m_quiet) {
         if (s.cancelled) {
-            text += QCoreApplication::translate("CliReporter", "中断しました: %1 ﾌｧｲﾙ中 %2 ﾌｧｲﾙを処理しました。\n")
+            text += QCoreApplication::translate(
+                "CliReporter", "中断しました: %1 ﾌｧｲﾙ中 %2 ﾌｧｲﾙを処理しました。\n")
                         .arg(s.total)
                         .arg(s.converted + s.refusedByGuard + s.failed.size());
         }
         text += QCoreApplication::translate("CliReporter", "変換: %1 ﾌｧｲﾙ\n").arg(s.converted);
-        text += QCoreApplication::translate("CliReporter", "上書き禁止で変換せず: %1 ﾌｧｲﾙ\n").arg(s.refusedByGuard);
+        text += QCoreApplication::translate("CliReporter", "上書き禁止で変換せず: %1 ﾌｧｲﾙ\n")
+                    .arg(s.refusedByGuard);
         text += QCoreApplication::translate("CliReporter", "失敗: %1 ﾌｧｲﾙ\n").arg(s.failed.size());
     }
-    const QString prefix = m_quiet ? QCoreApplication::translate("CliReporter", "失敗: ") : QStringLiteral("  ");
+    const QString prefix
+        = m_quiet ? QCoreApplication::translate("CliReporter", "失敗: ") : QStringLiteral("  ");
     for (const BatchFailure& f : s.failed)
         text += prefix + f.sourceName + QStringLiteral(": ") + reasonText(f.outcome, f.reason) + u'\n';
     if (!m_quiet && s.converted > 0)
@@ -131,7 +136,8 @@ void CliReporter::dryRun(
     const QList<PlannedFile>& plan, const QString& exportFolder, const QStringList& kinds)
 {
     // The list is what --dry-run was asked for, so --quiet does not hide it.
-    QString text = QCoreApplication::translate("CliReporter", "変換はしません (--dry-run)。出力先: %1\n").arg(exportFolder);
+    QString text = QCoreApplication::translate("CliReporter", "変換はしません (--dry-run)。出力先: %1\n")
+                       .arg(exportFolder);
     if (!kinds.isEmpty())
         text += QCoreApplication::translate("CliReporter", "読み込む種類: %1\n").arg(kinds.join(u' '));
     int writes = 0;
@@ -143,14 +149,17 @@ void CliReporter::dryRun(
         case PlannedAction::Write:
             ++writes;
             if (!f.other.isEmpty())
-                text += QCoreApplication::translate("CliReporter", "  (先の %1 の出力を置き換えます)").arg(f.other);
+                text += QCoreApplication::translate("CliReporter", "  (先の %1 の出力を置き換えます)")
+                            .arg(f.other);
             else if (f.replacesExisting)
                 text += QCoreApplication::translate("CliReporter", "  (既存のﾌｧｲﾙを置き換えます)");
             break;
         case PlannedAction::RefusedByGuard:
             text += f.other.isEmpty()
                 ? QCoreApplication::translate("CliReporter", "  [上書き禁止: 既にあるため変換しません]")
-                : QCoreApplication::translate("CliReporter", "  [上書き禁止: 先の %1 が書き出すため変換しません]").arg(f.other);
+                : QCoreApplication::translate(
+                    "CliReporter", "  [上書き禁止: 先の %1 が書き出すため変換しません]")
+                      .arg(f.other);
             break;
         case PlannedAction::ReplacedByLater:
             text += QCoreApplication::translate("CliReporter", "  [後の %1 に置き換えられます]").arg(f.other);
@@ -161,6 +170,8 @@ void CliReporter::dryRun(
         }
         text += u'\n';
     }
-    text += QCoreApplication::translate("CliReporter", "%1 ﾌｧｲﾙ中 %2 ﾌｧｲﾙが出力として残ります。\n").arg(plan.size()).arg(writes);
+    text += QCoreApplication::translate("CliReporter", "%1 ﾌｧｲﾙ中 %2 ﾌｧｲﾙが出力として残ります。\n")
+                .arg(plan.size())
+                .arg(writes);
     print(text);
 }

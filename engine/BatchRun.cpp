@@ -140,9 +140,10 @@ BatchSummary BatchRun::run()
     };
 
     const int workers = qMin(jobs(), int(groups.size()));
-    qCDebug(lcEngine) << "run of" << total << "files from" << rs.inportFolder << "to" << rs.output.exportFolder
-                      << "as" << (rs.output.format ? rs.output.format->key : "?") << "frame"
-                      << (rs.frame.enabled ? rs.frame.path : QStringLiteral("off")) << "on" << workers << "workers";
+    qCDebug(lcEngine) << "run of" << total << "files from" << rs.inportFolder << "to"
+                      << rs.output.exportFolder << "as" << (rs.output.format ? rs.output.format->key : "?")
+                      << "frame" << (rs.frame.enabled ? rs.frame.path : QStringLiteral("off")) << "on"
+                      << workers << "workers";
     if (workers <= 1) {
         worker();
     } else {

@@ -89,6 +89,7 @@ bool DrawDateStamp(ImageKit& kit, ImageHandle image, const ExifInfo& exif, const
     int w = 0, h = 0;
     if (text.isEmpty() || !kit.IKGetImageType(image, info) || !kit.IKGetTextExtent(s.text, text, w, h))
         return false;
-    const QPoint at = stampPosition(info.photo.width, info.photo.height, w, h, s.posH, s.posV, s.marginH, s.marginV);
+    const QPoint at
+        = stampPosition(info.photo.width, info.photo.height, w, h, s.posH, s.posV, s.marginH, s.marginV);
     return kit.IKTextOut(image, at.x(), at.y(), s.text, text);
 }

@@ -255,9 +255,9 @@ struct EncodedEntry {
 bool encodeEntry(const Entry& e, EncodedEntry& out)
 {
     // A name with a bracket, "=" or ";" in the wrong place would be read back as another line.
-    return encodeName(e.section, out.section) && encodeName(e.key, out.key)
-        && !out.section.contains(']') && !out.key.contains('=') && !out.key.startsWith('[')
-        && !out.key.startsWith(';') && !hasLineBreak(e.value) && Cp932::encode(e.value, out.value);
+    return encodeName(e.section, out.section) && encodeName(e.key, out.key) && !out.section.contains(']')
+        && !out.key.contains('=') && !out.key.startsWith('[') && !out.key.startsWith(';')
+        && !hasLineBreak(e.value) && Cp932::encode(e.value, out.value);
 }
 
 // data with one key set, as writeValue describes.
@@ -313,7 +313,7 @@ WriteResult writeValues(const QString& path, const QList<Entry>& entries)
 
 WriteResult writeValue(const QString& path, const QString& section, const QString& key, const QString& value)
 {
-    return writeValues(path, {Entry {section, key, value}});
+    return writeValues(path, { Entry { section, key, value } });
 }
 
 } // namespace IniStore

@@ -9,64 +9,64 @@ struct Settings {
     Settings();
 
     struct Kihon {
-        QString InportFolder;   // source folder (path)
-        QString ExportFolder;   // target folder (path)
-        int OverWrite;      // flag: 1 = never replace an existing output file
-        int NewWidth;    // output width, pixels
-        int NewHeight;   // output height, pixels
-        int Fix43;          // flag: couple width and height 4:3 while editing
-        int Keep;           // flag: keep the photo's aspect ratio
-        int Trimming;       // flag: with Keep, fill and cut instead of fit
+        QString InportFolder; // source folder (path)
+        QString ExportFolder; // target folder (path)
+        int OverWrite; // flag: 1 = never replace an existing output file
+        int NewWidth; // output width, pixels
+        int NewHeight; // output height, pixels
+        int Fix43; // flag: couple width and height 4:3 while editing
+        int Keep; // flag: keep the photo's aspect ratio
+        int Trimming; // flag: with Keep, fill and cut instead of fit
     } kihon;
 
     struct Type {
-        int Type;           // an OutputFormat, as stored (settings/OutputFormat.h)
+        int Type; // an OutputFormat, as stored (settings/OutputFormat.h)
         int JpegQuality;
-        int JpegDownSamp;   // choice: 1x1, 2x1, 2x2
+        int JpegDownSamp; // choice: 1x1, 2x1, 2x2
     } type;
 
     struct BackImage {
-        int BackColor;      // choice: white, black, custom (Red, Green, Blue)
+        int BackColor; // choice: white, black, custom (Red, Green, Blue)
         int Red;
         int Green;
         int Blue;
-        int IsSafeZone;     // flag
-        int SafeZone;      // percent of the output area
+        int IsSafeZone; // flag
+        int SafeZone; // percent of the output area
     } backImage;
 
     struct TimeStamp {
-        int IsTimeStamp;    // flag
+        int IsTimeStamp; // flag
         QString Format;
-        QString FontName;       // typeface; empty until set (the platform default)
+        QString FontName; // typeface; empty until set (the platform default)
         bool FontBold;
         bool FontItalic;
-        double FontSize;  // points, up to two decimals
-        int FontColor;      // packed red + green*256 + blue*65536
-        int PosH;           // choice: left, centre, right
-        int PosV;           // choice: top, centre, bottom
-        int MarginH;       // pixels
-        int MarginV;       // pixels
+        double FontSize; // points, up to two decimals
+        int FontColor; // packed red + green*256 + blue*65536
+        int PosH; // choice: left, centre, right
+        int PosV; // choice: top, centre, bottom
+        int MarginH; // pixels
+        int MarginV; // pixels
     } timeStamp;
 
     struct Frame {
-        int IsFrame;        // flag
-        QString Frame;          // title of the chosen frame bitmap in the Frame folder
-        int Trans;        // opacity, percent
-        int Red;          // transparent (key) colour of the frame bitmap
+        int IsFrame; // flag
+        QString Frame; // title of the chosen frame bitmap in the Frame folder
+        int Trans; // opacity, percent
+        int Red; // transparent (key) colour of the frame bitmap
         int Green;
         int Blue;
-        int FrameSize;      // flag: output takes the frame bitmap's size
+        int FrameSize; // flag: output takes the frame bitmap's size
     } frame;
 
     struct Other {
-        int IsHokan;        // flag: interpolate when scaling
-        int IsSharp;        // flag
+        int IsHokan; // flag: interpolate when scaling
+        int IsSharp; // flag
         int Sharp;
     } other;
 
     // Keys of our own, after the six sections above.
     struct Mivora {
-        int ModernSources;  // flag: also read HEIC/HEIF/AVIF/WebP/PNG/TIFF, colour profiles to sRGB
+        int ModernSources; // flag: also read HEIC/HEIF/AVIF/WebP/PNG/TIFF, colour profiles to sRGB
     } mivora;
 };
 

@@ -22,14 +22,17 @@ using K = SettingKey;
 using IntRef = int* (*)(Settings&);
 using TextRef = QString* (*)(Settings&);
 
-constexpr int code(K id) { return 1001 + static_cast<int>(id); }
+constexpr int code(K id)
+{
+    return 1001 + static_cast<int>(id);
+}
 
 // Flag, Choice, Integer, Color. A missing key takes the initial value unless told otherwise.
-SettingsField number(K id, const char* section, const char* key, FieldKind kind, int min, int max,
-    int initial, IntRef ref)
+SettingsField number(
+    K id, const char* section, const char* key, FieldKind kind, int min, int max, int initial, IntRef ref)
 {
-    return { id, section, key, kind, min, max, initial, initial, nullptr, ref, nullptr, nullptr, nullptr, nullptr,
-        code(id) };
+    return { id, section, key, kind, min, max, initial, initial, nullptr, ref, nullptr, nullptr, nullptr,
+        nullptr, code(id) };
 }
 
 // The output size: before any preset the largest picture; a preset must name it.
@@ -46,14 +49,16 @@ SettingsField flag(K id, const char* section, const char* key, int initial, IntR
     return number(id, section, key, FieldKind::Flag, 0, 1, initial, ref);
 }
 
-SettingsField text(K id, const char* section, const char* key, FieldKind kind, const char16_t* initial, TextRef ref)
+SettingsField text(
+    K id, const char* section, const char* key, FieldKind kind, const char16_t* initial, TextRef ref)
 {
     return { id, section, key, kind, 0, 0, 0, 0, initial, nullptr, ref, nullptr, nullptr, nullptr, code(id) };
 }
 
 SettingsField boolean(K id, const char* section, const char* key, bool* (*ref)(Settings&))
 {
-    return { id, section, key, FieldKind::Bool, 0, 1, 0, 0, nullptr, nullptr, nullptr, ref, nullptr, nullptr, code(id) };
+    return { id, section, key, FieldKind::Bool, 0, 1, 0, 0, nullptr, nullptr, nullptr, ref, nullptr, nullptr,
+        code(id) };
 }
 
 std::vector<SettingsField> makeFields()
@@ -85,17 +90,21 @@ std::vector<SettingsField> makeFields()
         [](Settings& s) { return &s.backImage.Green; }));
     f.push_back(number(K::BackBlue, "BackImage", "Blue", FieldKind::Integer, 0, 255, 255,
         [](Settings& s) { return &s.backImage.Blue; }));
-    f.push_back(flag(K::IsSafeZone, "BackImage", "IsSafeZone", 1, [](Settings& s) { return &s.backImage.IsSafeZone; }));
+    f.push_back(flag(
+        K::IsSafeZone, "BackImage", "IsSafeZone", 1, [](Settings& s) { return &s.backImage.IsSafeZone; }));
     f.push_back(number(K::SafeZone, "BackImage", "SafeZone", FieldKind::Integer, 50, 100, 80,
         [](Settings& s) { return &s.backImage.SafeZone; }));
 
-    f.push_back(flag(K::IsTimeStamp, "TimeStamp", "IsTimeStamp", 0, [](Settings& s) { return &s.timeStamp.IsTimeStamp; }));
+    f.push_back(flag(
+        K::IsTimeStamp, "TimeStamp", "IsTimeStamp", 0, [](Settings& s) { return &s.timeStamp.IsTimeStamp; }));
     f.push_back(text(K::Format, "TimeStamp", "Format", FieldKind::Format, kOfferedDatePatterns[0],
         [](Settings& s) { return &s.timeStamp.Format; }));
     f.push_back(text(K::FontName, "TimeStamp", "FontName", FieldKind::FontName, u"",
         [](Settings& s) { return &s.timeStamp.FontName; }));
-    f.push_back(boolean(K::FontBold, "TimeStamp", "FontBold", [](Settings& s) { return &s.timeStamp.FontBold; }));
-    f.push_back(boolean(K::FontItalic, "TimeStamp", "FontItalic", [](Settings& s) { return &s.timeStamp.FontItalic; }));
+    f.push_back(
+        boolean(K::FontBold, "TimeStamp", "FontBold", [](Settings& s) { return &s.timeStamp.FontBold; }));
+    f.push_back(boolean(
+        K::FontItalic, "TimeStamp", "FontItalic", [](Settings& s) { return &s.timeStamp.FontItalic; }));
     f.push_back({ K::FontSize, "TimeStamp", "FontSize", FieldKind::FontSize, 0, 0, 900, 900, nullptr, nullptr,
         nullptr, nullptr, [](Settings& s) { return &s.timeStamp.FontSize; }, nullptr, code(K::FontSize) });
     f.push_back(number(K::FontColor, "TimeStamp", "FontColor", FieldKind::Color, 0, 0xFFFFFF, 0,
@@ -110,7 +119,8 @@ std::vector<SettingsField> makeFields()
         [](Settings& s) { return &s.timeStamp.MarginV; }));
 
     f.push_back(flag(K::IsFrame, "Frame", "IsFrame", 0, [](Settings& s) { return &s.frame.IsFrame; }));
-    f.push_back(text(K::Frame, "Frame", "Frame", FieldKind::FrameTitle, u"", [](Settings& s) { return &s.frame.Frame; }));
+    f.push_back(text(
+        K::Frame, "Frame", "Frame", FieldKind::FrameTitle, u"", [](Settings& s) { return &s.frame.Frame; }));
     f.push_back(number(K::Trans, "Frame", "Trans", FieldKind::Integer, 0, 100, 100,
         [](Settings& s) { return &s.frame.Trans; }));
     f.push_back({ K::IsTrans, "Frame", "IsTrans", FieldKind::Constant, 0, 0, 0, 0, nullptr, nullptr, nullptr,
@@ -129,7 +139,8 @@ std::vector<SettingsField> makeFields()
         [](Settings& s) { return &s.other.Sharp; }));
 
     // Our own keys: a missing key means the behaviour of a preset written before them.
-    f.push_back(flag(K::ModernSources, "Mivora", "ModernSources", 0, [](Settings& s) { return &s.mivora.ModernSources; }));
+    f.push_back(flag(
+        K::ModernSources, "Mivora", "ModernSources", 0, [](Settings& s) { return &s.mivora.ModernSources; }));
 
     for (size_t i = 0; i < f.size(); ++i)
         Q_ASSERT(static_cast<size_t>(f[i].id) == i); // settingsField() indexes by key

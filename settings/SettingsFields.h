@@ -9,21 +9,22 @@
 #include <vector>
 
 enum class FieldKind {
-    Folder,     // text; empty loads as program folder + "/Inport" or "/Export"
-    Flag,       // integer 0/1
-    Choice,     // integer index min..max
-    Integer,    // integer clamped into min..max on load
-    Format,     // date pattern text
-    FontName,   // text; empty leaves the typeface unchanged
-    Bool,       // stored 0/1, any non-zero loads as true
-    FontSize,   // points; stored as points x 100
-    Color,      // packed RGB integer
+    Folder, // text; empty loads as program folder + "/Inport" or "/Export"
+    Flag, // integer 0/1
+    Choice, // integer index min..max
+    Integer, // integer clamped into min..max on load
+    Format, // date pattern text
+    FontName, // text; empty leaves the typeface unchanged
+    Bool, // stored 0/1, any non-zero loads as true
+    FontSize, // points; stored as points x 100
+    Color, // packed RGB integer
     FrameTitle, // text looked up in the frame list
-    Constant,   // written with a fixed value, never read (IsTrans)
+    Constant, // written with a fixed value, never read (IsTrans)
 };
 
 // Every key, in file order. The order fixes the load error codes (1001 + position), which
 // stored files and users' notes rely on: new keys go at the end.
+// clang-format off
 enum class SettingKey : int {
     InportFolder, ExportFolder, OverWrite, NewWidth, NewHeight, Fix43, Keep, Trimming,
     Type, JpegQuality, JpegDownSamp,
@@ -34,24 +35,25 @@ enum class SettingKey : int {
     // Our own keys, section [Mivora]
     ModernSources,
 };
+// clang-format on
 
 struct SettingsField {
     SettingKey id;
     const char* section;
     const char* key;
     FieldKind kind;
-    int min;         // inclusive range for Flag, Choice, Integer, Color
+    int min; // inclusive range for Flag, Choice, Integer, Color
     int max;
-    int initial;     // value before any preset (numeric kinds; FontSize in hundredths)
-    int missing;     // value when the key is absent (numeric kinds): the shipped default preset's
+    int initial; // value before any preset (numeric kinds; FontSize in hundredths)
+    int missing; // value when the key is absent (numeric kinds): the shipped default preset's
     const char16_t* initialText; // value before any preset (text kinds)
     // Where the value lives. Exactly one of these is set, matching the kind (none for Constant).
     int* (*intRef)(Settings&);
     QString* (*textRef)(Settings&);
     bool* (*boolRef)(Settings&);
     double* (*doubleRef)(Settings&);
-    const char* constant;  // for Constant
-    int errorCode;         // reported when this key stops a load: 1001 + position
+    const char* constant; // for Constant
+    int errorCode; // reported when this key stops a load: 1001 + position
     // A key that a preset file must hold as a number: missing or not a number stops the load
     // (the output size, where any stand-in would make pictures nobody asked for).
     bool required = false;

@@ -71,8 +71,8 @@ bool store(const QString& section, QPoint positionPx, double logicalDpi)
     const double tpp = twipsPerPixel(logicalDpi);
     // Top and Left in one replacement of the file, so a failed save keeps the old pair whole.
     return IniStore::writeValues(filePath(),
-               {{section, QStringLiteral("Top"), formatTwips(positionPx.y() * tpp)},
-                   {section, QStringLiteral("Left"), formatTwips(positionPx.x() * tpp)}})
+               { { section, QStringLiteral("Top"), formatTwips(positionPx.y() * tpp) },
+                   { section, QStringLiteral("Left"), formatTwips(positionPx.x() * tpp) } })
         == IniStore::WriteResult::Written;
 }
 

@@ -161,7 +161,8 @@ bool SavePreset(const Settings& settings, const QString& path, int& errorCode)
     QList<IniStore::Entry> entries;
     entries.reserve(qsizetype(fields.size()));
     for (size_t i = 0; i < fields.size(); ++i)
-        entries.append({QString::fromLatin1(fields[i].section), QString::fromLatin1(fields[i].key), texts[i]});
+        entries.append(
+            { QString::fromLatin1(fields[i].section), QString::fromLatin1(fields[i].key), texts[i] });
     if (IniStore::writeValues(path, entries) != IniStore::WriteResult::Written) {
         errorCode = writeFailedErrorCode(fields.front()); // stopped before the first key
         qCDebug(lcSettings) << "save of" << path << "not written, code" << errorCode;

@@ -19,11 +19,11 @@
 #include "platform/AtomicFileWriter.h"
 
 #include <QCoreApplication>
-#include <cerrno>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -211,9 +211,9 @@ DecodedPicture decodeByContent(const QString& path, const DecodeRequest& request
     // Say the plain fault where there is one: no file, no permission, nothing in it.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        p.error = QFileInfo::exists(path) ? QCoreApplication::translate("ImageKit", "ﾌｧｲﾙを開けません (%1)")
-                                                 .arg(file.errorString())
-                                           : openFailureReason(ENOENT);
+        p.error = QFileInfo::exists(path)
+            ? QCoreApplication::translate("ImageKit", "ﾌｧｲﾙを開けません (%1)").arg(file.errorString())
+            : openFailureReason(ENOENT);
     else if (file.size() == 0)
         p.error = QCoreApplication::translate("ImageKit", "ﾌｧｲﾙが空です");
     else
@@ -234,7 +234,8 @@ ImageHandle ImageKit::IKPictureFileLoad(
     DecodedPicture p = decodeByContent(path, request);
     if (p.pixels.isNull() || p.pixels.format() != QImage::Format_RGB32) {
         if (error)
-            *error = p.error.isEmpty() ? QCoreApplication::translate("ImageKit", "画像を復号できません") : p.error;
+            *error = p.error.isEmpty() ? QCoreApplication::translate("ImageKit", "画像を復号できません")
+                                       : p.error;
         return 0;
     }
     // At the reduced size: the conversion costs what the output costs.
@@ -331,7 +332,8 @@ ImageHandle ImageKit::IKLayer(
             continue;
         }
         std::memcpy(dst, base, size_t(area.left()) * 4);
-        std::memcpy(dst + area.right() + 1, base + area.right() + 1, size_t(out.width() - area.right() - 1) * 4);
+        std::memcpy(
+            dst + area.right() + 1, base + area.right() + 1, size_t(out.width() - area.right() - 1) * 4);
         const QRgb* src = reinterpret_cast<const QRgb*>(top.constScanLine(ty - y));
         if (a == 255 && !useKeyColor) {
             // The common case (a photo placed on its canvas): a straight copy, vectorised.

@@ -14,8 +14,8 @@
 #include <QSize>
 #include <QString>
 #include <atomic>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 using ImageHandle = std::uint32_t;

@@ -317,9 +317,10 @@ bool decode(DecodeJob* job, const JpegLoadHint& hint, qint64 maxBytes)
     r.fullHeight = swap ? storedW : storedH;
 
     // Upright, as the hint gives it.
-    const QSize need = hint.minSizeFor ? hint.minSizeFor(r.fullWidth, r.fullHeight)
-                                       : QSize(hint.minWidth, hint.minHeight);
-    cinfo.scale_num = unsigned(chooseJpegScaleNum(storedW, storedH, orientation, need.width(), need.height()));
+    const QSize need
+        = hint.minSizeFor ? hint.minSizeFor(r.fullWidth, r.fullHeight) : QSize(hint.minWidth, hint.minHeight);
+    cinfo.scale_num
+        = unsigned(chooseJpegScaleNum(storedW, storedH, orientation, need.width(), need.height()));
     cinfo.scale_denom = 8;
     job->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     job->rawCmyk = job->cmyk && hint.colourManaged && !r.icc.isEmpty();

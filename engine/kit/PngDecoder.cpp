@@ -8,8 +8,8 @@
 #include <QFile>
 #include <algorithm>
 #include <csetjmp>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <png.h>
 #include <vector>
@@ -51,7 +51,8 @@ bool chunksFitFile(std::FILE* f)
         unsigned char head[8];
         if (fseeko(f, pos, SEEK_SET) != 0 || std::fread(head, 1, 8, f) != 8)
             return false;
-        const long long length = (static_cast<long long>(head[0]) << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
+        const long long length
+            = (static_cast<long long>(head[0]) << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
         if (pos + 12 + length > size)
             return false;
         if (std::memcmp(head + 4, "IEND", 4) == 0)
@@ -178,7 +179,8 @@ DecodedPicture decodePngFile(const QString& path, const DecodeRequest& request)
     }
     if (!chunksFitFile(job->file)) {
         DecodedPicture failed;
-        failed.error = QCoreApplication::translate("PngDecoder", "ﾁｬﾝｸがﾌｧｲﾙより長くなっています (途中で切れているか壊れています)");
+        failed.error = QCoreApplication::translate(
+            "PngDecoder", "ﾁｬﾝｸがﾌｧｲﾙより長くなっています (途中で切れているか壊れています)");
         return failed;
     }
     job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job.get(), onError, onWarning);
@@ -188,7 +190,8 @@ DecodedPicture decodePngFile(const QString& path, const DecodeRequest& request)
     }
     DecodedPicture r;
     if (!job->info || !job->endInfo || !runDecode(job.get(), request)) {
-        r.error = job->error.isEmpty() ? QCoreApplication::translate("PngDecoder", "PNG として読めません") : job->error;
+        r.error = job->error.isEmpty() ? QCoreApplication::translate("PngDecoder", "PNG として読めません")
+                                       : job->error;
         return r;
     }
     r = std::move(job->result);

@@ -67,7 +67,8 @@ DecodedPicture decodeTiffFile(const QString& path, const DecodeRequest& request)
     TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), ignoreWarning, nullptr);
     std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpenExt(QFile::encodeName(path).constData(), "r", opts.get()));
     if (!tif) {
-        r.error = error.isEmpty() ? QCoreApplication::translate("TiffDecoder", "TIFF として読めません") : error;
+        r.error
+            = error.isEmpty() ? QCoreApplication::translate("TiffDecoder", "TIFF として読めません") : error;
         return r;
     }
     uint32_t w = 0, h = 0;

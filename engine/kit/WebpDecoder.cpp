@@ -86,7 +86,8 @@ QImage decodeStill(const WebPData& data, int w, int h, QSize target, QString& er
     const VP8StatusCode status = WebPDecode(data.bytes, data.size, &config);
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK) {
-        error = QCoreApplication::translate("WebpDecoder", "WebP を復号できません (状態 %1)").arg(int(status));
+        error
+            = QCoreApplication::translate("WebpDecoder", "WebP を復号できません (状態 %1)").arg(int(status));
         return {};
     }
     return image;

@@ -1,3 +1,3 @@
 // Must not compile: settings sit below the engine.
-#include "settings/Settings.h"
 #include "engine/RunSettings.h"
+#include "settings/Settings.h"

@@ -2,9 +2,9 @@
 #include "engine/kit/ImageKit.h"
 #include "platform/Cp932.h"
 #include "settings/SettingsFields.h"
-#include "testutil/RunProgram.h"
 #include "testutil/ExamplePreset.h"
 #include "testutil/FileBytes.h"
+#include "testutil/RunProgram.h"
 
 #include <QDir>
 #include <QFile>

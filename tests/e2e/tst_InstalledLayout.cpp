@@ -1,8 +1,8 @@
 // mivora-cli laid out as installed (prefix/bin beside prefix/share/mivora, a home of its own):
 // it makes the user's program folder and converts with the default preset, and a damaged
 // user folder gives a message while the run goes on with the shipped defaults.
-#include "testutil/RunProgram.h"
 #include "testutil/FileBytes.h"
+#include "testutil/RunProgram.h"
 
 #include <QDir>
 #include <QFile>

@@ -211,7 +211,8 @@ void tst_KitFiles::otherBmpsNeverCrash()
     if (h) {
         ImageInfo info;
         QVERIFY(kit.IKGetImageType(h, info));
-        QVERIFY(info.photo.width > 0 && info.photo.height > 0 && info.photo.width <= 1000 && info.photo.height <= 1000);
+        QVERIFY(info.photo.width > 0 && info.photo.height > 0 && info.photo.width <= 1000
+            && info.photo.height <= 1000);
         QCOMPARE(kit.toQImage(h).size(), QSize(info.photo.width, info.photo.height));
     }
     FreeImage(kit, h);

@@ -484,7 +484,8 @@ void tst_KitJpeg::reducingDecodeMatchesDecodeThenAverage_data()
     QTest::addColumn<QSize>("full");
     QTest::newRow("upright") << QStringLiteral("landscape_1.jpg") << QSize(160, 120) << QSize(600, 450);
     QTest::newRow("rotated") << QStringLiteral("landscape_6.jpg") << QSize(160, 120) << QSize(600, 450);
-    QTest::newRow("mirrored and rotated") << QStringLiteral("landscape_7.jpg") << QSize(71, 53) << QSize(600, 450);
+    QTest::newRow("mirrored and rotated")
+        << QStringLiteral("landscape_7.jpg") << QSize(71, 53) << QSize(600, 450);
     QTest::newRow("cmyk") << QStringLiteral("pil_sample_cmyk.jpg") << QSize(37, 29) << QSize(100, 100);
     QTest::newRow("grey") << QStringLiteral("hopper_gray.jpg") << QSize(100, 99) << QSize(128, 128);
     QTest::newRow("damaged") << QStringLiteral("corrupted.jpg") << QSize(640, 480) << QSize(3648, 2736);

@@ -13,7 +13,8 @@ struct RecordedMessage {
     MsgButtons buttons;
 };
 
-class FakeUiServices : public UiServices {
+class FakeUiServices : public UiServices
+{
 public:
     // Queued answers; when a queue is empty the fake cancels (or answers Ok for an Ok box).
     std::deque<MsgAnswer> messageAnswers;
@@ -34,9 +35,9 @@ public:
     std::function<void(const RecordedMessage&)> onMessage;
 
     MsgAnswer messageBox(QWidget*, const QString& text, const QString& title, MsgIcon icon,
-                         MsgButtons buttons, MsgAnswer) override
+        MsgButtons buttons, MsgAnswer) override
     {
-        RecordedMessage m{text, title, icon, buttons};
+        RecordedMessage m { text, title, icon, buttons };
         messages.append(m);
         if (onMessage)
             onMessage(m);
@@ -63,8 +64,8 @@ public:
         fontRequests.append(initial);
         return pop(fontAnswers);
     }
-    QString inputBox(QWidget*, const QString& prompt, const QString& title,
-                     const QString& defaultText) override
+    QString inputBox(
+        QWidget*, const QString& prompt, const QString& title, const QString& defaultText) override
     {
         inputPrompts.append(prompt);
         inputTitles.append(title);
@@ -77,8 +78,7 @@ public:
     }
 
 private:
-    template <typename T>
-    static std::optional<T> pop(std::deque<std::optional<T>>& q)
+    template <typename T> static std::optional<T> pop(std::deque<std::optional<T>>& q)
     {
         if (q.empty())
             return std::nullopt;

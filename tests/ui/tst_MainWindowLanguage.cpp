@@ -79,14 +79,16 @@ void tst_MainWindowLanguage::captions_data()
     QTest::addColumn<QString>("progressive");
     QTest::addColumn<QString>("closeTitle");
     QTest::newRow("ja") << false
-                        << QStringList { "出力画像形式", "背景", "タイムスタンプ", "フレーム画像", "その他", "拡張" }
+                        << QStringList { "出力画像形式", "背景", "タイムスタンプ", "フレーム画像", "その他",
+                               "拡張" }
                         << "　実行(&G)"
                         << "出力画像をTVのセーフゾーンを考慮した範囲に収める"
                         << "ＭＳ ゴシック，標準，9pt"
                         << "プログレッシブJPEG"
                         << "閉じる...";
     QTest::newRow("en") << true
-                        << QStringList { "Output Format", "Background", "Date Stamp", "Frame", "Other", "More" }
+                        << QStringList { "Output Format", "Background", "Date Stamp", "Frame", "Other",
+                               "More" }
                         << " &Go"
                         << "Keep the output inside the TV safe zone"
                         << "ＭＳ ゴシック, Regular, 9pt"

@@ -186,14 +186,14 @@ void frmSelectFolder::onCreate()
     if (!m_ctx.ui)
         return;
     const QString parent = m_folder->entryPath(m_folder->listIndex());
-    const QString name = m_ctx.ui->inputBox(
-        this, tr(kNamePrompt), tr("ﾌｫﾙﾀﾞの新規作成"), tr("新しいフォルダ"));
+    const QString name
+        = m_ctx.ui->inputBox(this, tr(kNamePrompt), tr("ﾌｫﾙﾀﾞの新規作成"), tr("新しいフォルダ"));
     if (name.isEmpty())
         return;
     const QString newPath = joinPath(parent, name);
     if (!MakeFolder(newPath)) {
-        m_ctx.ui->messageBox(this, tr("ﾌｫﾙﾀﾞの新規作成に失敗しました。"),
-            tr("ﾌｫﾙﾀﾞの新規作成"), MsgIcon::Stop, MsgButtons::Ok);
+        m_ctx.ui->messageBox(this, tr("ﾌｫﾙﾀﾞの新規作成に失敗しました。"), tr("ﾌｫﾙﾀﾞの新規作成"),
+            MsgIcon::Stop, MsgButtons::Ok);
         return;
     }
     m_folder->setPath(parent);
@@ -209,8 +209,8 @@ void frmSelectFolder::onDelete()
     const int p = m_folder->listIndex();
     const QString path = m_folder->entryPath(p);
     if (!RemoveFolder(path)) {
-        m_ctx.ui->messageBox(this, tr("このﾌｫﾙﾀﾞは削除できません。"),
-            tr("ﾌｫﾙﾀﾞの削除"), MsgIcon::Stop, MsgButtons::Ok);
+        m_ctx.ui->messageBox(
+            this, tr("このﾌｫﾙﾀﾞは削除できません。"), tr("ﾌｫﾙﾀﾞの削除"), MsgIcon::Stop, MsgButtons::Ok);
         return;
     }
     if (p >= 0) {
@@ -240,8 +240,8 @@ void frmSelectFolder::onRename()
         return;
     const QString newPath = parent + QLatin1Char('/') + answer;
     if (!RenameFolder(oldPath, newPath)) {
-        m_ctx.ui->messageBox(this, tr("このﾌｫﾙﾀﾞの名前は変更できません。"),
-            tr("ﾌｫﾙﾀﾞ名変更"), MsgIcon::Warning, MsgButtons::Ok);
+        m_ctx.ui->messageBox(this, tr("このﾌｫﾙﾀﾞの名前は変更できません。"), tr("ﾌｫﾙﾀﾞ名変更"),
+            MsgIcon::Warning, MsgButtons::Ok);
         return;
     }
     if (p < 0) {

@@ -15,11 +15,13 @@ ExtensionsPage::ExtensionsPage(FieldBinder& binder, QWidget* parent)
     setObjectName(QStringLiteral("pageExtensions"));
     QGroupBox* fraSources = makeFrame(QStringLiteral("fraSources"), tr("変換元の画像"));
     auto* v = new QVBoxLayout(fraSources);
-    m_chkModernSources = new QCheckBox(tr("HEIC・HEIF・AVIF・WebP・PNG・TIFF も変換し、色を sRGB に合わせる"));
+    m_chkModernSources
+        = new QCheckBox(tr("HEIC・HEIF・AVIF・WebP・PNG・TIFF も変換し、色を sRGB に合わせる"));
     m_chkModernSources->setObjectName(QStringLiteral("chkModernSources"));
-    auto* note = new QLabel(tr("※スマートフォンの写真 (HEIC)、Web の画像 (AVIF・WebP)、スクリーンショット (PNG)、"
-                               "スキャン画像 (TIFF) も読み込みます。埋め込まれた ICC プロファイル (Display P3、Adobe RGB など) "
-                               "の色は sRGB に変換し、透明な部分は背景色で塗ります。"));
+    auto* note = new QLabel(
+        tr("※スマートフォンの写真 (HEIC)、Web の画像 (AVIF・WebP)、スクリーンショット (PNG)、"
+           "スキャン画像 (TIFF) も読み込みます。埋め込まれた ICC プロファイル (Display P3、Adobe RGB など) "
+           "の色は sRGB に変換し、透明な部分は背景色で塗ります。"));
     note->setObjectName(QStringLiteral("lblModernSourcesNote"));
     note->setWordWrap(true);
     v->addWidget(m_chkModernSources);

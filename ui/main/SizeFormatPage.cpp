@@ -1,7 +1,7 @@
 #include "ui/main/SizeFormatPage.h"
 
-#include "settings/Settings.h"
 #include "settings/OutputFormat.h"
+#include "settings/Settings.h"
 #include "ui/main/ControlHelpers.h"
 #include "ui/main/FieldBinder.h"
 #include "ui/main/SpinField.h"
