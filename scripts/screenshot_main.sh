@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Screenshots of the main window's five pages, taken from outside the real program under Xvfb
+# Screenshots of the main window's six pages, taken from outside the real program under Xvfb
 # (the Tab key moves to the page tabs, the arrow key turns them), into docs/screenshots/.
 # Usage: scripts/screenshot_main.sh [build dir]   (default: build)
 # MIVORA_LANG=en takes the English window into main-N-en.png; the default is Japanese (main-N.png),
@@ -22,7 +22,7 @@ win=$(wait_window '^Mivora')
 xdotool windowfocus --sync "$win"
 xdotool key --window "$win" Tab Tab Tab Tab   # folder rows, then the page tabs
 mkdir -p "$root/docs/screenshots"
-for i in 1 2 3 4 5; do
+for i in 1 2 3 4 5 6; do
   shot "$win" "$root/docs/screenshots/main-$i$suffix.png"
   xdotool key --window "$win" Right
 done

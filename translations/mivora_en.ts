@@ -470,11 +470,11 @@ Example:
     </message>
     <message>
         <source>HEIC・HEIF・AVIF・WebP・PNG・TIFF も変換し、色を sRGB に合わせる</source>
-        <translation>Also convert HEIC, HEIF, AVIF, WebP, PNG and TIFF, with colours brought to sRGB</translation>
+        <translation>Also convert HEIC, HEIF, AVIF, WebP, PNG and TIFF, with colors brought to sRGB</translation>
     </message>
     <message>
         <source>※スマートフォンの写真 (HEIC)、Web の画像 (AVIF・WebP)、スクリーンショット (PNG)、スキャン画像 (TIFF) も読み込みます。埋め込まれた ICC プロファイル (Display P3、Adobe RGB など) の色は sRGB に変換し、透明な部分は背景色で塗ります。</source>
-        <translation>* Reads phone photos (HEIC), web pictures (AVIF, WebP), screenshots (PNG) and scans (TIFF) as well. Colours with an embedded ICC profile (Display P3, Adobe RGB, ...) are converted to sRGB; transparent parts are painted in the background colour.</translation>
+        <translation>* Reads phone photos (HEIC), web pictures (AVIF, WebP), screenshots (PNG) and scans (TIFF) as well. Colors with an embedded ICC profile (Display P3, Adobe RGB, ...) are converted to sRGB; transparent parts are painted in the background color.</translation>
     </message>
     <message>
         <source>Exif(BMP以外)</source>
