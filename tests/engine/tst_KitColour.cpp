@@ -3,6 +3,7 @@
 // pixels without their profile are visibly off (so the comparison can fail).
 #include "engine/kit/ImageKit.h"
 #include "engine/kit/NclxProfile.h"
+#include "testutil/RunProgram.h"
 
 #include <QColorSpace>
 #include <QImageReader>
@@ -144,15 +145,7 @@ DeltaE deltaE00(const QImage& a, const QImage& b)
     return d;
 }
 
-// Runs a tool with its output kept from the test log; its exit code (-1 when it did not run).
-int tool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return p.exitCode();
-}
+using testutil::runTool;
 
 bool saveWithProfile(const QImage& image, const QString& path, const char* format, const QByteArray& icc)
 {
@@ -273,7 +266,7 @@ QImage tst_KitColour::independent(const QImage& pixels, const QByteArray& icc)
         return {};
     f.close();
     QFile::remove(out);
-    if (tool(QStringLiteral("tificc"),
+    if (runTool(QStringLiteral("tificc"),
             { QStringLiteral("-t1"), QStringLiteral("-b"), QStringLiteral("-i") + profile, in, out })
         != 0)
         return {};
@@ -317,10 +310,10 @@ void tst_KitColour::profileToSrgb()
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(icc) == icc.size());
         f.close();
         QCOMPARE(
-            tool(QStringLiteral("cwebp"),
+            runTool(QStringLiteral("cwebp"),
                 { QStringLiteral("-quiet"), QStringLiteral("-lossless"), png, QStringLiteral("-o"), plain }),
             0);
-        QCOMPARE(tool(QStringLiteral("webpmux"),
+        QCOMPARE(runTool(QStringLiteral("webpmux"),
                      { QStringLiteral("-set"), QStringLiteral("icc"), profile, plain, QStringLiteral("-o"),
                          path }),
             0);
@@ -404,11 +397,11 @@ void tst_KitColour::cmykJpegThroughItsProfile()
     const QString cmyk = m_dir.filePath(QStringLiteral("cmyk.jpg"));
     const QString ref = m_dir.filePath(QStringLiteral("cmyk_ref.jpg"));
     QVERIFY(patches().scaled(64, 16).save(rgb));
-    QCOMPARE(tool(QStringLiteral("convert"),
+    QCOMPARE(runTool(QStringLiteral("convert"),
                  { rgb, "-profile", gs + "srgb.icc", "-profile", gs + "default_cmyk.icc", "-quality", "95",
                      cmyk }),
         0);
-    QCOMPARE(tool(QStringLiteral("jpgicc"), { "-t0", "-q100", cmyk, ref }), 0);
+    QCOMPARE(runTool(QStringLiteral("jpgicc"), { "-t0", "-q100", cmyk, ref }), 0);
     const QImage expected = QImage(ref).convertToFormat(QImage::Format_RGB32);
     const ImageHandle h = m_kit.IKPictureFileLoad(cmyk);
     QVERIFY(h);

@@ -2,6 +2,7 @@
 // AVIF made here with their own libraries, read by content, flattened, rounded, turned upright,
 // shrunk on load, refused when too large, failed cleanly when damaged.
 #include "engine/kit/ImageKit.h"
+#include "testutil/RunProgram.h"
 
 #include <QImageReader>
 #include <QtTest>
@@ -95,15 +96,7 @@ QImage noise(int w, int h)
     return img;
 }
 
-// Runs a tool, its output kept from the test log; its exit code (-1 when it could not start).
-int tool(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return p.exitCode();
-}
+using testutil::runTool;
 
 double meanDifference(const QImage& a, const QImage& b)
 {
@@ -442,7 +435,7 @@ void tst_KitSources::exifOrientationAndDate()
         if (QStandardPaths::findExecutable(QStringLiteral("webpmux")).isEmpty())
             QSKIP("webpmux (Debian package webp) is not installed");
         QCOMPARE(
-            tool(QStringLiteral("webpmux"),
+            runTool(QStringLiteral("webpmux"),
                 { QStringLiteral("-set"), QStringLiteral("exif"), exif, plain, QStringLiteral("-o"), path }),
             0);
     }
@@ -625,8 +618,8 @@ void tst_KitSources::animatedWebpFirstFrame()
     const QString a = m_dir.filePath(QStringLiteral("f1.png")), b = m_dir.filePath(QStringLiteral("f2.png"));
     QVERIFY(red.save(a) && blue.save(b));
     const QString anim = m_dir.filePath(QStringLiteral("anim.webp"));
-    QCOMPARE(
-        tool(QStringLiteral("img2webp"), { QStringLiteral("-lossless"), a, b, QStringLiteral("-o"), anim }),
+    QCOMPARE(runTool(QStringLiteral("img2webp"),
+                 { QStringLiteral("-lossless"), a, b, QStringLiteral("-o"), anim }),
         0);
     const ImageHandle h = m_kit.IKPictureFileLoad(anim);
     QVERIFY(h);

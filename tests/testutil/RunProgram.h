@@ -29,4 +29,15 @@ inline Ran runProgram(const QString& program, const QStringList& args,
     return r;
 }
 
+// Runs a tool that makes or checks a file, its output kept out of the test log: its exit code,
+// -1 when it could not run or did not end in time.
+inline int runTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return p.exitCode();
+}
+
 } // namespace testutil
