@@ -75,7 +75,7 @@ int fuzzConvertOne(const uint8_t* data, size_t size, const char* extension)
         if (out.size() != QSize(64, 48))
             FuzzSupport::fail("the output is not a 64 x 48 picture");
         QFile::remove(r.outputPath);
-    } else if (!QDir(g_settings.exportFolder)
+    } else if (!QDir(g_settings.output.exportFolder)
                     .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         FuzzSupport::fail("a failed file left something in the target folder");
     }
