@@ -58,16 +58,16 @@ bool failed(const QString& reason)
     return false;
 }
 
-bool sizeAllowed(int w, int h)
+bool sizeAllowed(int w, int h, qint64 maxBytes)
 {
-    return w >= 1 && h >= 1 && qint64(w) * h * 4 <= ImageKit::kMaxDecodedBytes;
+    return w >= 1 && h >= 1 && qint64(w) * h * 4 <= maxBytes;
 }
 
-QString sizeRefusal(int w, int h)
+QString sizeRefusal(int w, int h, qint64 maxBytes)
 {
     if (w < 1 || h < 1)
         return QCoreApplication::translate("ImageKit", "大きさが不正です (%1×%2)").arg(w).arg(h);
-    return overLimitReason(w, h, ImageKit::kMaxDecodedBytes);
+    return overLimitReason(w, h, maxBytes);
 }
 
 QString badHandle(ImageHandle h)
@@ -251,8 +251,8 @@ void ImageKit::setDecodeLimit(qint64 bytes)
 
 ImageHandle ImageKit::IKCreateImage(int w, int h, int r, int g, int b)
 {
-    if (!sizeAllowed(w, h))
-        return fail(sizeRefusal(w, h));
+    if (!sizeAllowed(w, h, d->maxBytes))
+        return fail(sizeRefusal(w, h, d->maxBytes));
     if (!isByte(r) || !isByte(g) || !isByte(b))
         return fail(colourOutOfRange(r, g, b));
     QImage image(w, h, QImage::Format_RGB32);
@@ -267,8 +267,8 @@ ImageHandle ImageKit::IKResize(ImageHandle src, int w, int h, bool interpolate)
     const auto e = d->get(src);
     if (!e)
         return fail(badHandle(src));
-    if (!sizeAllowed(w, h))
-        return fail(sizeRefusal(w, h));
+    if (!sizeAllowed(w, h, d->maxBytes))
+        return fail(sizeRefusal(w, h, d->maxBytes));
     // From the actual pixels: after a scaled decode they are smaller than the logical size,
     // and scaling them to the caller's size gives the same geometry as a full decode.
     const QImage pixels = asRgb32(e->pixels);
@@ -510,8 +510,8 @@ ImageHandle ImageKit::adopt(const QImage& image)
 {
     if (image.isNull())
         return fail(QCoreApplication::translate("ImageKit", "画像がありません"));
-    if (!sizeAllowed(image.width(), image.height()))
-        return fail(sizeRefusal(image.width(), image.height()));
+    if (!sizeAllowed(image.width(), image.height(), d->maxBytes))
+        return fail(sizeRefusal(image.width(), image.height(), d->maxBytes));
     if (image.format() == QImage::Format_Indexed8 && image.colorCount() <= 256)
         return d->add(image);
     return d->add(asRgb32(image));

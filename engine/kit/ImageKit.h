@@ -159,7 +159,8 @@ public:
     ImageHandle adopt(const QImage& image);
 
     static constexpr qint64 kMaxDecodedBytes = qint64(1) << 30; // 1 GiB
-    // Lowers the decoders' limit for this kit (the fuzz harness keeps pictures small).
+    // Lowers this kit's picture limit, for decoding and for every picture an operation makes
+    // (the fuzz harness keeps pictures small, as the libraries' own fuzzers do).
     void setDecodeLimit(qint64 bytes);
 
 private:
