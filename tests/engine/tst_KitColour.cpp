@@ -3,6 +3,7 @@
 // pixels without their profile are visibly off (so the comparison can fail).
 #include "engine/kit/ImageKit.h"
 #include "engine/kit/NclxProfile.h"
+#include "testutil/ReadTiff.h"
 #include "testutil/RunProgram.h"
 
 #include <QColorSpace>
@@ -88,27 +89,7 @@ bool writeTiff(const QString& path, const QImage& image, const QByteArray& icc)
     return ok;
 }
 
-QImage readTiff(const QString& path)
-{
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
-    if (!tif)
-        return {};
-    uint32_t w = 0, h = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    std::vector<uint32_t> raster(size_t(w) * h);
-    const bool ok = TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0);
-    TIFFClose(tif);
-    if (!ok)
-        return {};
-    QImage img(int(w), int(h), QImage::Format_RGB32);
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t p = raster[y * w + x];
-            img.setPixel(int(x), int(y), qRgb(TIFFGetR(p), TIFFGetG(p), TIFFGetB(p)));
-        }
-    return img;
-}
+using testutil::readTiff;
 
 // Largest and mean CIEDE2000 difference between two sRGB pictures of one size.
 struct DeltaE {

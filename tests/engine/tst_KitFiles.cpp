@@ -1,5 +1,6 @@
 // BMP decoding (the BMP suite) and the five savers: round trips and safe replacement.
 #include "engine/kit/ImageKit.h"
+#include "testutil/ReadTiff.h"
 
 #include <QtTest>
 #include <tiffio.h>
@@ -50,27 +51,7 @@ double psnr(const QImage& a, const QImage& b)
     return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
-QImage readTiff(const QString& path)
-{
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
-    if (!tif)
-        return {};
-    uint32_t w = 0, h = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    QImage img(int(w), int(h), QImage::Format_RGB32);
-    std::vector<uint32_t> raster(size_t(w) * h);
-    const bool ok = TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0);
-    TIFFClose(tif);
-    if (!ok)
-        return {};
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t p = raster[y * w + x];
-            img.setPixel(int(x), int(y), qRgb(TIFFGetR(p), TIFFGetG(p), TIFFGetB(p)));
-        }
-    return img;
-}
+using testutil::readTiff;
 
 QByteArray readAll(const QString& path)
 {
