@@ -5,6 +5,7 @@
 #include "testutil/RunProgram.h"
 
 #include <QImageReader>
+#include <algorithm>
 #include <QtTest>
 #include <libheif/heif.h>
 #include <tiffio.h>
@@ -221,6 +222,86 @@ bool writeHeif(const QString& path, const QImage& stored, bool avif, int orienta
     return ok;
 }
 
+// HEIC of `picture` in the given x265 chroma layout.
+bool writeHeicChroma(const QString& path, const QImage& picture, const char* chroma)
+{
+    heif_context* ctx = heif_context_alloc();
+    heif_encoder* enc = nullptr;
+    bool ok = heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &enc).code == heif_error_Ok;
+    heif_image* img = nullptr;
+    if (ok) {
+        heif_encoder_set_lossy_quality(enc, 90);
+        heif_encoder_set_parameter_string(enc, "chroma", chroma);
+        const int w = picture.width(), h = picture.height();
+        heif_image_create(w, h, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &img);
+        heif_image_add_plane(img, heif_channel_interleaved, w, h, 8);
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(img, heif_channel_interleaved, &stride);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const QRgb p = picture.pixel(x, y);
+                uint8_t* q = plane + size_t(y) * size_t(stride) + 3 * size_t(x);
+                q[0] = uint8_t(qRed(p));
+                q[1] = uint8_t(qGreen(p));
+                q[2] = uint8_t(qBlue(p));
+            }
+        ok = heif_context_encode_image(ctx, img, enc, nullptr, nullptr).code == heif_error_Ok;
+        ok = ok && heif_context_write_to_file(ctx, QFile::encodeName(path).constData()).code == heif_error_Ok;
+    }
+    if (img)
+        heif_image_release(img);
+    if (enc)
+        heif_encoder_release(enc);
+    heif_context_free(ctx);
+    return ok;
+}
+
+// The file as libheif itself turns it into RGB.
+QImage libheifRgb(const QString& path)
+{
+    heif_context* ctx = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    heif_image* img = nullptr;
+    QImage out;
+    if (heif_context_read_from_file(ctx, QFile::encodeName(path).constData(), nullptr).code == heif_error_Ok
+        && heif_context_get_primary_image_handle(ctx, &handle).code == heif_error_Ok
+        && heif_decode_image(handle, &img, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr).code
+            == heif_error_Ok) {
+        int stride = 0;
+        const uint8_t* plane = heif_image_get_plane_readonly(img, heif_channel_interleaved, &stride);
+        const int w = heif_image_get_width(img, heif_channel_interleaved);
+        const int h = heif_image_get_height(img, heif_channel_interleaved);
+        out = QImage(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* q = plane + size_t(y) * size_t(stride) + 3 * size_t(x);
+                out.setPixel(x, y, qRgb(q[0], q[1], q[2]));
+            }
+    }
+    if (img)
+        heif_image_release(img);
+    if (handle)
+        heif_image_handle_release(handle);
+    heif_context_free(ctx);
+    return out;
+}
+
+// Pixels whose channels differ by more than `by`.
+int pixelsOffBy(const QImage& a, const QImage& b, int by)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + 1;
+    int off = 0;
+    for (int r = 0; r < a.height(); ++r)
+        for (int c = 0; c < a.width(); ++c) {
+            const QRgb p = a.pixel(c, r), q = b.pixel(c, r);
+            off += std::max({ std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                       std::abs(qBlue(p) - qBlue(q)) })
+                > by;
+        }
+    return off;
+}
+
 QImage storedPixels(const QString& jpeg)
 {
     QImageReader r(jpeg);
@@ -248,6 +329,8 @@ private slots:
     void heifOrientationFromIrotOnly();
     void shrinkOnLoad_data();
     void shrinkOnLoad();
+    void heifPlanesAsLibheifConverts_data();
+    void heifPlanesAsLibheifConverts();
     void refusedAboveTheLimit_data();
     void refusedAboveTheLimit();
     void forgedHeaderRefusedBeforeAllocating();
@@ -531,6 +614,48 @@ void tst_KitSources::shrinkOnLoad()
         = meanDifference(held, picture.scaled(40, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     QVERIFY2(d < 6.0, qPrintable(QString::number(d)));
     m_kit.IKFreeMemory(h);
+}
+
+void tst_KitSources::heifPlanesAsLibheifConverts_data()
+{
+    QTest::addColumn<QString>("chroma");
+    QTest::newRow("4:2:0 (phones, heif-enc): converted by the kit") << "420";
+    QTest::newRow("4:2:2: left to libheif") << "422";
+    QTest::newRow("4:4:4: left to libheif, not subsampled") << "444";
+}
+
+void tst_KitSources::heifPlanesAsLibheifConverts()
+{
+    QFETCH(QString, chroma);
+    // The kit converts the planes itself (after any reduction); unreduced, its pixels are
+    // libheif's own within rounding (libheif's integer arithmetic strays further on a pixel or
+    // two of saturated colour). An odd size checks the last chroma column and row.
+    QImage picture = quadrants(97, 63);
+    for (int x = 0; x < picture.width(); ++x)
+        picture.setPixel(x, 31, qRgb(x * 255 / 96, 255 - x * 255 / 96, (x * 7) % 256));
+    const QString path = m_dir.filePath(QStringLiteral("chroma%1.heic").arg(chroma));
+    QVERIFY(writeHeicChroma(path, picture, qPrintable(chroma)));
+    const QImage reference = libheifRgb(path);
+    QCOMPARE(reference.size(), picture.size());
+    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    QVERIFY(h);
+    const QImage ours = m_kit.toQImage(h);
+    const int off = pixelsOffBy(ours, reference, 1);
+    QVERIFY2(off <= ours.width() * ours.height() / 500, qPrintable(QString::number(off)));
+    QVERIFY(meanDifference(ours, reference) < 0.3);
+    m_kit.IKFreeMemory(h);
+
+    // Reduced to a quarter: the same as libheif's pixels area-averaged.
+    JpegLoadHint hint;
+    hint.minWidth = 24;
+    hint.minHeight = 15;
+    hint.reduceToMinSize = true;
+    const ImageHandle small = m_kit.IKPictureFileLoad(path, hint);
+    QVERIFY(small);
+    const QImage averaged = reference.scaled(24, 15, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double d = meanDifference(m_kit.toQImage(small), averaged);
+    QVERIFY2(d < 1.5, qPrintable(QString::number(d)));
+    m_kit.IKFreeMemory(small);
 }
 
 void tst_KitSources::refusedAboveTheLimit_data()
