@@ -3,7 +3,6 @@
 #include "DecodeSteps.h"
 #include "ExifReader.h"
 #include "NclxProfile.h"
-#include "YcbcrPixels.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -109,95 +108,31 @@ QImage copyPixels(const heif_image* img, int w, int h, bool alpha, int bits)
     return out;
 }
 
-// Whether every HEVC or AV1 configuration in the file's meta box codes 4:2:0 chroma. libheif
-// 1.15 does not tell the coded layout, and asking it for 4:2:0 planes would silently subsample
-// a 4:4:4 picture, so the few bytes are read here. Anything unreadable answers false, which
-// only means the slower path through libheif's own conversion.
-bool codedAs420(const QByteArray& file)
+// Planar 8-bit RGB as decoded into the kit's layout.
+QImage copyPlanes(const heif_image* img, int w, int h)
 {
-    const auto u32 = [&](qsizetype at) {
-        const auto* b = reinterpret_cast<const unsigned char*>(file.constData()) + at;
-        return (quint64(b[0]) << 24) | (quint64(b[1]) << 16) | (quint64(b[2]) << 8) | quint64(b[3]);
-    };
-    qsizetype at = 0;
-    while (at + 8 <= file.size()) {
-        quint64 size = u32(at);
-        qsizetype header = 8;
-        if (size == 1) {
-            if (at + 16 > file.size())
-                return false;
-            size = (u32(at + 8) << 32) | u32(at + 12);
-            header = 16;
-        } else if (size == 0) {
-            size = quint64(file.size() - at);
-        }
-        if (size < quint64(header) || size > quint64(file.size() - at))
-            return false;
-        if (file.mid(at + 4, 4) == "meta") {
-            const QByteArray meta = file.mid(at, qsizetype(size));
-            int found = 0;
-            for (const char* type : { "hvcC", "av1C" }) {
-                for (qsizetype t = meta.indexOf(type); t >= 4; t = meta.indexOf(type, t + 4)) {
-                    const qsizetype payload = t + 4;
-                    if (type[0] == 'h') {
-                        if (payload + 17 > meta.size() || (uchar(meta[payload + 16]) & 3) != 1)
-                            return false;
-                    } else {
-                        // monochrome, subsampling x, subsampling y
-                        if (payload + 3 > meta.size() || (uchar(meta[payload + 2]) & 0x1C) != 0x0C)
-                            return false;
-                    }
-                    ++found;
-                }
-            }
-            return found > 0;
-        }
-        at += qsizetype(size);
+    int rs = 0, gs = 0, bs = 0;
+    const uint8_t* rp = heif_image_get_plane_readonly(img, heif_channel_R, &rs);
+    const uint8_t* gp = heif_image_get_plane_readonly(img, heif_channel_G, &gs);
+    const uint8_t* bp = heif_image_get_plane_readonly(img, heif_channel_B, &bs);
+    if (!rp || !gp || !bp)
+        return {};
+    for (heif_channel c : { heif_channel_R, heif_channel_G, heif_channel_B })
+        if (heif_image_get_width(img, c) != w || heif_image_get_height(img, c) != h
+            || heif_image_get_bits_per_pixel(img, c) != 8)
+            return {};
+    QImage out(w, h, QImage::Format_RGB32);
+    if (out.isNull())
+        return {};
+    for (int y = 0; y < h; ++y) {
+        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const uint8_t* r = rp + size_t(y) * size_t(rs);
+        const uint8_t* g = gp + size_t(y) * size_t(gs);
+        const uint8_t* b = bp + size_t(y) * size_t(bs);
+        for (int x = 0; x < w; ++x)
+            dst[x] = 0xFF000000u | (QRgb(r[x]) << 16) | (QRgb(g[x]) << 8) | QRgb(b[x]);
     }
-    return false;
-}
-
-// The matrix the decoded planes were made with: the one the decoder found in the stream, else
-// BT.601 full range. libheif 1.15 converts with exactly these (the colr box's matrix is used
-// by neither its encoder nor its decoder), so the pixels stay the ones libheif would give.
-bool planesMatrix(const heif_image* img, YcbcrMatrix& m)
-{
-    heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_get_nclx_color_profile(img, &nclx).code != heif_error_Ok || !nclx)
-        return ycbcrMatrixFor(6, true, m);
-    const bool ok = ycbcrMatrixFor(int(nclx->matrix_coefficients), nclx->full_range_flag != 0, m);
-    heif_nclx_color_profile_free(nclx);
-    return ok;
-}
-
-// 8-bit 4:2:0 planes as packed (Cr, Y, Cb) pixels; null when the decoded
-// picture is anything else.
-QImage packedPlanes(const heif_image* img, int w, int h)
-{
-    if (heif_image_get_colorspace(img) != heif_colorspace_YCbCr)
-        return {};
-    YcbcrPlanes p;
-    if (heif_image_get_chroma_format(img) != heif_chroma_420)
-        return {};
-    p.shiftX = p.shiftY = 1;
-    // Storage bits: libheif 1.15 leaves the range of libde265's planes unset.
-    for (heif_channel c : { heif_channel_Y, heif_channel_Cb, heif_channel_Cr })
-        if (heif_image_get_bits_per_pixel(img, c) != 8)
-            return {};
-    if (heif_image_get_width(img, heif_channel_Y) != w || heif_image_get_height(img, heif_channel_Y) != h)
-        return {};
-    const int cw = (w + p.shiftX) >> p.shiftX, ch = (h + p.shiftY) >> p.shiftY;
-    for (heif_channel c : { heif_channel_Cb, heif_channel_Cr })
-        if (heif_image_get_width(img, c) < cw || heif_image_get_height(img, c) < ch)
-            return {};
-    p.y = heif_image_get_plane_readonly(img, heif_channel_Y, &p.yStride);
-    p.cb = heif_image_get_plane_readonly(img, heif_channel_Cb, &p.cbStride);
-    p.cr = heif_image_get_plane_readonly(img, heif_channel_Cr, &p.crStride);
-    if (!p.y || !p.cb || !p.cr)
-        return {};
-    p.width = w;
-    p.height = h;
-    return packYcbcr(p);
+    return out;
 }
 
 } // namespace
@@ -216,19 +151,7 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
         ctx.get(), int(std::min(std::floor(std::sqrt(maxPixels)), 1.0e9)));
     // The batch runs one file per worker; libheif's own tile threads would fight them for cores.
     heif_context_set_max_decoding_threads(ctx.get(), 0);
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        r.error = QCoreApplication::translate("HeifDecoder", "ﾌｧｲﾙを開けません (%1)").arg(in.errorString());
-        return r;
-    }
-    if (in.size() > request.maxBytes) {
-        r.error = QCoreApplication::translate("HeifDecoder", "大きすぎます (上限 1 GiB)");
-        return r;
-    }
-    const QByteArray file = in.readAll();
-    in.close();
-    heif_error e = heif_context_read_from_memory_without_copy(
-        ctx.get(), file.constData(), size_t(file.size()), nullptr);
+    heif_error e = heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr);
     if (e.code != heif_error_Ok) {
         r.error = reason(e);
         return r;
@@ -259,35 +182,18 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
     std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
     options->convert_hdr_to_8bit = 0; // we round ourselves; libheif would cut
     heif_image* rawImage = nullptr;
-    if (!alpha && bits == 8 && codedAs420(file)) {
-        // Most photos: take the planes as decoded, reduce, then convert the small picture.
-        e = heif_decode_image(handle.get(), &rawImage, heif_colorspace_YCbCr, heif_chroma_420, options.get());
-        std::unique_ptr<heif_image, ImageDeleter> planes(rawImage);
-        rawImage = nullptr;
-        if (e.code != heif_error_Ok || !planes) {
-            r.error = reason(e);
-            return r;
-        }
-        YcbcrMatrix matrix;
-        if (planesMatrix(planes.get(), matrix)) {
-            QImage packed = packedPlanes(planes.get(), w, h);
-            planes.reset();
-            if (!packed.isNull()) {
-                finishDecoded(r, std::move(packed), reductionTarget(request.hint, w, h, 1), 1);
-                ycbcrToRgb(r.pixels, matrix);
-                return r;
-            }
-        }
-        // Monochrome, deeper planes or an unusual matrix: libheif converts them below.
-    }
-    e = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma, options.get());
+    // Most photos: planar RGB. libheif 1.15 makes it straight from the YCbCr planes; asked for
+    // interleaved pixels it makes the planes first and then interleaves them (12 % of a decode).
+    const bool planar = !alpha && !deep;
+    e = heif_decode_image(
+        handle.get(), &rawImage, heif_colorspace_RGB, planar ? heif_chroma_444 : chroma, options.get());
     std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
     if (e.code != heif_error_Ok || !image) {
         r.error = reason(e);
         return r;
     }
     const int outBits = deep ? heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) : 8;
-    QImage stored = copyPixels(image.get(), w, h, alpha, outBits);
+    QImage stored = planar ? copyPlanes(image.get(), w, h) : copyPixels(image.get(), w, h, alpha, outBits);
     image.reset();
     if (stored.isNull()) {
         r.error = QCoreApplication::translate("HeifDecoder", "復号結果の形式が想定外です");

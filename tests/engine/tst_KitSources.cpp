@@ -5,8 +5,8 @@
 #include "testutil/RunProgram.h"
 
 #include <QImageReader>
-#include <algorithm>
 #include <QtTest>
+#include <algorithm>
 #include <libheif/heif.h>
 #include <tiffio.h>
 #include <webp/encode.h>
@@ -619,17 +619,16 @@ void tst_KitSources::shrinkOnLoad()
 void tst_KitSources::heifPlanesAsLibheifConverts_data()
 {
     QTest::addColumn<QString>("chroma");
-    QTest::newRow("4:2:0 (phones, heif-enc): converted by the kit") << "420";
-    QTest::newRow("4:2:2: left to libheif") << "422";
-    QTest::newRow("4:4:4: left to libheif, not subsampled") << "444";
+    QTest::newRow("4:2:0 (phones, heif-enc)") << "420";
+    QTest::newRow("4:2:2") << "422";
+    QTest::newRow("4:4:4") << "444";
 }
 
 void tst_KitSources::heifPlanesAsLibheifConverts()
 {
     QFETCH(QString, chroma);
-    // The kit converts the planes itself (after any reduction); unreduced, its pixels are
-    // libheif's own within rounding (libheif's integer arithmetic strays further on a pixel or
-    // two of saturated colour). An odd size checks the last chroma column and row.
+    // The kit takes libheif's planar RGB and lays the planes out itself: the pixels must be
+    // libheif's interleaved ones exactly. An odd size checks the last chroma column and row.
     QImage picture = quadrants(97, 63);
     for (int x = 0; x < picture.width(); ++x)
         picture.setPixel(x, 31, qRgb(x * 255 / 96, 255 - x * 255 / 96, (x * 7) % 256));
@@ -640,22 +639,8 @@ void tst_KitSources::heifPlanesAsLibheifConverts()
     const ImageHandle h = m_kit.IKPictureFileLoad(path);
     QVERIFY(h);
     const QImage ours = m_kit.toQImage(h);
-    const int off = pixelsOffBy(ours, reference, 1);
-    QVERIFY2(off <= ours.width() * ours.height() / 500, qPrintable(QString::number(off)));
-    QVERIFY(meanDifference(ours, reference) < 0.3);
     m_kit.IKFreeMemory(h);
-
-    // Reduced to a quarter: the same as libheif's pixels area-averaged.
-    JpegLoadHint hint;
-    hint.minWidth = 24;
-    hint.minHeight = 15;
-    hint.reduceToMinSize = true;
-    const ImageHandle small = m_kit.IKPictureFileLoad(path, hint);
-    QVERIFY(small);
-    const QImage averaged = reference.scaled(24, 15, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const double d = meanDifference(m_kit.toQImage(small), averaged);
-    QVERIFY2(d < 1.5, qPrintable(QString::number(d)));
-    m_kit.IKFreeMemory(small);
+    QCOMPARE(pixelsOffBy(ours, reference, 0), 0);
 }
 
 void tst_KitSources::refusedAboveTheLimit_data()
