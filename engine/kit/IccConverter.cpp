@@ -1,5 +1,7 @@
 #include "IccConverter.h"
 
+#include "ShaperTransform.h"
+
 #include <QHash>
 #include <lcms2.h>
 #include <memory>
@@ -11,7 +13,12 @@ namespace
 struct TransformFreer {
     void operator()(void* t) const { cmsDeleteTransform(t); }
 };
-using Transform = std::shared_ptr<void>;
+// lcms2's transform, and the quicker one for matrix/shaper RGB profiles where there is one.
+struct Transform {
+    std::shared_ptr<void> lcms;
+    std::shared_ptr<ShaperTransform> shaper;
+    explicit operator bool() const { return bool(lcms); }
+};
 
 // A batch embeds the same few profiles in every photo; building a transform costs more than
 // applying it to a small picture, so they are kept. NOCACHE makes one transform safe to use
@@ -43,8 +50,11 @@ Transform transformFor(const QByteArray& icc, cmsUInt32Number inputFormat)
         const cmsUInt32Number flags = cmsFLAGS_NOCACHE | (perceptual ? 0 : cmsFLAGS_BLACKPOINTCOMPENSATION);
         cmsHTRANSFORM raw = cmsCreateTransform(in, inputFormat, srgb, TYPE_BGRA_8, intent, flags);
         cmsCloseProfile(srgb);
-        if (raw)
-            t = Transform(raw, TransformFreer());
+        if (raw) {
+            t.lcms = std::shared_ptr<void>(raw, TransformFreer());
+            if (T_COLORSPACE(inputFormat) == PT_RGB)
+                t.shaper = ShaperTransform::fromProfile(in);
+        }
     }
     cmsCloseProfile(in);
     std::lock_guard<std::mutex> lock(mutex);
@@ -61,11 +71,15 @@ bool run(QImage& image, const QByteArray& icc, cmsUInt32Number inputFormat)
     const Transform t = transformFor(icc, inputFormat);
     if (!t)
         return false;
+    if (t.shaper) {
+        t.shaper->apply(image);
+        return true;
+    }
     // In place, row by row: lcms2 takes the same buffer as input and output when the pixel
     // sizes match; the X byte is left as it is (0xFF), lcms2 does not touch extra channels.
     for (int y = 0; y < image.height(); ++y) {
         uchar* row = image.scanLine(y);
-        cmsDoTransform(t.get(), row, row, cmsUInt32Number(image.width()));
+        cmsDoTransform(t.lcms.get(), row, row, cmsUInt32Number(image.width()));
     }
     return true;
 }

@@ -3,14 +3,17 @@
 // pixels without their profile are visibly off (so the comparison can fail).
 #include "engine/kit/ImageKit.h"
 #include "engine/kit/NclxProfile.h"
+#include "engine/kit/ShaperTransform.h"
 #include "testutil/ReadTiff.h"
 #include "testutil/RunProgram.h"
 
 #include <QColorSpace>
 #include <QImageReader>
 #include <QtTest>
+#include <algorithm>
 #include <lcms2.h>
 #include <libheif/heif.h>
+#include <memory>
 #include <tiffio.h>
 
 namespace
@@ -222,6 +225,8 @@ private slots:
     void unprofiledStaysAsItIs();
     void profileOfUnknownSpaceIsIgnored();
     void cmykJpegThroughItsProfile();
+    void shaperAsLcms2_data();
+    void shaperAsLcms2();
 
 private:
     // tificc's sRGB rendering of `pixels` tagged with the profile (relative colorimetric + BPC).
@@ -400,4 +405,80 @@ void tst_KitColour::cmykJpegThroughItsProfile()
 }
 
 QTEST_GUILESS_MAIN(tst_KitColour)
+void tst_KitColour::shaperAsLcms2_data()
+{
+    QTest::addColumn<int>("space");
+    QTest::addColumn<bool>("tabulated");
+    QTest::newRow("Display P3, parametric curve") << 0 << false;
+    QTest::newRow("Adobe RGB, gamma") << 1 << false;
+    QTest::newRow("Display P3, curve as a table") << 0 << true;
+}
+
+void tst_KitColour::shaperAsLcms2()
+{
+    QFETCH(int, space);
+    QFETCH(bool, tabulated);
+    // The quick matrix/shaper path against lcms2's own 8-bit transform of the same profile,
+    // over a lattice of the whole cube (every 5th code per channel, and every grey).
+    QByteArray icc = makeProfile(space == 0 ? kP3 : kAdobe);
+    cmsHPROFILE profile = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
+    if (tabulated) {
+        // Curves stored as 4096-entry tables rather than a formula.
+        cmsToneCurve* table[3];
+        for (int c = 0; c < 3; ++c) {
+            const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile,
+                c == 0       ? cmsSigRedTRCTag
+                    : c == 1 ? cmsSigGreenTRCTag
+                             : cmsSigBlueTRCTag));
+            std::vector<float> v(4096);
+            for (int i = 0; i < 4096; ++i)
+                v[size_t(i)] = cmsEvalToneCurveFloat(curve, float(i) / 4095.0f);
+            table[c] = cmsBuildTabulatedToneCurveFloat(nullptr, 4096, v.data());
+        }
+        cmsCIExyY d65 { 0.3127, 0.3290, 1 };
+        cmsCloseProfile(profile);
+        profile = cmsCreateRGBProfile(&d65, &kP3.primaries, table);
+        for (cmsToneCurve* t : table)
+            cmsFreeToneCurve(t);
+    }
+    QVERIFY(profile);
+    const std::unique_ptr<ShaperTransform> shaper = ShaperTransform::fromProfile(profile);
+    QVERIFY(shaper);
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM lcms = cmsCreateTransform(profile, TYPE_BGRA_8, srgb, TYPE_BGRA_8,
+        INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION);
+    QVERIFY(lcms);
+
+    QImage source(52 * 52, 52 + 1, QImage::Format_RGB32);
+    for (int r = 0; r < 52; ++r)
+        for (int g = 0; g < 52; ++g)
+            for (int b = 0; b < 52; ++b)
+                source.setPixel(
+                    g * 52 + b, r, qRgb(std::min(255, r * 5), std::min(255, g * 5), std::min(255, b * 5)));
+    for (int x = 0; x < source.width(); ++x)
+        source.setPixel(x, 52, qRgb(x % 256, x % 256, x % 256));
+    QImage expected = source, quick = source, portable = source;
+    for (int y = 0; y < expected.height(); ++y)
+        cmsDoTransform(lcms, expected.scanLine(y), expected.scanLine(y), cmsUInt32Number(expected.width()));
+    shaper->apply(quick);
+    shaper->apply(portable, true);
+    cmsDeleteTransform(lcms);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(profile);
+
+    QCOMPARE(quick, portable); // the AVX2 path (where this processor has it) and the loop agree
+    int worst = 0, off = 0;
+    for (int y = 0; y < quick.height(); ++y)
+        for (int x = 0; x < quick.width(); ++x) {
+            const QRgb p = quick.pixel(x, y), q = expected.pixel(x, y);
+            const int d = std::max({ std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)) });
+            worst = std::max(worst, d);
+            off += d > 0;
+        }
+    qInfo("%s: %d of %d colours differ from lcms2, by at most %d", QTest::currentDataTag(), off,
+        int(quick.width() * quick.height()), worst);
+    QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+}
+
 #include "tst_KitColour.moc"
