@@ -13,11 +13,11 @@ namespace
 struct TransformFreer {
     void operator()(void* t) const { cmsDeleteTransform(t); }
 };
-// lcms2's transform, and the quicker one for matrix/shaper RGB profiles where there is one.
+// The quick transform for matrix/shaper RGB profiles, else lcms2's.
 struct Transform {
     std::shared_ptr<void> lcms;
     std::shared_ptr<ShaperTransform> shaper;
-    explicit operator bool() const { return bool(lcms); }
+    explicit operator bool() const { return lcms || shaper; }
 };
 
 // A batch embeds the same few profiles in every photo; building a transform costs more than
@@ -43,18 +43,17 @@ Transform transformFor(const QByteArray& icc, cmsUInt32Number inputFormat)
     const bool wanted = T_COLORSPACE(inputFormat) == PT_CMYK ? space == cmsUInt32Number(cmsSigCmykData)
                                                              : space == cmsUInt32Number(cmsSigRgbData);
     Transform t;
-    if (wanted) {
+    if (wanted && T_COLORSPACE(inputFormat) == PT_RGB)
+        t.shaper = ShaperTransform::fromProfile(in);
+    if (wanted && !t.shaper) {
         cmsHPROFILE srgb = cmsCreate_sRGBProfile();
         const bool perceptual = cmsIsCLUT(in, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT);
         const cmsUInt32Number intent = perceptual ? INTENT_PERCEPTUAL : INTENT_RELATIVE_COLORIMETRIC;
         const cmsUInt32Number flags = cmsFLAGS_NOCACHE | (perceptual ? 0 : cmsFLAGS_BLACKPOINTCOMPENSATION);
         cmsHTRANSFORM raw = cmsCreateTransform(in, inputFormat, srgb, TYPE_BGRA_8, intent, flags);
         cmsCloseProfile(srgb);
-        if (raw) {
+        if (raw)
             t.lcms = std::shared_ptr<void>(raw, TransformFreer());
-            if (T_COLORSPACE(inputFormat) == PT_RGB)
-                t.shaper = ShaperTransform::fromProfile(in);
-        }
     }
     cmsCloseProfile(in);
     std::lock_guard<std::mutex> lock(mutex);

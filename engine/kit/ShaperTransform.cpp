@@ -42,6 +42,39 @@ bool invert(const double a[3][3], double out[3][3])
     return true;
 }
 
+// What every transform shares: sRGB's matrix, inverted, and its encoding curve as a table
+// (built once; a batch, or a fuzzer trying thousands of profiles, pays for it once).
+struct SrgbSide {
+    bool ok = false;
+    double inverse[3][3];
+    std::vector<std::uint32_t> encode; // linear light in kOutSteps steps to code value
+};
+
+const SrgbSide& srgbSide()
+{
+    static const SrgbSide side = [] {
+        SrgbSide s;
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        double m[3][3];
+        const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(srgb, cmsSigRedTRCTag));
+        cmsToneCurve* encode = curve ? cmsReverseToneCurve(curve) : nullptr;
+        if (encode && colorants(srgb, m) && invert(m, s.inverse)) {
+            const int steps = ShaperTransform::kOutSteps;
+            s.encode.resize(size_t(steps));
+            for (int i = 0; i < steps; ++i) {
+                const float v = cmsEvalToneCurveFloat(encode, float(i) / float(steps - 1));
+                s.encode[size_t(i)] = std::uint32_t(std::clamp(std::lround(v * 255.0f), 0L, 255L));
+            }
+            s.ok = true;
+        }
+        if (encode)
+            cmsFreeToneCurve(encode);
+        cmsCloseProfile(srgb);
+        return s;
+    }();
+    return side;
+}
+
 #if defined(MIVORA_SHAPER_AVX2)
 // Eight pixels a step: the six table lookups a pixel are gathers. Multiplies and adds in the
 // same order as the portable loop (no fused multiply-add), so both give the same codes.
@@ -89,7 +122,8 @@ std::unique_ptr<ShaperTransform> ShaperTransform::fromProfile(void* handle)
 {
     cmsHPROFILE in = handle;
     if (!in || cmsGetColorSpace(in) != cmsSigRgbData || !cmsIsMatrixShaper(in)
-        || cmsIsCLUT(in, INTENT_RELATIVE_COLORIMETRIC, LCMS_USED_AS_INPUT))
+        || cmsIsCLUT(in, INTENT_RELATIVE_COLORIMETRIC, LCMS_USED_AS_INPUT)
+        || cmsIsCLUT(in, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT))
         return nullptr;
     const cmsTagSignature trcTags[3] = { cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag };
     std::unique_ptr<ShaperTransform> t(new ShaperTransform);
@@ -106,29 +140,18 @@ std::unique_ptr<ShaperTransform> ShaperTransform::fromProfile(void* handle)
         if (t->m_in[c][0] != 0.0f) // a raised black: black point compensation would move it
             return nullptr;
     }
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    double src[3][3], dst[3][3], dstInverse[3][3];
-    const bool ok = colorants(in, src) && colorants(srgb, dst) && invert(dst, dstInverse);
-    const auto* srgbCurve
-        = ok ? static_cast<const cmsToneCurve*>(cmsReadTag(srgb, cmsSigRedTRCTag)) : nullptr;
-    cmsToneCurve* encode = srgbCurve ? cmsReverseToneCurve(srgbCurve) : nullptr;
-    if (encode) {
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) {
-                double s = 0;
-                for (int k = 0; k < 3; ++k)
-                    s += dstInverse[r][k] * src[k][c];
-                t->m_matrix[r][c] = float(s);
-            }
-        t->m_out.resize(kOutSteps);
-        for (int i = 0; i < kOutSteps; ++i) {
-            const float v = cmsEvalToneCurveFloat(encode, float(i) / float(kOutSteps - 1));
-            t->m_out[size_t(i)] = std::uint32_t(std::clamp(std::lround(v * 255.0f), 0L, 255L));
+    const SrgbSide& srgb = srgbSide();
+    double src[3][3];
+    if (!srgb.ok || !colorants(in, src))
+        return nullptr;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            double s = 0;
+            for (int k = 0; k < 3; ++k)
+                s += srgb.inverse[r][k] * src[k][c];
+            t->m_matrix[r][c] = float(s);
         }
-        cmsFreeToneCurve(encode);
-    }
-    cmsCloseProfile(srgb);
-    return encode ? std::move(t) : nullptr;
+    return t;
 }
 
 void ShaperTransform::apply(QImage& image, bool portable) const
@@ -147,7 +170,7 @@ void ShaperTransform::apply(QImage& image, bool portable) const
     const Lanes col1 = { columns[1][0], columns[1][1], columns[1][2], 0 };
     const Lanes col2 = { columns[2][0], columns[2][1], columns[2][2], 0 };
     const Lanes zero = { 0, 0, 0, 0 }, ceiling = { top, top, top, top }, half = { 0.5f, 0.5f, 0.5f, 0.5f };
-    const std::uint32_t* out = m_out.data();
+    const std::uint32_t* out = srgbSide().encode.data();
     const float* const in[3] = { m_in[0], m_in[1], m_in[2] };
     const int width = image.width(), height = image.height();
     for (int y = 0; y < height; ++y) {

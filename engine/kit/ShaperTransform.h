@@ -11,7 +11,6 @@
 #include <QImage>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 class ShaperTransform
 {
@@ -24,12 +23,12 @@ public:
     // compare the two).
     void apply(QImage& rgb32, bool portable = false) const;
 
-private:
-    ShaperTransform() = default;
     // Linear light to code value in this many steps: fine enough that the darkest sRGB codes
     // (0.0003 apart in linear light) still land on the right value.
     static constexpr int kOutSteps = 16384;
+
+private:
+    ShaperTransform() = default;
     float m_in[3][256]; // per channel, code value to linear light
     float m_matrix[3][3]; // source linear to sRGB linear
-    std::vector<std::uint32_t> m_out; // sRGB linear light in kOutSteps steps to code value
 };
