@@ -69,7 +69,8 @@ QString SafeFileName(const QString& name)
     QString s;
     s.reserve(name.size());
     for (QChar c : name) {
-        const bool bad = c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("\\/:*?\"<>|").contains(c);
+        const bool bad
+            = c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("\\/:*?\"<>|").contains(c);
         s += bad ? QChar(u'_') : c;
     }
     while (!s.isEmpty() && (s.endsWith(u'.') || s.endsWith(u' ')))
@@ -93,7 +94,8 @@ QString SafeFileName(const QString& name)
         return QStringLiteral("_");
     const QString device = s.section(u'.', 0, 0).toUpper();
     static const QStringList kDevices { "CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "COM5",
-        "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9" };
+        "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8",
+        "LPT9" };
     if (kDevices.contains(device))
         s.prepend(u'_');
     return s;
