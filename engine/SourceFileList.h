@@ -16,6 +16,7 @@ public:
     // The name at position 1..count(); empty outside that range.
     QString at(int position1Based) const;
     void clear() { m_names.clear(); }
+    void append(const QString& name) { m_names.append(name); }
 
     // The list of one run: the folder's *.jpg, then *.jpeg, then *.bmp files, and with
     // modernSources then *.heic, *.heif, *.avif, *.webp, *.png, *.tif, *.tiff. The folder is
