@@ -130,8 +130,8 @@ bool parseCliOptions(const QStringList& args, CliOptions& options, QString& erro
         error = parseError(parser, beforeEnd);
         return false;
     }
-    for (const QString& name :
-        { QStringLiteral("input"), QStringLiteral("output"), QStringLiteral("jobs"), QStringLiteral("shard") }) {
+    for (const QString& name : { QStringLiteral("input"), QStringLiteral("output"), QStringLiteral("jobs"),
+             QStringLiteral("shard") }) {
         if (parser.isSet(name) && parser.value(name).isEmpty()) {
             error = QCoreApplication::translate("CliOptions", "オプション --%1 の値が空です。").arg(name);
             return false;

@@ -140,7 +140,8 @@ int main(int argc, char** argv)
         for (int pos = 1; pos <= run.sources().count(); ++pos)
             if (BatchRun::shareOf(rs, run.sources().at(pos), options.shards) == options.shard - 1)
                 mine.append(run.sources().at(pos));
-        reporter.dryRun(planDryRun(rs, mine), settings.kihon.ExportFolder, SourceFileList::patterns(rs.modernSources));
+        reporter.dryRun(
+            planDryRun(rs, mine), settings.kihon.ExportFolder, SourceFileList::patterns(rs.modernSources));
         return kExitOk;
     }
 

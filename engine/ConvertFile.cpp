@@ -74,8 +74,8 @@ JpegLoadHint DecodeHintFor(const RunSettings& s)
         }
         // The photo is scaled once to scaledW x scaledH (trim crops after scaling), so a decode
         // of at least that size loses nothing the averaging would have kept.
-        const ResizeGeometry g
-            = computeResizeGeometry(sw, sh, W, H, fit.safeZone, fit.percent, fit.keep, fit.trim, fit.noEnlarge);
+        const ResizeGeometry g = computeResizeGeometry(
+            sw, sh, W, H, fit.safeZone, fit.percent, fit.keep, fit.trim, fit.noEnlarge);
         return g.ok ? QSize(g.scaledW, g.scaledH) : QSize();
     };
     // That size is exactly what ResizePicture scales the photo to, with the same averaging.

@@ -54,7 +54,8 @@ bool CanWriteOutput(const QString& path, bool overWrite)
     return true;
 }
 
-QString OutputPathFor(const OutputOptions& options, const QString& sourceName, int counter, const QDateTime& shot)
+QString OutputPathFor(
+    const OutputOptions& options, const QString& sourceName, int counter, const QDateTime& shot)
 {
     const QString extension = options.format ? QString::fromLatin1(options.format->extension) : QString();
     const QString folder = options.subfolders ? SourceSubfolder(sourceName) : QString();
@@ -62,7 +63,8 @@ QString OutputPathFor(const OutputOptions& options, const QString& sourceName, i
     const QString name = isTitlePattern(options.namePattern)
         ? title
         : ExpandNamePattern(options.namePattern, { title, SourceSubfolder(sourceName), shot, counter });
-    const QString base = folder.isEmpty() ? options.exportFolder : JoinFolderAndName(options.exportFolder, folder);
+    const QString base
+        = folder.isEmpty() ? options.exportFolder : JoinFolderAndName(options.exportFolder, folder);
     return JoinFolderAndName(base, name + extension);
 }
 

@@ -150,8 +150,8 @@ ImageHandle resizeResolved(ImageKit& kit, ImageHandle source, int W, int H, bool
                 .arg(blue));
         return 0;
     }
-    const ResizeGeometry g
-        = computeResizeGeometry(info.photo.width, info.photo.height, W, H, safeZone, percent, keep, trim, noEnlarge);
+    const ResizeGeometry g = computeResizeGeometry(
+        info.photo.width, info.photo.height, W, H, safeZone, percent, keep, trim, noEnlarge);
     if (!g.ok) {
         setFailureReason(
             QCoreApplication::translate("basPictureResize", "%1×%2 の画像を %3×%4 に合わせられません")

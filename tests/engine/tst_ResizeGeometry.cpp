@@ -324,8 +324,7 @@ void tst_ResizeGeometry::sideModes()
     QCOMPARE(r.W, W);
     QCOMPARE(r.H, H);
     // The photo fills its box exactly: no bar from rounding.
-    const ResizeGeometry g
-        = computeResizeGeometry(sw, sh, r.W, r.H, false, 100, r.keep, r.trim, r.noEnlarge);
+    const ResizeGeometry g = computeResizeGeometry(sw, sh, r.W, r.H, false, 100, r.keep, r.trim, r.noEnlarge);
     QVERIFY(g.ok);
     QCOMPARE(g.scaledW, W);
     QCOMPARE(g.scaledH, H);
