@@ -180,13 +180,28 @@ void tst_Presets::presetWithoutOwnSectionLoadsAsBefore()
 {
     // A preset written before [Mivora] existed means JPEG and BMP only, whatever was set.
     const QString file = path("old.pro");
-    QVERIFY(writeBytes(
-        file, examplePreset({ { "[Mivora]", QByteArray() }, { "ModernSources=0", QByteArray() } })));
+    QList<QPair<QByteArray, QByteArray>> withoutOwnSection;
+    for (const char* line : testutil::kExamplePresetLines)
+        if (withoutOwnSection.size() > 0 || QByteArray(line) == "[Mivora]")
+            withoutOwnSection.append({ QByteArray(line), QByteArray() });
+    QVERIFY(writeBytes(file, examplePreset(withoutOwnSection)));
     Settings s;
     s.mivora.ModernSources = 1;
+    s.mivora.Subfolders = 1;
+    s.mivora.SizeMode = 2;
+    s.mivora.SideLength = 99;
+    s.mivora.NoEnlarge = 1;
+    s.mivora.NamePattern = QStringLiteral("{counter}");
+    s.mivora.AddNumber = 1;
     int code = 0;
     QVERIFY(LoadPreset(s, file, code, m_ctx));
     QCOMPARE(s.mivora.ModernSources, 0);
+    // One flat folder, the W x H box, the title, the overwrite guard as set.
+    QCOMPARE(s.mivora.Subfolders, 0);
+    QCOMPARE(s.mivora.SizeMode, 0);
+    QCOMPARE(s.mivora.NoEnlarge, 0);
+    QCOMPARE(s.mivora.NamePattern, QStringLiteral("{title}"));
+    QCOMPARE(s.mivora.AddNumber, 0);
     // Saving it adds the section with its value, after the six of the original layout.
     QVERIFY(SavePreset(s, file, code));
     QCOMPARE(readBytes(file), examplePreset());
@@ -222,7 +237,9 @@ void tst_Presets::saveKeepsOtherSections()
         "Mine=x\r\nInportFolder=C:\\Photo\\Inport\r\nExportFolder=C:\\Photo\\Export\r\nOverWrite=0\r\n"
         "NewHeight=480\r\nFix43=1\r\nKeep=1\r\nTrimming=1\r\n[Zeta]\r\nk=v\r\n[Type]\r\n"));
     QVERIFY(
-        after.endsWith("[Other]\r\nIsHokan=1\r\nIsSharp=0\r\nSharp=10\r\n[Mivora]\r\nModernSources=0\r\n"));
+        after.endsWith("[Other]\r\nIsHokan=1\r\nIsSharp=0\r\nSharp=10\r\n[Mivora]\r\nModernSources=0\r\n"
+                       "Subfolders=0\r\nSizeMode=0\r\nSideLength=1600\r\nNoEnlarge=0\r\nNamePattern={title}\r\n"
+                       "AddNumber=0\r\n"));
     Settings s;
     QVERIFY(LoadPreset(s, file, code, m_ctx));
     compareRecords(s, exampleRecord());
@@ -538,7 +555,7 @@ void tst_Presets::appliedFiresInKeyOrder()
     for (const SettingsField& f : settingsFields())
         if (f.kind != FieldKind::Constant)
             expected << QString::fromLatin1(f.section) + '.' + QString::fromLatin1(f.key);
-    QCOMPARE(expected.size(), 39); // 38 of the original layout, then [Mivora] ModernSources
+    QCOMPARE(expected.size(), 45); // 38 of the original layout, then [Mivora] ModernSources ... AddNumber
     QCOMPARE(seen, expected);
     QVERIFY(heightVisible);
 
