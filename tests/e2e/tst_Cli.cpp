@@ -594,10 +594,10 @@ QTEST_GUILESS_MAIN(tst_Cli)
 
 void tst_Cli::shardsTogetherConvertTheTree()
 {
-    QByteArray preset = testutil::examplePresetWithValues(
+    const QByteArray preset = testutil::examplePresetWithValues(
         { { "InportFolder", m_in.toUtf8() }, { "ExportFolder", m_out.toUtf8() }, { "NewWidth", "32" },
-            { "NewHeight", "24" }, { "IsSafeZone", "0" }, { "FontName", "" } });
-    preset += "Subfolders=1\r\nNamePattern={folder}{title}\r\n"; // [Mivora] is the last section
+            { "NewHeight", "24" }, { "IsSafeZone", "0" }, { "FontName", "" }, { "Subfolders", "1" },
+            { "NamePattern", "{folder}{title}" } });
     testutil::writeBytes(m_preset, preset);
     for (const char* f : { "a.jpg", "b.bmp", "x/a.jpg", "x/a.bmp", "x/y/c.jpg", "z/d.jpeg", "z/e.jpg" }) {
         QVERIFY(QDir().mkpath(QFileInfo(m_in + "/" + f).path()));

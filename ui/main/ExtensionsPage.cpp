@@ -38,8 +38,8 @@ ExtensionsPage::ExtensionsPage(FieldBinder& binder, QWidget* parent)
 
     QGroupBox* fraSize = makeFrame(QStringLiteral("fraSizeMode"), tr("大きさの決め方"));
     auto* sizeRows = new QVBoxLayout(fraSize);
-    const char* modes[] = { QT_TR_NOOP("「出力画像形式」の幅×高さに合わせる"), QT_TR_NOOP("長辺の長さを指定する"),
-        QT_TR_NOOP("短辺の長さを指定する") };
+    const char* modes[] = { QT_TR_NOOP("「出力画像形式」の幅×高さに合わせる"),
+        QT_TR_NOOP("長辺の長さを指定する"), QT_TR_NOOP("短辺の長さを指定する") };
     auto* modeRow = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
         auto* opt = new QRadioButton(tr(modes[i]));
@@ -51,7 +51,8 @@ ExtensionsPage::ExtensionsPage(FieldBinder& binder, QWidget* parent)
     sizeRows->addLayout(modeRow);
     m_numSideLength = new SpinField(QStringLiteral("numSideLength"), tr("辺の長さ(ﾋﾟｸｾﾙ)"));
     sizeRows->addLayout(withCaption(m_numSideLength));
-    m_chkNoEnlarge = new QCheckBox(tr("拡大しない (小さい写真は拡大せず、枠の中央に置くか元の大きさのまま書き出す)"));
+    m_chkNoEnlarge
+        = new QCheckBox(tr("拡大しない (小さい写真は拡大せず、枠の中央に置くか元の大きさのまま書き出す)"));
     m_chkNoEnlarge->setObjectName(QStringLiteral("chkNoEnlarge"));
     sizeRows->addWidget(m_chkNoEnlarge);
 
@@ -59,6 +60,7 @@ ExtensionsPage::ExtensionsPage(FieldBinder& binder, QWidget* parent)
     auto* nameRows = new QVBoxLayout(fraNames);
     auto* patternRow = new QHBoxLayout;
     auto* patternCaption = new QLabel(tr("名前の形式"));
+    patternCaption->setObjectName(QStringLiteral("lblNamePattern"));
     m_txtNamePattern = new QLineEdit;
     m_txtNamePattern->setObjectName(QStringLiteral("txtNamePattern"));
     patternCaption->setBuddy(m_txtNamePattern);
