@@ -74,6 +74,8 @@ private slots:
     void numberingStem();
     void addNumberNeverReplaces_data();
     void addNumberNeverReplaces();
+    void sizesThroughTheRun_data();
+    void sizesThroughTheRun();
     void sharesTogetherGiveOneRun_data();
     void sharesTogetherGiveOneRun();
 
@@ -411,6 +413,47 @@ void tst_FolderTree::addNumberNeverReplaces()
     QCOMPARE(m_kit.liveCount(), 0);
 }
 
+void tst_FolderTree::sizesThroughTheRun_data()
+{
+    // Landscape 64 x 48 and portrait 30 x 40 sources, box 32 x 24 with keep and trim (the preset
+    // default), no safe zone.
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<bool>("noEnlarge");
+    QTest::addColumn<QSize>("landscape");
+    QTest::addColumn<QSize>("portrait");
+    QTest::newRow("box") << 0 << 0 << false << QSize(32, 24) << QSize(32, 24);
+    QTest::newRow("box, never enlarge") << 0 << 0 << true << QSize(32, 24) << QSize(32, 24);
+    QTest::newRow("long side 40") << 1 << 40 << false << QSize(40, 30) << QSize(30, 40);
+    QTest::newRow("short side 36") << 2 << 36 << false << QSize(48, 36) << QSize(36, 48);
+    QTest::newRow("long side 50, never enlarge") << 1 << 50 << true << QSize(50, 38) << QSize(30, 40);
+}
+
+void tst_FolderTree::sizesThroughTheRun()
+{
+    QFETCH(int, mode);
+    QFETCH(int, side);
+    QFETCH(bool, noEnlarge);
+    QFETCH(QSize, landscape);
+    QFETCH(QSize, portrait);
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in"), out = dir.filePath("out");
+    QVERIFY(QDir().mkpath(in) && QDir().mkpath(out));
+    QVERIFY(makePicture(m_kit, in + "/l.jpg", kRed, 64, 48));
+    QVERIFY(makePicture(m_kit, in + "/p.jpg", kBlue, 30, 40));
+    Settings s = smallJpegSettings(in, out, false);
+    s.mivora.SizeMode = mode;
+    if (side > 0)
+        s.mivora.SideLength = side;
+    s.mivora.NoEnlarge = noEnlarge ? 1 : 0;
+    QCOMPARE(BatchRun(s, dir.path(), m_kit).run().converted, 2);
+    const Decoded l = decode(m_kit, out + "/l.jpg"), p = decode(m_kit, out + "/p.jpg");
+    QCOMPARE(l.size, landscape);
+    QCOMPARE(p.size, portrait);
+    QVERIFY(near(l.centre, kRed));
+    QVERIFY(near(p.centre, kBlue));
+}
+
 void tst_FolderTree::sharesTogetherGiveOneRun_data()
 {
     QTest::addColumn<QString>("pattern");
@@ -450,7 +493,8 @@ void tst_FolderTree::sharesTogetherGiveOneRun()
     QCOMPARE(one.run().total, 10);
 
     int total = 0;
-    for (int k = 1; k <= shares; ++k) {
+    // Last share first: shares run in any order, at once or one after another.
+    for (int k = shares; k >= 1; --k) {
         BatchRun part(settingsTo(split), dir.path(), m_kit);
         part.setShard(k, shares);
         part.setJobs(2);
