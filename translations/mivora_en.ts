@@ -518,7 +518,7 @@ K = 1..N together give exactly one run's result (to split the work over machines
     </message>
     <message>
         <source>拡大しない (小さい写真は拡大せず、枠の中央に置くか元の大きさのまま書き出す)</source>
-        <translation>Never enlarge (a smaller photo is centred unscaled in the box, or kept at its own size)</translation>
+        <translation>Never enlarge (a smaller photo is centered unscaled in the box, or kept at its own size)</translation>
     </message>
     <message>
         <source>出力ﾌｧｲﾙ名</source>
