@@ -35,6 +35,11 @@ const QList<OptionRow>& optionRows()
             QT_TRANSLATE_NOOP("CliOptions",
                 "同時に変換するﾌｧｲﾙ数 (1〜1024)。既定はこの機械のｺｱ数です。\n"
                 "同じ出力名になるﾌｧｲﾙは常に一覧の順に処理するので、結果は N によらず同じです。") },
+        { { QStringLiteral("shard") }, QStringLiteral("K/N"),
+            QT_TRANSLATE_NOOP("CliOptions",
+                "変換元の一覧を N 個に分けた K 番目 (1〜N) だけを変換します。分け方は出力名で決まり、\n"
+                "同じ出力名になるﾌｧｲﾙは必ず同じ組に入るので、K=1〜N の実行を合わせると\n"
+                "1回の実行と同じ結果になります (複数の機械や GNU parallel、Slurm で分担する用)。") },
         { { QStringLiteral("dry-run") }, QString(),
             QT_TRANSLATE_NOOP("CliOptions",
                 "何も変換せず、各ﾌｧｲﾙの出力先と、上書き禁止で変換されないか、\n"
@@ -125,8 +130,8 @@ bool parseCliOptions(const QStringList& args, CliOptions& options, QString& erro
         error = parseError(parser, beforeEnd);
         return false;
     }
-    for (const QString& name :
-        { QStringLiteral("input"), QStringLiteral("output"), QStringLiteral("jobs") }) {
+    for (const QString& name : { QStringLiteral("input"), QStringLiteral("output"), QStringLiteral("jobs"),
+             QStringLiteral("shard") }) {
         if (parser.isSet(name) && parser.value(name).isEmpty()) {
             error = QCoreApplication::translate("CliOptions", "オプション --%1 の値が空です。").arg(name);
             return false;
@@ -145,6 +150,21 @@ bool parseCliOptions(const QStringList& args, CliOptions& options, QString& erro
             return false;
         }
         options.jobs = jobs;
+    }
+    if (parser.isSet(QStringLiteral("shard"))) {
+        const QString value = parser.value(QStringLiteral("shard"));
+        const QStringList parts = value.split(u'/');
+        bool okK = false, okN = false;
+        const int k = parts.size() == 2 ? parts[0].toInt(&okK) : 0;
+        const int n = parts.size() == 2 ? parts[1].toInt(&okN) : 0;
+        if (!okK || !okN || n < 1 || n > 100000 || k < 1 || k > n) {
+            error = QCoreApplication::translate(
+                "CliOptions", "--shard には K/N (1 ≦ K ≦ N ≦ 100000 の整数) を指定してください: %1")
+                        .arg(value);
+            return false;
+        }
+        options.shard = k;
+        options.shards = n;
     }
     // The language was chosen before parsing (messages already speak it); only checked here.
     if (parser.isSet(QStringLiteral("lang"))

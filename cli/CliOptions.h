@@ -16,6 +16,8 @@ struct CliOptions {
     QString inputFolder; // empty: the preset's InportFolder
     QString outputFolder; // empty: the preset's ExportFolder
     int jobs = 0; // 0: one worker per core
+    int shard = 1; // --shard K/N: this run converts share K of N
+    int shards = 1;
     bool dryRun = false;
     bool quiet = false;
     bool help = false;

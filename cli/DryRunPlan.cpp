@@ -16,7 +16,8 @@ QList<PlannedFile> planDryRun(const RunSettings& rs, const SourceFileList& sourc
     }
     // The same groups the run uses, so the plan and the run agree on which names collide.
     for (const QList<int>& group : BatchRun::groupByOutput(rs, sources)) {
-        if (plan[group.first() - 1].action == PlannedAction::UnknownFormat)
+        // Numbered names are found only while writing; nothing is refused or replaced.
+        if (plan[group.first() - 1].action == PlannedAction::UnknownFormat || rs.output.addNumber)
             continue;
         const QString first = sources.at(group.first());
         const QString last = sources.at(group.last());

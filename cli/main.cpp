@@ -122,16 +122,26 @@ int main(int argc, char** argv)
     ImageKit kit;
     BatchRun run(settings, programFolder(), kit);
     run.setJobs(options.jobs);
+    run.setShard(options.shard, options.shards);
     CliReporter reporter(stdout, ::isatty(STDOUT_FILENO) == 1, options.quiet);
 
-    if (run.prepare() == 0) {
+    const int listed = run.prepare();
+    for (const QString& folder : run.unreadableFolders())
+        printErr(QCoreApplication::translate("mivora-cli", "mivora-cli: 読み込めないﾌｫﾙﾀﾞを飛ばします: %1\n")
+                     .arg(QDir::toNativeSeparators(folder)));
+    if (listed == 0) {
         reporter.noFiles();
         return kExitOk;
     }
     if (options.dryRun) {
-        const RunSettings rs = RunSettings::fromSettings(settings, programFolder());
-        reporter.dryRun(planDryRun(rs, run.sources()), settings.kihon.ExportFolder,
-            SourceFileList::patterns(rs.modernSources));
+        RunSettings rs = RunSettings::fromSettings(settings, programFolder());
+        BatchRun::planOutputNames(rs, run.sources(), kit);
+        SourceFileList mine;
+        for (int pos = 1; pos <= run.sources().count(); ++pos)
+            if (BatchRun::shareOf(rs, run.sources().at(pos), options.shards) == options.shard - 1)
+                mine.append(run.sources().at(pos));
+        reporter.dryRun(
+            planDryRun(rs, mine), settings.kihon.ExportFolder, SourceFileList::patterns(rs.modernSources));
         return kExitOk;
     }
 

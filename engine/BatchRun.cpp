@@ -1,6 +1,7 @@
 #include "engine/BatchRun.h"
 
 #include "engine/EngineLog.h"
+#include "engine/OutputName.h"
 #include "engine/OutputWriter.h"
 
 #include <QCoreApplication>
@@ -44,8 +45,16 @@ int BatchRun::jobs() const
 
 int BatchRun::prepare()
 {
-    m_sources
-        = SourceFileList::buildForFolder(m_settings.kihon.InportFolder, m_settings.mivora.ModernSources == 1);
+    const bool modern = m_settings.mivora.ModernSources == 1;
+    m_unreadable.clear();
+    if (m_settings.mivora.Subfolders == 1) {
+        m_sources = SourceFileList::buildForTree(
+            m_settings.kihon.InportFolder, modern, m_settings.kihon.ExportFolder, &m_unreadable);
+        for (const QString& folder : m_unreadable)
+            qCWarning(lcEngine) << "folder cannot be read, left out:" << folder;
+    } else {
+        m_sources = SourceFileList::buildForFolder(m_settings.kihon.InportFolder, modern);
+    }
     m_prepared = true;
     return m_sources.count();
 }
@@ -55,7 +64,73 @@ QString BatchRun::outputPathOf(const RunSettings& rs, const QString& sourceName)
     const OutputFormatInfo* format = rs.output.format;
     if (!format)
         return QString();
-    return OutputPath(rs.output.exportFolder, sourceName, QString::fromLatin1(format->extension));
+    if (rs.output.plannedPaths) {
+        const QString planned = rs.output.plannedPaths->value(sourceName);
+        if (!planned.isEmpty())
+            return planned;
+    }
+    return OutputPathFor(rs.output, sourceName);
+}
+
+void BatchRun::planOutputNames(RunSettings& rs, const SourceFileList& sources, const ImageKit& kit)
+{
+    const QString& pattern = rs.output.namePattern;
+    if (isTitlePattern(pattern) || !rs.output.format)
+        return;
+    const bool needsDate = patternUsesDate(pattern);
+    auto plan = std::make_shared<QHash<QString, QString>>();
+    plan->reserve(sources.count());
+    for (int pos = 1; pos <= sources.count(); ++pos) {
+        const QString name = sources.at(pos);
+        const QDateTime shot
+            = needsDate ? ShootingDate(kit, JoinFolderAndName(rs.inportFolder, name)) : QDateTime();
+        plan->insert(name, OutputPathFor(rs.output, name, pos, shot));
+    }
+    rs.output.plannedPaths = plan;
+}
+
+namespace
+{
+
+// Sources whose outputs may meet share a key: the same path, or with "add a number" the same
+// name before any "_<digits>" (a.jpg, its a_2.jpg and a source named a_2.jpg).
+QString groupKey(const RunSettings& rs, const QString& sourceName)
+{
+    QString path = BatchRun::outputPathOf(rs, sourceName);
+    if (path.isEmpty())
+        return QString();
+    path = QDir::cleanPath(path);
+    if (rs.output.addNumber && rs.output.format) {
+        const QString extension = QString::fromLatin1(rs.output.format->extension);
+        const qsizetype slash = path.lastIndexOf(u'/');
+        const QString stem = NumberingStem(path.mid(slash + 1).chopped(extension.size()));
+        path = path.left(slash + 1) + stem + extension;
+    }
+    // Folding case only ever merges groups, which costs parallelism but never correctness,
+    // and keeps a.jpg and A.jpg together on a case-insensitive volume.
+    return path.toCaseFolded();
+}
+
+} // namespace
+
+int BatchRun::shareOf(const RunSettings& rs, const QString& sourceName, int shares)
+{
+    if (shares <= 1)
+        return 0;
+    // FNV-1a over the key relative to the target folder: the same on every machine and run,
+    // wherever the target is mounted.
+    QString key = groupKey(rs, sourceName);
+    const QString root = QDir::cleanPath(rs.output.exportFolder).toCaseFolded();
+    if (key.startsWith(root))
+        key = key.mid(root.size());
+    if (key.isEmpty())
+        key = sourceName;
+    quint32 h = 2166136261u;
+    for (QChar c : key) {
+        h ^= c.unicode();
+        h *= 16777619u;
+    }
+    return int(h % quint32(shares));
 }
 
 QList<QList<int>> BatchRun::groupByOutput(const RunSettings& rs, const SourceFileList& sources)
@@ -63,14 +138,11 @@ QList<QList<int>> BatchRun::groupByOutput(const RunSettings& rs, const SourceFil
     QList<QList<int>> groups;
     QHash<QString, int> groupOfKey;
     for (int pos = 1; pos <= sources.count(); ++pos) {
-        const QString path = outputPathOf(rs, sources.at(pos));
-        if (path.isEmpty()) {
+        const QString key = groupKey(rs, sources.at(pos));
+        if (key.isEmpty()) {
             groups.append(QList<int> { pos });
             continue;
         }
-        // Folding case only ever merges groups, which costs parallelism but never correctness,
-        // and keeps a.jpg and A.jpg together on a case-insensitive volume.
-        const QString key = QDir::cleanPath(path).toCaseFolded();
         const auto it = groupOfKey.constFind(key);
         if (it != groupOfKey.constEnd()) {
             groups[*it].append(pos);
@@ -88,21 +160,33 @@ BatchSummary BatchRun::run()
         prepare();
 
     BatchSummary summary;
-    const int total = m_sources.count();
-    summary.total = total;
-    if (total == 0) {
+    summary.unreadableFolders = m_unreadable;
+    if (m_sources.count() == 0) {
         summary.noFiles = true;
         return summary;
     }
 
-    const RunSettings rs = RunSettings::fromSettings(m_settings, m_programFolder);
-    const QList<QList<int>> groups = groupByOutput(rs, m_sources);
+    RunSettings rs = RunSettings::fromSettings(m_settings, m_programFolder);
+    planOutputNames(rs, m_sources, m_kit);
+    QList<QList<int>> groups = groupByOutput(rs, m_sources);
+    if (m_shards > 1) {
+        QList<QList<int>> mine;
+        for (const QList<int>& g : groups)
+            if (shareOf(rs, m_sources.at(g.first()), m_shards) == m_shard - 1)
+                mine.append(g);
+        groups = mine;
+    }
+    int total = 0;
+    for (const QList<int>& g : groups)
+        total += int(g.size());
+    summary.total = total;
 
     std::mutex lock; // guards the counters and the results, and serialises the observer
     int started = 0;
     int finished = 0;
-    std::vector<FileResult> results(static_cast<size_t>(total));
-    std::vector<char> done(static_cast<size_t>(total), 0);
+    const int listed = m_sources.count();
+    std::vector<FileResult> results(static_cast<size_t>(listed));
+    std::vector<char> done(static_cast<size_t>(listed), 0);
     std::atomic<int> nextGroup { 0 };
 
     // Starts one file unless a cancel came first. The check and the start share the lock, so
@@ -155,7 +239,7 @@ BatchSummary BatchRun::run()
             t.join();
     }
 
-    for (int pos = 1; pos <= total; ++pos) {
+    for (int pos = 1; pos <= listed; ++pos) {
         if (!done[size_t(pos - 1)])
             continue;
         const FileResult& r = results[size_t(pos - 1)];

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 
@@ -55,6 +56,7 @@ struct BatchSummary {
     QList<BatchFailure> failed; // unreadable, not composed or not written, in list order
     bool cancelled = false; // a cancel was requested before the run ended; the folder stays shut
     bool noFiles = false; // the list was empty (also for a missing or unreadable folder)
+    QStringList unreadableFolders; // subfolders left out because they could not be read, once each
 };
 
 // Callbacks run on worker threads, one at a time (never two at once), in the order the events
@@ -83,6 +85,13 @@ public:
     void setFileStep(BatchFileStep step) { m_step = std::move(step); }
     void setObserver(BatchObserver observer) { m_observer = std::move(observer); }
     void setOpenFolder(OpenFolderFn open) { m_openFolder = std::move(open); }
+    // Converts only share k (1..n) of n: whole output groups, chosen by a hash of the output
+    // name, so every machine that lists the same tree picks the same files. n = 1: everything.
+    void setShard(int k, int n)
+    {
+        m_shard = k;
+        m_shards = n;
+    }
 
     // Lists the source folder (*.jpg, then *.jpeg, then *.bmp, then with ModernSources the
     // newer kinds; see SourceFileList) and returns the count. run()
@@ -90,6 +99,8 @@ public:
     // no-files message.
     int prepare();
     const SourceFileList& sources() const { return m_sources; }
+    // Subfolders that prepare() could not read.
+    const QStringList& unreadableFolders() const { return m_unreadable; }
 
     // From any thread, at any time: files already started finish, no new file starts.
     void requestCancel() { m_cancel.store(true); }
@@ -105,6 +116,11 @@ public:
     static QList<QList<int>> groupByOutput(const RunSettings& rs, const SourceFileList& sources);
     // Where a source's output goes; empty when the run's format is unknown.
     static QString outputPathOf(const RunSettings& rs, const QString& sourceName);
+    // Fills rs.output.plannedPaths when the name pattern needs the list (counter) or the photo
+    // (date); the kit reads EXIF dates. Names are then fixed before any file is converted.
+    static void planOutputNames(RunSettings& rs, const SourceFileList& sources, const ImageKit& kit);
+    // The share (0..shares-1) of a source's output group.
+    static int shareOf(const RunSettings& rs, const QString& sourceName, int shares);
 
 private:
     Settings m_settings;
@@ -115,6 +131,9 @@ private:
     BatchObserver m_observer;
     OpenFolderFn m_openFolder;
     SourceFileList m_sources;
+    QStringList m_unreadable;
+    int m_shard = 1;
+    int m_shards = 1;
     bool m_prepared = false;
     std::atomic<bool> m_cancel { false };
 };

@@ -59,7 +59,10 @@ JpegLoadHint DecodeHintFor(const RunSettings& s)
         return {};
     JpegLoadHint hint;
     hint.minSizeFor = [s](int sw, int sh) {
-        const ResizeSettings& fit = s.resize;
+        ResizeSettings fit = s.resize;
+        if (s.frame.enabled && s.frame.takeFrameSize)
+            fit.sizeMode = SizeMode::Box; // the frame's size wins over a side mode
+        fit = resizeSettingsForPhoto(fit, sw, sh);
         int W = fit.W, H = fit.H;
         if (s.frame.enabled && s.frame.takeFrameSize) {
             // The output takes the frame's size; its header tells it without decoding.
@@ -71,8 +74,8 @@ JpegLoadHint DecodeHintFor(const RunSettings& s)
         }
         // The photo is scaled once to scaledW x scaledH (trim crops after scaling), so a decode
         // of at least that size loses nothing the averaging would have kept.
-        const ResizeGeometry g
-            = computeResizeGeometry(sw, sh, W, H, fit.safeZone, fit.percent, fit.keep, fit.trim);
+        const ResizeGeometry g = computeResizeGeometry(
+            sw, sh, W, H, fit.safeZone, fit.percent, fit.keep, fit.trim, fit.noEnlarge);
         return g.ok ? QSize(g.scaledW, g.scaledH) : QSize();
     };
     // That size is exactly what ResizePicture scales the photo to, with the same averaging.
@@ -112,15 +115,25 @@ FileResult convertOne(const RunSettings& s, const QString& sourceName, ImageKit&
 
     clearFailureReason();
     const FrameRunSettings& frame = s.frame;
+    // A side mode gives each photo its own box, which the frame is then stretched to; the
+    // frame-size mode keeps the frame's size.
+    ResizeSettings fit = s.resize;
+    if (frame.enabled && frame.takeFrameSize) {
+        fit.sizeMode = SizeMode::Box;
+    } else if (fit.sizeMode != SizeMode::Box) {
+        ImageInfo info;
+        if (kit.IKGetImageType(source.get(), info))
+            fit = resizeSettingsForPhoto(fit, info.photo.width, info.photo.height);
+    }
     ScopedImage result(kit);
     if (frame.enabled && frame.takeFrameSize)
         result.reset(ComposeOnFrameSize(kit, source.get(), frame.path, frame.opacity, true, frame.keyRed,
-            frame.keyGreen, frame.keyBlue, s.resize));
+            frame.keyGreen, frame.keyBlue, fit));
     else if (frame.enabled)
         result.reset(ComposeWithFrame(kit, source.get(), frame.path, frame.opacity, true, frame.keyRed,
-            frame.keyGreen, frame.keyBlue, s.resize));
+            frame.keyGreen, frame.keyBlue, fit));
     else
-        result.reset(ResizePicture(kit, source.get(), s.resize));
+        result.reset(ResizePicture(kit, source.get(), fit));
     if (!result)
         return failed(FileOutcome::NotComposed,
             withCause(QCoreApplication::translate("ConvertFile", "画像を作成できません")));

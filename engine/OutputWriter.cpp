@@ -2,6 +2,7 @@
 
 #include "common/FileExists.h"
 #include "common/FileTitle.h"
+#include "engine/OutputName.h"
 #include "engine/ScopedImage.h"
 #include "engine/kit/FailureReason.h"
 
@@ -53,6 +54,38 @@ bool CanWriteOutput(const QString& path, bool overWrite)
     return true;
 }
 
+QString OutputPathFor(
+    const OutputOptions& options, const QString& sourceName, int counter, const QDateTime& shot)
+{
+    const QString extension = options.format ? QString::fromLatin1(options.format->extension) : QString();
+    const QString folder = options.subfolders ? SourceSubfolder(sourceName) : QString();
+    const QString title = GetFileTitle(sourceName);
+    const QString name = isTitlePattern(options.namePattern)
+        ? title
+        : ExpandNamePattern(options.namePattern, { title, SourceSubfolder(sourceName), shot, counter });
+    const QString base
+        = folder.isEmpty() ? options.exportFolder : JoinFolderAndName(options.exportFolder, folder);
+    return JoinFolderAndName(base, name + extension);
+}
+
+namespace
+{
+
+// The first of path, name_2, name_3... that names nothing at all (a hidden file or a folder
+// counts too: the promise is that nothing is replaced).
+QString firstFreePath(const QString& path, const QString& extension)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    for (int n = 2;; ++n) {
+        const QString candidate = NumberedPath(path, extension, n);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+} // namespace
+
 WriteResult WriteOutput(
     ImageKit& kit, ImageHandle image, const QString& sourceName, const OutputOptions& options)
 {
@@ -66,7 +99,13 @@ WriteResult WriteOutput(
         setFailureReason(QCoreApplication::translate("OutputWriter", "画像がありません"));
         return result;
     }
-    result.path = OutputPath(options.exportFolder, sourceName, QLatin1String(format->extension));
+    const QString extension = QString::fromLatin1(format->extension);
+    if (options.subfolders || !isTitlePattern(options.namePattern)) {
+        const QString planned = options.plannedPaths ? options.plannedPaths->value(sourceName) : QString();
+        result.path = planned.isEmpty() ? OutputPathFor(options, sourceName) : planned;
+    } else {
+        result.path = OutputPath(options.exportFolder, sourceName, extension);
+    }
 
     ScopedImage gif(kit);
     if (format->format == OutputFormat::Gif) {
@@ -74,7 +113,9 @@ WriteResult WriteOutput(
         if (!gif)
             return result;
     }
-    if (!CanWriteOutput(result.path, options.overWrite)) {
+    if (options.addNumber) {
+        result.path = firstFreePath(result.path, extension);
+    } else if (!CanWriteOutput(result.path, options.overWrite)) {
         result.outcome = WriteOutcome::RefusedByGuard;
         return result;
     }
@@ -83,6 +124,12 @@ WriteResult WriteOutput(
     if (!QFileInfo(options.exportFolder).isDir()) {
         setFailureReason(QCoreApplication::translate("OutputWriter", "出力先ﾌｫﾙﾀﾞがありません: %1")
                              .arg(QDir::toNativeSeparators(options.exportFolder)));
+        return result;
+    }
+    const QString outputFolder = QFileInfo(result.path).path();
+    if (options.subfolders && !QDir().mkpath(outputFolder)) {
+        setFailureReason(QCoreApplication::translate("OutputWriter", "出力先ﾌｫﾙﾀﾞを作れません: %1")
+                             .arg(QDir::toNativeSeparators(outputFolder)));
         return result;
     }
     bool saved = false;

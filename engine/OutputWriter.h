@@ -4,7 +4,10 @@
 #include "engine/kit/ImageKit.h"
 #include "settings/OutputFormat.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QString>
+#include <memory>
 
 // What the run knows of each output format: its internal key and lower-case extension.
 struct OutputFormatInfo {
@@ -31,7 +34,18 @@ struct OutputOptions {
     int jpegQuality = 100; // 0..100
     int downSampCode = 2; // 2 = 4:4:4, 1 = 4:2:2, 0 = 4:2:0
     bool overWrite = false;
+    bool subfolders = false; // the source's subfolder is made under exportFolder
+    QString namePattern; // empty or "{title}": the title (engine/OutputName.h)
+    bool addNumber = false; // a taken name gets "_2", "_3"...: nothing is replaced, the guard is moot
+    // The run's output path of each source name (before numbering), where the pattern needs the
+    // whole list (counter, date); without it the pattern sees counter 1 and no date.
+    std::shared_ptr<const QHash<QString, QString>> plannedPaths;
 };
+
+// Where sourceName's output goes (before numbering): exportFolder, the source's subfolder when
+// subfolders, and the pattern filled with counter and shot.
+QString OutputPathFor(
+    const OutputOptions& options, const QString& sourceName, int counter = 1, const QDateTime& shot = {});
 
 enum class WriteOutcome { Written, RefusedByGuard, NotWritten };
 

@@ -29,6 +29,7 @@ RunSettings RunSettings::fromSettings(const Settings& s, const QString& programF
     RunSettings r;
     r.inportFolder = s.kihon.InportFolder;
     r.modernSources = s.mivora.ModernSources == 1;
+    r.subfolders = s.mivora.Subfolders == 1;
 
     ResizeSettings& fit = r.resize;
     fit.W = s.kihon.NewWidth;
@@ -52,6 +53,9 @@ RunSettings RunSettings::fromSettings(const Settings& s, const QString& programF
     const SettingsField& zone = settingsField(SettingKey::SafeZone);
     fit.percent = qBound(zone.min, s.backImage.SafeZone, zone.max);
     fit.interpolate = s.other.IsHokan != 0;
+    fit.sizeMode = static_cast<SizeMode>(qBound(0, s.mivora.SizeMode, 2));
+    fit.side = s.mivora.SideLength;
+    fit.noEnlarge = s.mivora.NoEnlarge == 1;
 
     OutputOptions& out = r.output;
     out.exportFolder = s.kihon.ExportFolder;
@@ -59,6 +63,9 @@ RunSettings RunSettings::fromSettings(const Settings& s, const QString& programF
     out.jpegQuality = s.type.JpegQuality;
     out.downSampCode = downSampCodeFor(s.type.JpegDownSamp);
     out.overWrite = s.kihon.OverWrite == 1;
+    out.subfolders = s.mivora.Subfolders == 1;
+    out.namePattern = s.mivora.NamePattern;
+    out.addNumber = s.mivora.AddNumber == 1;
 
     const Settings::TimeStamp& t = s.timeStamp;
     r.stamp.enabled = t.IsTimeStamp != 0;

@@ -36,6 +36,7 @@ struct FinishRunSettings {
 struct RunSettings {
     QString inportFolder;
     bool modernSources = false; // [Mivora] ModernSources: more source kinds, colour profiles honoured
+    bool subfolders = false; // [Mivora] Subfolders: source names may hold a relative folder ("a/b/x.jpg")
     ResizeSettings resize; // W x H of the record (the frame-size mode replaces them per file)
     OutputOptions output;
     StampRunSettings stamp;

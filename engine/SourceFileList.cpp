@@ -2,6 +2,9 @@
 
 #include "platform/DirectorySearch.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 int SourceFileList::AppendFileList(bool clearFirst, const QString& pattern)
 {
     if (clearFirst)
@@ -35,5 +38,47 @@ SourceFileList SourceFileList::buildForFolder(const QString& folder, bool modern
     SourceFileList list;
     for (const QString& pattern : patterns(modernSources))
         list.AppendFileList(false, folder + QLatin1Char('/') + pattern);
+    return list;
+}
+
+namespace
+{
+
+void walk(const QString& folder, const QString& prefix, const QStringList& patterns, const QString& skip,
+    QStringList& names, QStringList* unreadable)
+{
+    QStringList subfolders;
+    if (!searchFolders(folder, subfolders)) {
+        if (unreadable && !prefix.isEmpty())
+            unreadable->append(folder);
+        return;
+    }
+    QStringList found;
+    for (const QString& pattern : patterns) {
+        if (!searchFiles(folder + QLatin1Char('/') + pattern, found))
+            continue;
+        for (const QString& name : found)
+            names.append(prefix + name);
+    }
+    for (const QString& sub : subfolders) {
+        const QString path = folder + QLatin1Char('/') + sub;
+        if (!skip.isEmpty() && QFileInfo(path).canonicalFilePath() == skip)
+            continue;
+        walk(path, prefix + sub + QLatin1Char('/'), patterns, skip, names, unreadable);
+    }
+}
+
+} // namespace
+
+SourceFileList SourceFileList::buildForTree(
+    const QString& folder, bool modernSources, const QString& skipFolder, QStringList* unreadable)
+{
+    SourceFileList list;
+    QString root = folder;
+    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    // Compared as the file system resolves it, so "out", "./out" and a link to it are one folder.
+    const QString skip = skipFolder.isEmpty() ? QString() : QFileInfo(skipFolder).canonicalFilePath();
+    walk(root, QString(), patterns(modernSources), skip, list.m_names, unreadable);
     return list;
 }

@@ -16,11 +16,19 @@ public:
     // The name at position 1..count(); empty outside that range.
     QString at(int position1Based) const;
     void clear() { m_names.clear(); }
+    void append(const QString& name) { m_names.append(name); }
 
     // The list of one run: the folder's *.jpg, then *.jpeg, then *.bmp files, and with
     // modernSources then *.heic, *.heif, *.avif, *.webp, *.png, *.tif, *.tiff. The folder is
     // joined with "/" as typed; a trailing separator is harmless.
     static SourceFileList buildForFolder(const QString& folder, bool modernSources = false);
+
+    // With subfolders: the folder's own list as above, then each subfolder's in name order, depth
+    // first, as names relative to folder ("2024/06/a.jpg"). Hidden folders, links to folders and
+    // skipFolder (the target, when it sits inside the source) are not entered. A subfolder that
+    // cannot be read is added once to *unreadable (as a path) and left out.
+    static SourceFileList buildForTree(const QString& folder, bool modernSources, const QString& skipFolder,
+        QStringList* unreadable = nullptr);
 
     // The wildcards of that list, in order ("*.jpg", ...).
     static QStringList patterns(bool modernSources);

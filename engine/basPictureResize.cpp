@@ -36,7 +36,7 @@ bool isByte(int v)
 } // namespace
 
 ResizeGeometry computeResizeGeometry(
-    int sw, int sh, int W, int H, bool safeZone, int percent, bool keep, bool trim)
+    int sw, int sh, int W, int H, bool safeZone, int percent, bool keep, bool trim, bool noEnlarge)
 {
     ResizeGeometry g;
     if (sw <= 0 || sh <= 0 || W <= 0 || H <= 0 || !areaFits32(W, H))
@@ -70,22 +70,27 @@ ResizeGeometry computeResizeGeometry(
     g.targetH = tH;
 
     if (!keep) {
-        g.scaledW = tW;
-        g.scaledH = tH;
-        g.x = (W - tW) / 2;
-        g.y = (H - tH) / 2;
+        g.scaledW = noEnlarge ? qMin(tW, sw) : tW;
+        g.scaledH = noEnlarge ? qMin(tH, sh) : tH;
+        g.x = (W - g.scaledW) / 2;
+        g.y = (H - g.scaledH) / 2;
     } else {
-        const double s = trim ? (sx > sy ? sx : sy) : (sx < sy ? sx : sy);
+        double s = trim ? (sx > sy ? sx : sy) : (sx < sy ? sx : sy);
+        if (noEnlarge && s > 1.0)
+            s = 1.0;
         if (!roundTo32(double(sw) * s, g.scaledW) || !roundTo32(double(sh) * s, g.scaledH))
             return g;
         if (trim) {
+            // Unscaled, a small photo may not cover the target; only what overhangs is cut.
+            const int cutW = noEnlarge ? qMin(tW, g.scaledW) : tW;
+            const int cutH = noEnlarge ? qMin(tH, g.scaledH) : tH;
             g.crop = true;
-            g.cropRect.left = qMax(0, (g.scaledW - tW) / 2);
-            g.cropRect.top = qMax(0, (g.scaledH - tH) / 2);
-            g.cropRect.right = g.cropRect.left + tW - 1;
-            g.cropRect.bottom = g.cropRect.top + tH - 1;
-            g.x = (W - tW) / 2;
-            g.y = (H - tH) / 2;
+            g.cropRect.left = qMax(0, (g.scaledW - cutW) / 2);
+            g.cropRect.top = qMax(0, (g.scaledH - cutH) / 2);
+            g.cropRect.right = g.cropRect.left + cutW - 1;
+            g.cropRect.bottom = g.cropRect.top + cutH - 1;
+            g.x = (W - cutW) / 2;
+            g.y = (H - cutH) / 2;
         } else {
             g.x = (W - g.scaledW) / 2;
             g.y = (H - g.scaledH) / 2;
@@ -99,8 +104,36 @@ ResizeGeometry computeResizeGeometry(
     return g;
 }
 
-ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, int W, int H, bool safeZone, int percent,
-    bool interpolate, int red, int green, int blue, bool keep, bool trim)
+ResizeSettings resizeSettingsForPhoto(const ResizeSettings& s, int sw, int sh)
+{
+    if (s.sizeMode == SizeMode::Box)
+        return s;
+    ResizeSettings r = s;
+    r.sizeMode = SizeMode::Box;
+    r.keep = false; // the box has the photo's shape; stretching avoids a one-pixel bar from rounding
+    r.trim = false;
+    r.W = r.H = 0;
+    if (sw <= 0 || sh <= 0 || s.side <= 0)
+        return r;
+    const bool widthNamed = s.sizeMode == SizeMode::LongSide ? sw >= sh : sw <= sh;
+    const int named = widthNamed ? sw : sh;
+    const int length = s.noEnlarge && s.side > named ? named : s.side;
+    // Multiplied before dividing: 3000 x 1001 / 2000 is exactly 1501.5, which x 0.5005 is not.
+    int w = length, h = length;
+    if (!(widthNamed ? roundTo32(double(sh) * length / named, h) : roundTo32(double(sw) * length / named, w)))
+        return r;
+    r.W = qMax(1, w);
+    r.H = qMax(1, h);
+    if (!areaFits32(r.W, r.H))
+        r.W = r.H = 0;
+    return r;
+}
+
+namespace
+{
+
+ImageHandle resizeResolved(ImageKit& kit, ImageHandle source, int W, int H, bool safeZone, int percent,
+    bool interpolate, int red, int green, int blue, bool keep, bool trim, bool noEnlarge)
 {
     if (source == 0) {
         setFailureReason(QCoreApplication::translate("basPictureResize", "画像がありません"));
@@ -117,8 +150,8 @@ ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, int W, int H, bool 
                 .arg(blue));
         return 0;
     }
-    const ResizeGeometry g
-        = computeResizeGeometry(info.photo.width, info.photo.height, W, H, safeZone, percent, keep, trim);
+    const ResizeGeometry g = computeResizeGeometry(
+        info.photo.width, info.photo.height, W, H, safeZone, percent, keep, trim, noEnlarge);
     if (!g.ok) {
         setFailureReason(
             QCoreApplication::translate("basPictureResize", "%1×%2 の画像を %3×%4 に合わせられません")
@@ -145,8 +178,23 @@ ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, int W, int H, bool 
     return kit.IKLayer(canvas.get(), picture, 255, false, 0, 0, 0, g.x, g.y);
 }
 
-ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, const ResizeSettings& s)
+} // namespace
+
+ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, int W, int H, bool safeZone, int percent,
+    bool interpolate, int red, int green, int blue, bool keep, bool trim)
 {
-    return ResizePicture(
-        kit, source, s.W, s.H, s.safeZone, s.percent, s.interpolate, s.red, s.green, s.blue, s.keep, s.trim);
+    return resizeResolved(
+        kit, source, W, H, safeZone, percent, interpolate, red, green, blue, keep, trim, false);
+}
+
+ImageHandle ResizePicture(ImageKit& kit, ImageHandle source, const ResizeSettings& settings)
+{
+    ResizeSettings s = settings;
+    if (s.sizeMode != SizeMode::Box) {
+        ImageInfo info;
+        if (source != 0 && kit.IKGetImageType(source, info))
+            s = resizeSettingsForPhoto(settings, info.photo.width, info.photo.height);
+    }
+    return resizeResolved(kit, source, s.W, s.H, s.safeZone, s.percent, s.interpolate, s.red, s.green, s.blue,
+        s.keep, s.trim, s.noEnlarge);
 }

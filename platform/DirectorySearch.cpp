@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace
 {
@@ -70,5 +71,28 @@ bool searchFiles(const QString& pattern, QStringList& names)
         if (wildcardMatch(wildcard, name))
             names.append(name);
     }
+    return true;
+}
+
+bool searchFolders(const QString& folder, QStringList& names)
+{
+    names.clear();
+    const QDir dir(folder);
+    const QFileInfo dirInfo(folder);
+    if (!dirInfo.isDir() || !dirInfo.isReadable() || !dir.isReadable()) {
+        qCDebug(lcPlatform) << "folder" << folder << "cannot be read";
+        return false;
+    }
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (!name.startsWith(u'.') && !it.fileInfo().isSymLink())
+            names.append(name);
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
     return true;
 }

@@ -11,5 +11,10 @@
 // false, with names empty, when the folder is missing or cannot be read.
 bool searchFiles(const QString& pattern, QStringList& names);
 
+// Sets names to the subfolders of folder, without folder, in name order (ignoring case first,
+// then by code point): no hidden names, no symbolic links (a link to a folder is never
+// entered, so a tree walk cannot loop). false, with names empty, when folder cannot be read.
+bool searchFolders(const QString& folder, QStringList& names);
+
 // The wildcard match used above, exposed for its tests.
 bool wildcardMatch(const QString& wildcard, const QString& name);

@@ -67,6 +67,12 @@ struct Settings {
     // Keys of our own, after the six sections above.
     struct Mivora {
         int ModernSources; // flag: also read HEIC/HEIF/AVIF/WebP/PNG/TIFF, colour profiles to sRGB
+        int Subfolders; // flag: also convert the source's subfolders, mirrored under the target
+        int SizeMode; // choice: the W x H box, long side SideLength, short side SideLength
+        int SideLength; // pixels, for the long- and short-side modes
+        int NoEnlarge; // flag: never scale a photo up
+        QString NamePattern; // output name with tokens ({title}, {date:...}, {counter:N}, {folder})
+        int AddNumber; // flag: an output name already taken gets "_2", "_3"... (nothing is replaced)
     } mivora;
 };
 

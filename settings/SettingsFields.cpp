@@ -141,6 +141,18 @@ std::vector<SettingsField> makeFields()
     // Our own keys: a missing key means the behaviour of a preset written before them.
     f.push_back(flag(
         K::ModernSources, "Mivora", "ModernSources", 0, [](Settings& s) { return &s.mivora.ModernSources; }));
+    f.push_back(
+        flag(K::Subfolders, "Mivora", "Subfolders", 0, [](Settings& s) { return &s.mivora.Subfolders; }));
+    f.push_back(number(K::SizeMode, "Mivora", "SizeMode", FieldKind::Choice, 0, 2, 0,
+        [](Settings& s) { return &s.mivora.SizeMode; }));
+    f.push_back(number(K::SideLength, "Mivora", "SideLength", FieldKind::Integer, 1, 5000, 1600,
+        [](Settings& s) { return &s.mivora.SideLength; }));
+    f.push_back(
+        flag(K::NoEnlarge, "Mivora", "NoEnlarge", 0, [](Settings& s) { return &s.mivora.NoEnlarge; }));
+    f.push_back(text(K::NamePattern, "Mivora", "NamePattern", FieldKind::Text, u"{title}",
+        [](Settings& s) { return &s.mivora.NamePattern; }));
+    f.push_back(
+        flag(K::AddNumber, "Mivora", "AddNumber", 0, [](Settings& s) { return &s.mivora.AddNumber; }));
 
     for (size_t i = 0; i < f.size(); ++i)
         Q_ASSERT(static_cast<size_t>(f[i].id) == i); // settingsField() indexes by key

@@ -20,6 +20,7 @@ enum class FieldKind {
     Color, // packed RGB integer
     FrameTitle, // text looked up in the frame list
     Constant, // written with a fixed value, never read (IsTrans)
+    Text, // text stored as typed; empty loads as the row's initial text
 };
 
 // Every key, in file order. The order fixes the load error codes (1001 + position), which
@@ -34,6 +35,7 @@ enum class SettingKey : int {
     IsHokan, IsSharp, Sharp,
     // Our own keys, section [Mivora]
     ModernSources,
+    Subfolders, SizeMode, SideLength, NoEnlarge, NamePattern, AddNumber,
 };
 // clang-format on
 

@@ -24,6 +24,7 @@ bool encodeField(const SettingsField& f, Settings& s, QString& text)
     case FieldKind::Format:
     case FieldKind::FontName:
     case FieldKind::FrameTitle:
+    case FieldKind::Text:
         text = *f.textRef(s);
         break;
     case FieldKind::Flag:
@@ -136,6 +137,9 @@ bool applyField(const SettingsField& f, Settings& s, const CPrivateProfile& ini,
         return true;
     }
     case FieldKind::Constant:
+        return true;
+    case FieldKind::Text:
+        *f.textRef(s) = text.isEmpty() ? QString::fromUtf16(f.initialText) : text;
         return true;
     }
     return true;

@@ -249,6 +249,18 @@ Example:
   mivora-cli --input ~/Pictures/trip --output ~/Pictures/small 標準設定.pro
 </translation>
     </message>
+    <message>
+        <source>変換元の一覧を N 個に分けた K 番目 (1〜N) だけを変換します。分け方は出力名で決まり、
+同じ出力名になるﾌｧｲﾙは必ず同じ組に入るので、K=1〜N の実行を合わせると
+1回の実行と同じ結果になります (複数の機械や GNU parallel、Slurm で分担する用)。</source>
+        <translation>Converts only the K-th (1..N) of N shares of the source list. The share follows the output
+name, so files that share an output name are always in the same share, and the runs for
+K = 1..N together give exactly one run's result (to split the work over machines, GNU parallel, Slurm).</translation>
+    </message>
+    <message>
+        <source>--shard には K/N (1 ≦ K ≦ N ≦ 100000 の整数) を指定してください: %1</source>
+        <translation>--shard takes K/N (whole numbers, 1 ≤ K ≤ N ≤ 100000): %1</translation>
+    </message>
 </context>
 <context>
     <name>CliPreset</name>
@@ -479,6 +491,50 @@ Example:
     <message>
         <source>Exif(BMP以外)</source>
         <translation>Exif (all but BMP)</translation>
+    </message>
+    <message>
+        <source>サブﾌｫﾙﾀﾞも変換し、変換先に同じﾌｫﾙﾀﾞ構成で書き出す</source>
+        <translation>Also convert subfolders, written to the same folders under the target folder</translation>
+    </message>
+    <message>
+        <source>大きさの決め方</source>
+        <translation>Output size</translation>
+    </message>
+    <message>
+        <source>「出力画像形式」の幅×高さに合わせる</source>
+        <translation>Width × height of the Output Format page</translation>
+    </message>
+    <message>
+        <source>長辺の長さを指定する</source>
+        <translation>Long side</translation>
+    </message>
+    <message>
+        <source>短辺の長さを指定する</source>
+        <translation>Short side</translation>
+    </message>
+    <message>
+        <source>辺の長さ(ﾋﾟｸｾﾙ)</source>
+        <translation>Side length (pixels)</translation>
+    </message>
+    <message>
+        <source>拡大しない (小さい写真は拡大せず、枠の中央に置くか元の大きさのまま書き出す)</source>
+        <translation>Never enlarge (a smaller photo is centered unscaled in the box, or kept at its own size)</translation>
+    </message>
+    <message>
+        <source>出力ﾌｧｲﾙ名</source>
+        <translation>Output file names</translation>
+    </message>
+    <message>
+        <source>名前の形式</source>
+        <translation>Name pattern</translation>
+    </message>
+    <message>
+        <source>{title} 元のﾌｧｲﾙ名、{date} 撮影日 (yyyymmdd)、{date:gggee年mm月dd日} 日付の書式を指定、{counter:4} 4桁の連番、{folder} 元のサブﾌｫﾙﾀﾞ名。ﾌｧｲﾙ名に使えない文字は _ にします。</source>
+        <translation>{title} source name, {date} shooting date (yyyymmdd), {date:yyyy-mm-dd} date in a pattern of your own, {counter:4} 4-digit counter, {folder} source subfolder. Characters a file name cannot hold become _.</translation>
+    </message>
+    <message>
+        <source>同名のﾌｧｲﾙがあるときは番号を付けて別名で書き出す (name_2.jpg)</source>
+        <translation>When the name is taken, add a number instead (name_2.jpg)</translation>
     </message>
 </context>
 <context>
@@ -715,6 +771,10 @@ Example:
     <message>
         <source>出力先ﾌｫﾙﾀﾞがありません: %1</source>
         <translation>the target folder does not exist: %1</translation>
+    </message>
+    <message>
+        <source>出力先ﾌｫﾙﾀﾞを作れません: %1</source>
+        <translation>cannot make the target folder: %1</translation>
     </message>
 </context>
 <context>
@@ -1123,6 +1183,14 @@ Preset file: </translation>
         <source>ほか %1 ﾌｧｲﾙ</source>
         <translation>and %1 more files</translation>
     </message>
+    <message>
+        <source>読み込めないﾌｫﾙﾀﾞがあったので、その中は変換していません。</source>
+        <translation>Some folders could not be read; nothing in them was converted.</translation>
+    </message>
+    <message>
+        <source>読み込めないﾌｫﾙﾀﾞ：%1</source>
+        <translation>Folders that could not be read: %1</translation>
+    </message>
 </context>
 <context>
     <name>frmSelectFolder</name>
@@ -1207,6 +1275,12 @@ Stopping... (finishing the files in progress)
 </source>
         <translation>mivora-cli: %1
 mivora-cli --help describes the usage.
+</translation>
+    </message>
+    <message>
+        <source>mivora-cli: 読み込めないﾌｫﾙﾀﾞを飛ばします: %1
+</source>
+        <translation>mivora-cli: skipping a folder that cannot be read: %1
 </translation>
     </message>
 </context>

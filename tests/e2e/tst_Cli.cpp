@@ -7,6 +7,7 @@
 #include "testutil/RunProgram.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -99,6 +100,7 @@ private slots:
     void emptyFolder();
     void defaultPresetConvertsSamples();
     void interruptFinishesCurrentFile();
+    void shardsTogetherConvertTheTree();
 
 private:
     QString m_in, m_out, m_preset;
@@ -163,6 +165,9 @@ void tst_Cli::usageMessages_data()
     QTest::newRow("two presets") << QStringList { "a.pro", "b.pro" } << "プリセットファイルは1つだけ指定してください: a.pro b.pro";
     QTest::newRow("switch with a value") << QStringList { "--quiet=yes", "x.pro" }
         << "オプション --quiet は値をとりません: --quiet=yes";
+    for (const char* shard : { "0/3", "4/3", "3", "1/0", "a/b", "1/2/3", "-1/2" })
+        QTest::newRow(QByteArray("shard ") + shard) << QStringList { "--shard", shard, "x.pro" }
+            << QStringLiteral("--shard には K/N (1 ≦ K ≦ N ≦ 100000 の整数) を指定してください: %1").arg(shard);
 }
 // clang-format on
 
@@ -586,3 +591,33 @@ void tst_Cli::interruptFinishesCurrentFile()
 
 QTEST_GUILESS_MAIN(tst_Cli)
 #include "tst_Cli.moc"
+
+void tst_Cli::shardsTogetherConvertTheTree()
+{
+    const QByteArray preset = testutil::examplePresetWithValues(
+        { { "InportFolder", m_in.toUtf8() }, { "ExportFolder", m_out.toUtf8() }, { "NewWidth", "32" },
+            { "NewHeight", "24" }, { "IsSafeZone", "0" }, { "FontName", "" }, { "Subfolders", "1" },
+            { "NamePattern", "{folder}{title}" } });
+    testutil::writeBytes(m_preset, preset);
+    for (const char* f : { "a.jpg", "b.bmp", "x/a.jpg", "x/a.bmp", "x/y/c.jpg", "z/d.jpeg", "z/e.jpg" }) {
+        QVERIFY(QDir().mkpath(QFileInfo(m_in + "/" + f).path()));
+        QVERIFY(makePicture(m_in + "/" + f, 40, 30));
+    }
+    const QString whole = m_holder->filePath("whole");
+    QVERIFY(QDir().mkpath(whole));
+    QCOMPARE(runCli({ "--output", whole, m_preset }).code, 0);
+    for (const char* shard : { "1/3", "2/3", "3/3" })
+        QCOMPARE(runCli({ "--shard", shard, "--jobs", "2", m_preset }).code, 0);
+    auto tree = [](const QString& root) {
+        QStringList files;
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(root).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    };
+    QCOMPARE(tree(m_out), tree(whole));
+    QCOMPARE(tree(whole).size(), 6); // x/a.jpg and x/a.bmp meet in one name
+    for (const QString& f : tree(whole))
+        QCOMPARE(testutil::readBytes(m_out + "/" + f), testutil::readBytes(whole + "/" + f));
+}

@@ -26,6 +26,10 @@ private slots:
     void failures_data();
     void failures();
     void placedPictureStaysOnCanvasOverManySizes();
+    void noEnlargeBox_data();
+    void noEnlargeBox();
+    void sideModes_data();
+    void sideModes();
 };
 
 Q_DECLARE_METATYPE(CropRect)
@@ -222,3 +226,108 @@ void tst_ResizeGeometry::placedPictureStaysOnCanvasOverManySizes()
 
 QTEST_APPLESS_MAIN(tst_ResizeGeometry)
 #include "tst_ResizeGeometry.moc"
+
+// clang-format off
+void tst_ResizeGeometry::noEnlargeBox_data()
+{
+    addColumns();
+    const CropRect none;
+    // A photo larger than the box is scaled exactly as without the option.
+    addRow("larger fit unchanged", 1600, 1200, 640, 480, 0, Fit, 640, 480, none, 0, 0);
+    addRow("larger trim unchanged", 3000, 2000, 640, 480, 0, Trim, 720, 480, {40, 0, 679, 479}, 0, 0);
+    // Smaller: unscaled in the middle of the W x H canvas.
+    addRow("smaller fit", 320, 240, 640, 480, 0, Fit, 320, 240, none, 160, 120);
+    addRow("smaller stretch", 320, 480, 640, 480, 0, Stretch, 320, 480, none, 160, 0);
+    addRow("smaller safe90 fit", 160, 100, 640, 480, 90, Fit, 160, 100, none, 240, 190);
+    // Trim cuts only where the unscaled photo overhangs the target.
+    addRow("smaller trim", 320, 240, 640, 400, 0, Trim, 320, 240, {0, 0, 319, 239}, 160, 80);
+    addRow("wide trim", 800, 300, 640, 480, 0, Trim, 800, 300, {80, 0, 719, 299}, 0, 90);
+}
+// clang-format on
+
+void tst_ResizeGeometry::noEnlargeBox()
+{
+    QFETCH(int, sw);
+    QFETCH(int, sh);
+    QFETCH(int, W);
+    QFETCH(int, H);
+    QFETCH(int, percent);
+    QFETCH(int, mode);
+    QFETCH(int, scaledW);
+    QFETCH(int, scaledH);
+    QFETCH(CropRect, crop);
+    QFETCH(int, x);
+    QFETCH(int, y);
+
+    const ResizeGeometry g
+        = computeResizeGeometry(sw, sh, W, H, percent > 0, percent, mode != Stretch, mode == Trim, true);
+    QVERIFY(g.ok);
+    QCOMPARE(g.scaledW, scaledW);
+    QCOMPARE(g.scaledH, scaledH);
+    if (mode == Trim) {
+        QCOMPARE(g.cropRect.left, crop.left);
+        QCOMPARE(g.cropRect.top, crop.top);
+        QCOMPARE(g.cropRect.right, crop.right);
+        QCOMPARE(g.cropRect.bottom, crop.bottom);
+    }
+    QCOMPARE(g.x, x);
+    QCOMPARE(g.y, y);
+}
+
+// clang-format off
+void tst_ResizeGeometry::sideModes_data()
+{
+    QTest::addColumn<int>("sw");
+    QTest::addColumn<int>("sh");
+    QTest::addColumn<int>("mode"); // SizeMode
+    QTest::addColumn<int>("side");
+    QTest::addColumn<bool>("noEnlarge");
+    QTest::addColumn<int>("W");
+    QTest::addColumn<int>("H");
+    const int L = int(SizeMode::LongSide), S = int(SizeMode::ShortSide);
+    // Each photo keeps its orientation: the named side is exact, the other follows the ratio.
+    QTest::newRow("long, landscape")   << 4000 << 3000 << L << 1600 << false << 1600 << 1200;
+    QTest::newRow("long, portrait")    << 3000 << 4000 << L << 1600 << false << 1200 << 1600;
+    QTest::newRow("short, landscape")  << 4000 << 3000 << S << 1080 << false << 1440 << 1080;
+    QTest::newRow("short, portrait")   << 3000 << 4000 << S << 1080 << false << 1080 << 1440;
+    QTest::newRow("long, 3:2 rounds")  << 6000 << 4000 << L << 1000 << false << 1000 << 667;
+    QTest::newRow("short, 2:3")        << 4000 << 6000 << S << 1000 << false << 1000 << 1500;
+    QTest::newRow("long, square")      << 1000 << 1000 << L <<  500 << false <<  500 <<  500;
+    QTest::newRow("short halves even") << 3000 << 2000 << S << 1001 << false << 1502 << 1001;
+    QTest::newRow("long halves even")  << 4000 << 1000 << L <<   10 << false <<   10 <<    2;
+    QTest::newRow("sliver keeps 1 px") << 5000 <<    1 << L <<  100 << false <<  100 <<    1;
+    // Enlarging is allowed unless forbidden; forbidden, a smaller photo keeps its own size.
+    QTest::newRow("long, enlarged")    <<  800 <<  600 << L << 1600 << false << 1600 << 1200;
+    QTest::newRow("long, not enlarged")<<  800 <<  600 << L << 1600 << true  <<  800 <<  600;
+    QTest::newRow("short, not enlarged")<< 600 <<  800 << S << 1080 << true  <<  600 <<  800;
+    QTest::newRow("short, still shrunk")<< 800 <<  600 << S <<  480 << true  <<  640 <<  480;
+    QTest::newRow("long, exactly side")<< 1600 << 1200 << L << 1600 << true  << 1600 << 1200;
+}
+// clang-format on
+
+void tst_ResizeGeometry::sideModes()
+{
+    QFETCH(int, sw);
+    QFETCH(int, sh);
+    QFETCH(int, mode);
+    QFETCH(int, side);
+    QFETCH(bool, noEnlarge);
+    QFETCH(int, W);
+    QFETCH(int, H);
+    ResizeSettings s;
+    s.W = 640; // the box is not used by the side modes
+    s.H = 480;
+    s.sizeMode = SizeMode(mode);
+    s.side = side;
+    s.noEnlarge = noEnlarge;
+    const ResizeSettings r = resizeSettingsForPhoto(s, sw, sh);
+    QCOMPARE(r.W, W);
+    QCOMPARE(r.H, H);
+    // The photo fills its box exactly: no bar from rounding.
+    const ResizeGeometry g = computeResizeGeometry(sw, sh, r.W, r.H, false, 100, r.keep, r.trim, r.noEnlarge);
+    QVERIFY(g.ok);
+    QCOMPARE(g.scaledW, W);
+    QCOMPARE(g.scaledH, H);
+    QCOMPARE(g.x, 0);
+    QCOMPARE(g.y, 0);
+}

@@ -180,13 +180,28 @@ void tst_Presets::presetWithoutOwnSectionLoadsAsBefore()
 {
     // A preset written before [Mivora] existed means JPEG and BMP only, whatever was set.
     const QString file = path("old.pro");
-    QVERIFY(writeBytes(
-        file, examplePreset({ { "[Mivora]", QByteArray() }, { "ModernSources=0", QByteArray() } })));
+    QList<QPair<QByteArray, QByteArray>> withoutOwnSection;
+    for (const char* line : testutil::kExamplePresetLines)
+        if (withoutOwnSection.size() > 0 || QByteArray(line) == "[Mivora]")
+            withoutOwnSection.append({ QByteArray(line), QByteArray() });
+    QVERIFY(writeBytes(file, examplePreset(withoutOwnSection)));
     Settings s;
     s.mivora.ModernSources = 1;
+    s.mivora.Subfolders = 1;
+    s.mivora.SizeMode = 2;
+    s.mivora.SideLength = 99;
+    s.mivora.NoEnlarge = 1;
+    s.mivora.NamePattern = QStringLiteral("{counter}");
+    s.mivora.AddNumber = 1;
     int code = 0;
     QVERIFY(LoadPreset(s, file, code, m_ctx));
     QCOMPARE(s.mivora.ModernSources, 0);
+    // One flat folder, the W x H box, the title, the overwrite guard as set.
+    QCOMPARE(s.mivora.Subfolders, 0);
+    QCOMPARE(s.mivora.SizeMode, 0);
+    QCOMPARE(s.mivora.NoEnlarge, 0);
+    QCOMPARE(s.mivora.NamePattern, QStringLiteral("{title}"));
+    QCOMPARE(s.mivora.AddNumber, 0);
     // Saving it adds the section with its value, after the six of the original layout.
     QVERIFY(SavePreset(s, file, code));
     QCOMPARE(readBytes(file), examplePreset());
@@ -221,8 +236,10 @@ void tst_Presets::saveKeepsOtherSections()
     QVERIFY(after.contains(
         "Mine=x\r\nInportFolder=C:\\Photo\\Inport\r\nExportFolder=C:\\Photo\\Export\r\nOverWrite=0\r\n"
         "NewHeight=480\r\nFix43=1\r\nKeep=1\r\nTrimming=1\r\n[Zeta]\r\nk=v\r\n[Type]\r\n"));
-    QVERIFY(
-        after.endsWith("[Other]\r\nIsHokan=1\r\nIsSharp=0\r\nSharp=10\r\n[Mivora]\r\nModernSources=0\r\n"));
+    QVERIFY(after.endsWith(
+        "[Other]\r\nIsHokan=1\r\nIsSharp=0\r\nSharp=10\r\n[Mivora]\r\nModernSources=0\r\n"
+        "Subfolders=0\r\nSizeMode=0\r\nSideLength=1600\r\nNoEnlarge=0\r\nNamePattern={title}\r\n"
+        "AddNumber=0\r\n"));
     Settings s;
     QVERIFY(LoadPreset(s, file, code, m_ctx));
     compareRecords(s, exampleRecord());
@@ -361,6 +378,8 @@ void tst_Presets::integersAreClamped_data()
     QTest::newRow("margin 1000") << QByteArray("MarginH=20") << QByteArray("MarginH=1000")
                                  << QByteArray("MarginH") << 999;
     QTest::newRow("sharp -1") << QByteArray("Sharp=10") << QByteArray("Sharp=-1") << QByteArray("Sharp") << 0;
+    QTest::newRow("side length 0") << QByteArray("SideLength=1600") << QByteArray("SideLength=0")
+                                   << QByteArray("SideLength") << 1;
     QTest::newRow("wrapped huge") << QByteArray("Trans=100") << QByteArray("Trans=4294967297")
                                   << QByteArray("Trans") << 1;
     QTest::newRow("in range kept") << QByteArray("Trans=100") << QByteArray("Trans=37") << QByteArray("Trans")
@@ -398,6 +417,8 @@ void tst_Presets::flagsAndChoicesOutOfRange_data()
     QTest::newRow("choice 3") << QByteArray("PosV=2") << QByteArray("PosV=3") << 1026;
     QTest::newRow("down-sampling 3") << QByteArray("JpegDownSamp=0") << QByteArray("JpegDownSamp=3") << 1011;
     QTest::newRow("own flag 2") << QByteArray("ModernSources=0") << QByteArray("ModernSources=2") << 1040;
+    QTest::newRow("size mode 3") << QByteArray("SizeMode=0") << QByteArray("SizeMode=3") << 1042;
+    QTest::newRow("add number 2") << QByteArray("AddNumber=0") << QByteArray("AddNumber=2") << 1046;
 }
 
 void tst_Presets::flagsAndChoicesOutOfRange()
@@ -479,6 +500,7 @@ void tst_Presets::saveRefusesUnstorableValue_data()
     QTest::newRow("CR in format") << 18 << "yyyy\r" << 2019;
     QTest::newRow("emoji in font name") << 19 << QStringLiteral("Font😀") << 2020;
     QTest::newRow("no CP932 form in frame") << 29 << QStringLiteral("枠€") << 2030;
+    QTest::newRow("emoji in name pattern") << 44 << QStringLiteral("{title}🍣") << 2045;
 }
 
 void tst_Presets::saveRefusesUnstorableValue()
@@ -538,7 +560,7 @@ void tst_Presets::appliedFiresInKeyOrder()
     for (const SettingsField& f : settingsFields())
         if (f.kind != FieldKind::Constant)
             expected << QString::fromLatin1(f.section) + '.' + QString::fromLatin1(f.key);
-    QCOMPARE(expected.size(), 39); // 38 of the original layout, then [Mivora] ModernSources
+    QCOMPARE(expected.size(), 45); // 38 of the original layout, then [Mivora] ModernSources ... AddNumber
     QCOMPARE(seen, expected);
     QVERIFY(heightVisible);
 

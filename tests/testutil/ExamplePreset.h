@@ -58,6 +58,12 @@ inline const char* const kExamplePresetLines[] = {
     "Sharp=10",
     "[Mivora]",
     "ModernSources=0",
+    "Subfolders=0",
+    "SizeMode=0",
+    "SideLength=1600",
+    "NoEnlarge=0",
+    "NamePattern={title}",
+    "AddNumber=0",
 };
 
 // The example preset; `replace` swaps whole lines ("Type=0" -> "Type=9"), and a null

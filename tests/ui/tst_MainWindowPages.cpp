@@ -56,6 +56,7 @@ private slots:
     void framePreviewInWindow();
     void transparentColour();
     void extensionsPageAndInputMemo();
+    void extensionsPageTreeSizeAndNames();
 };
 
 void tst_MainWindowPages::coupling_data()
@@ -539,6 +540,55 @@ void tst_MainWindowPages::extensionsPageAndInputMemo()
     check->setChecked(true);
     QCOMPARE(w->settings().mivora.ModernSources, 1);
     QCOMPARE(memo().size(), 8);
+}
+
+void tst_MainWindowPages::extensionsPageTreeSizeAndNames()
+{
+    MainWindowSandbox box;
+    box.writeText("tree.pro",
+        "[Kihon]\nNewWidth=640\nNewHeight=480\n[Mivora]\nSubfolders=1\nSizeMode=1\nSideLength=1200\n"
+        "NoEnlarge=1\nNamePattern={date:yyyymmdd}_{counter:4}\nAddNumber=1\n");
+    box.writeText("old.pro", "[Kihon]\nNewWidth=640\nNewHeight=480\n");
+    auto w = box.start();
+    auto* subfolders = child<QCheckBox>(w.get(), "chkSubfolders");
+    auto* box0 = child<QRadioButton>(w.get(), "optSizeMode_0");
+    auto* longSide = child<QRadioButton>(w.get(), "optSizeMode_1");
+    auto* shortSide = child<QRadioButton>(w.get(), "optSizeMode_2");
+    auto* side = child<QSpinBox>(w.get(), "numSideLength");
+    auto* noEnlarge = child<QCheckBox>(w.get(), "chkNoEnlarge");
+    auto* pattern = child<QLineEdit>(w.get(), "txtNamePattern");
+    auto* addNumber = child<QCheckBox>(w.get(), "chkAddNumber");
+    // Before any preset: today's behaviour, the side length idle.
+    QVERIFY(box0->isChecked());
+    QVERIFY(!side->isEnabled());
+    QCOMPARE(pattern->text(), QStringLiteral("{title}"));
+
+    box.ui.fileAnswers = { box.path("tree.pro") };
+    child<QPushButton>(w.get(), "cmdOpen")->click();
+    QVERIFY(subfolders->isChecked());
+    QVERIFY(longSide->isChecked());
+    QVERIFY(side->isEnabled());
+    QCOMPARE(side->value(), 1200);
+    QVERIFY(noEnlarge->isChecked());
+    QCOMPARE(pattern->text(), QStringLiteral("{date:yyyymmdd}_{counter:4}"));
+    QVERIFY(addNumber->isChecked());
+
+    shortSide->setChecked(true);
+    side->setValue(6000); // the row's range: 1..5000
+    pattern->setText(QStringLiteral("{folder}-{title}"));
+    subfolders->setChecked(false);
+    QCOMPARE(w->settings().mivora.SizeMode, 2);
+    QCOMPARE(w->settings().mivora.SideLength, 5000);
+    QCOMPARE(w->settings().mivora.NamePattern, QStringLiteral("{folder}-{title}"));
+    QCOMPARE(w->settings().mivora.Subfolders, 0);
+
+    // A preset from before these keys shows the old behaviour again.
+    box.ui.fileAnswers = { box.path("old.pro") };
+    child<QPushButton>(w.get(), "cmdOpen")->click();
+    QVERIFY(box0->isChecked());
+    QVERIFY(!side->isEnabled());
+    QVERIFY(!subfolders->isChecked() && !noEnlarge->isChecked() && !addNumber->isChecked());
+    QCOMPARE(pattern->text(), QStringLiteral("{title}"));
 }
 
 #include "tst_MainWindowPages.moc"

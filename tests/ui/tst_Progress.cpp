@@ -129,6 +129,8 @@ private slots:
     void cancelDuringRun();
     void failureSummary_data();
     void failureSummary();
+    void unreadableFoldersAreNamed_data();
+    void unreadableFoldersAreNamed();
     void noFiles_data();
     void noFiles();
     void positionIsStoredAndRestored();
@@ -288,6 +290,33 @@ void tst_Progress::cancelDuringRun()
     QVERIFY(ini.contains("[Progress]"));
     QVERIFY(ini.contains("Top="));
     QVERIFY(ini.contains("Left="));
+}
+
+void tst_Progress::unreadableFoldersAreNamed_data()
+{
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<QString>("headline");
+    QTest::newRow("no file failed") << 0
+                                    << QStringLiteral(
+                                           "読み込めないﾌｫﾙﾀﾞがあったので、その中は変換していません。");
+    QTest::newRow("a file failed too") << 1 << QStringLiteral("変換できなかったﾌｧｲﾙがあります。");
+}
+
+void tst_Progress::unreadableFoldersAreNamed()
+{
+    QFETCH(int, failed);
+    QFETCH(QString, headline);
+    BatchSummary s;
+    s.total = 3;
+    s.converted = 3 - failed;
+    for (int i = 0; i < failed; ++i)
+        s.failed.append(
+            { QStringLiteral("x.jpg"), FileOutcome::Unreadable, QStringLiteral("読み込めません") });
+    s.unreadableFolders = { QStringLiteral("/in/shut"), QStringLiteral("/in/b/shut") };
+    const QStringList lines = frmProgress::failureReport(s).split(u'\n');
+    QCOMPARE(lines.first(), headline);
+    QCOMPARE(lines.mid(lines.size() - 2), (QStringList { "/in/shut", "/in/b/shut" }));
+    QCOMPARE(lines.count(QStringLiteral("/in/shut")), 1);
 }
 
 void tst_Progress::failureSummary_data()

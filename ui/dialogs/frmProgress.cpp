@@ -6,6 +6,7 @@
 #include "ui/dialogs/CShellExecute.h"
 #include "ui/dialogs/WindowPlacement.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -208,10 +209,17 @@ void frmProgress::done(int result)
 
 QString frmProgress::failureReport(const BatchSummary& summary)
 {
-    if (summary.failed.isEmpty())
+    if (summary.failed.isEmpty() && summary.unreadableFolders.isEmpty())
         return QString();
 
     QStringList lines;
+    if (summary.failed.isEmpty()) {
+        lines << tr("読み込めないﾌｫﾙﾀﾞがあったので、その中は変換していません。") << QString();
+        lines << tr("変換したﾌｧｲﾙ：%1").arg(summary.converted);
+        for (const QString& folder : summary.unreadableFolders)
+            lines << QDir::toNativeSeparators(folder);
+        return lines.join(u'\n');
+    }
     lines << tr("変換できなかったﾌｧｲﾙがあります。") << QString();
     lines << tr("変換したﾌｧｲﾙ：%1").arg(summary.converted);
     if (summary.refusedByGuard > 0)
@@ -228,5 +236,10 @@ QString frmProgress::failureReport(const BatchSummary& summary)
     }
     if (summary.failed.size() > named)
         lines << tr("ほか %1 ﾌｧｲﾙ").arg(summary.failed.size() - named);
+    if (!summary.unreadableFolders.isEmpty()) {
+        lines << QString() << tr("読み込めないﾌｫﾙﾀﾞ：%1").arg(summary.unreadableFolders.size());
+        for (const QString& folder : summary.unreadableFolders)
+            lines << QDir::toNativeSeparators(folder);
+    }
     return lines.join(u'\n');
 }

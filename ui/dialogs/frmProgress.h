@@ -45,7 +45,8 @@ public:
     // What the run did; valid once runEnded has been emitted.
     const BatchSummary& summary() const { return m_summary; }
 
-    // The one message after a run in which some file failed; empty when none failed.
+    // The one message after a run in which some file failed or a subfolder could not be read;
+    // empty when neither happened.
     static QString failureReport(const BatchSummary& summary);
     // How many failed files the message names; the rest are counted.
     static constexpr int kNamedFailures = 5;

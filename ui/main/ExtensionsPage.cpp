@@ -2,11 +2,14 @@
 
 #include "ui/main/ControlHelpers.h"
 #include "ui/main/FieldBinder.h"
+#include "ui/main/SpinField.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 ExtensionsPage::ExtensionsPage(FieldBinder& binder, QWidget* parent)
@@ -29,12 +32,76 @@ ExtensionsPage::ExtensionsPage(FieldBinder& binder, QWidget* parent)
     row->addSpacing(24);
     row->addWidget(note, 1);
     v->addLayout(row);
+    m_chkSubfolders = new QCheckBox(tr("サブﾌｫﾙﾀﾞも変換し、変換先に同じﾌｫﾙﾀﾞ構成で書き出す"));
+    m_chkSubfolders->setObjectName(QStringLiteral("chkSubfolders"));
+    v->addWidget(m_chkSubfolders);
+
+    QGroupBox* fraSize = makeFrame(QStringLiteral("fraSizeMode"), tr("大きさの決め方"));
+    auto* sizeRows = new QVBoxLayout(fraSize);
+    const char* modes[] = { QT_TR_NOOP("「出力画像形式」の幅×高さに合わせる"),
+        QT_TR_NOOP("長辺の長さを指定する"), QT_TR_NOOP("短辺の長さを指定する") };
+    auto* modeRow = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        auto* opt = new QRadioButton(tr(modes[i]));
+        opt->setObjectName(QStringLiteral("optSizeMode_%1").arg(i));
+        m_optSizeMode.append(opt);
+        modeRow->addWidget(opt);
+    }
+    modeRow->addStretch(1);
+    sizeRows->addLayout(modeRow);
+    m_numSideLength = new SpinField(QStringLiteral("numSideLength"), tr("辺の長さ(ﾋﾟｸｾﾙ)"));
+    sizeRows->addLayout(withCaption(m_numSideLength));
+    m_chkNoEnlarge
+        = new QCheckBox(tr("拡大しない (小さい写真は拡大せず、枠の中央に置くか元の大きさのまま書き出す)"));
+    m_chkNoEnlarge->setObjectName(QStringLiteral("chkNoEnlarge"));
+    sizeRows->addWidget(m_chkNoEnlarge);
+
+    QGroupBox* fraNames = makeFrame(QStringLiteral("fraOutputNames"), tr("出力ﾌｧｲﾙ名"));
+    auto* nameRows = new QVBoxLayout(fraNames);
+    auto* patternRow = new QHBoxLayout;
+    auto* patternCaption = new QLabel(tr("名前の形式"));
+    patternCaption->setObjectName(QStringLiteral("lblNamePattern"));
+    m_txtNamePattern = new QLineEdit;
+    m_txtNamePattern->setObjectName(QStringLiteral("txtNamePattern"));
+    patternCaption->setBuddy(m_txtNamePattern);
+    patternRow->addWidget(patternCaption);
+    patternRow->addWidget(m_txtNamePattern, 1);
+    nameRows->addLayout(patternRow);
+    auto* patternNote = new QLabel(
+        tr("{title} 元のﾌｧｲﾙ名、{date} 撮影日 (yyyymmdd)、{date:gggee年mm月dd日} 日付の書式を指定、"
+           "{counter:4} 4桁の連番、{folder} 元のサブﾌｫﾙﾀﾞ名。ﾌｧｲﾙ名に使えない文字は _ にします。"));
+    patternNote->setObjectName(QStringLiteral("lblNamePatternNote"));
+    patternNote->setWordWrap(true);
+    nameRows->addWidget(patternNote);
+    m_chkAddNumber = new QCheckBox(tr("同名のﾌｧｲﾙがあるときは番号を付けて別名で書き出す (name_2.jpg)"));
+    m_chkAddNumber->setObjectName(QStringLiteral("chkAddNumber"));
+    nameRows->addWidget(m_chkAddNumber);
+
     auto* page = new QVBoxLayout(this);
     page->addWidget(fraSources);
+    page->addWidget(fraSize);
+    page->addWidget(fraNames);
     page->addStretch(1);
 
     binder.flag(m_chkModernSources, SettingKey::ModernSources);
     connect(m_chkModernSources, &QCheckBox::stateChanged, this, &ExtensionsPage::sourcesChanged);
+    binder.flag(m_chkSubfolders, SettingKey::Subfolders);
+    binder.choice(m_optSizeMode, SettingKey::SizeMode);
+    binder.integer(m_numSideLength, SettingKey::SideLength);
+    binder.flag(m_chkNoEnlarge, SettingKey::NoEnlarge);
+    binder.text(m_txtNamePattern, SettingKey::NamePattern);
+    binder.flag(m_chkAddNumber, SettingKey::AddNumber);
+    for (QRadioButton* opt : m_optSizeMode)
+        connect(opt, &QRadioButton::toggled, this, &ExtensionsPage::sizeModeChosen);
+    sizeModeChosen();
+}
+
+void ExtensionsPage::sizeModeChosen()
+{
+    const bool sides = !m_optSizeMode.value(0) || !m_optSizeMode.value(0)->isChecked();
+    m_numSideLength->setEnabled(sides);
+    if (QWidget* caption = findChild<QWidget*>(m_numSideLength->objectName() + QStringLiteral("_caption")))
+        caption->setEnabled(sides);
 }
 
 QStringList ExtensionsPage::inputMemo(bool modernSources)

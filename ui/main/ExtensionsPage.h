@@ -1,9 +1,13 @@
 #pragma once
 // Page "拡張": options of our own, after the five historical pages. Shows Settings::mivora.
+#include <QList>
 #include <QWidget>
 
 class FieldBinder;
 class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+class SpinField;
 
 class ExtensionsPage : public QWidget
 {
@@ -19,5 +23,14 @@ signals:
     void sourcesChanged();
 
 private:
+    // The side length only means something in the two side modes.
+    void sizeModeChosen();
+
     QCheckBox* m_chkModernSources;
+    QCheckBox* m_chkSubfolders;
+    QList<QRadioButton*> m_optSizeMode;
+    SpinField* m_numSideLength;
+    QCheckBox* m_chkNoEnlarge;
+    QLineEdit* m_txtNamePattern;
+    QCheckBox* m_chkAddNumber;
 };
