@@ -151,6 +151,22 @@ void PreviewWindow::showEvent(QShowEvent* e)
     m_settle.start();
 }
 
+QSize PreviewWindow::paneSize() const
+{
+    const QSize pane = m_imgSource->size().expandedTo(m_imgOutput->size()) * devicePixelRatioF();
+    return pane.expandedTo(QSize(320, 240));
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    const QSize pane = paneSize();
+    if (pane.width() > m_requestedDisplay.width() || pane.height() > m_requestedDisplay.height()) {
+        m_shownSource.clear(); // the photo is read again at the new size
+        settingsChanged();
+    }
+}
+
 QString PreviewWindow::listingKey() const
 {
     // The folder and our own options (the kinds read, subfolders) decide the list.
@@ -181,6 +197,9 @@ void PreviewWindow::requestNow()
     r.relist = m_shownListKey.isEmpty() || m_shownListKey != listingKey();
     r.loadSource = r.relist || r.sourceName != m_shownSource;
     r.changedAtMs = m_changedAtMs;
+    // Pictures as large as the panes show them, not larger: a smaller decode is a faster one.
+    r.displaySize = paneSize();
+    m_requestedDisplay = r.displaySize;
     const QString key = r.relist ? listingKey() : QString();
     const QString folder = r.settings.kihon.InportFolder;
     const quint64 generation = m_renderer->request(std::move(r));

@@ -21,7 +21,7 @@ class PreviewWindow : public QWidget
     Q_OBJECT
 public:
     // A change waits this long for the ones that follow it, so a burst makes one job.
-    static constexpr int kSettleMs = 120;
+    static constexpr int kSettleMs = 100;
 
     // settings: the main window's live record, read (on this thread) when a preview is due.
     explicit PreviewWindow(const Settings& settings, QWidget* parent = nullptr);
@@ -47,12 +47,14 @@ signals:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void requestNow();
     void display(const PreviewOutcome& outcome);
     void showSourceList(const QStringList& names, const QString& current);
     QString listingKey() const;
+    QSize paneSize() const;
 
     const Settings& m_s;
     PreviewRenderer* m_renderer;
@@ -77,4 +79,5 @@ private:
     QString m_shownSource;
     QSize m_outputSize;
     qint64 m_outputBytes = -1;
+    QSize m_requestedDisplay; // the picture size last asked for
 };
