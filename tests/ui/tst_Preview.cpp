@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSemaphore>
 #include <QSpinBox>
 #include <map>
@@ -61,6 +62,8 @@ private slots:
     void saysWhyNothingIsShown_data();
     void saysWhyNothingIsShown();
     void closesWithMainWindow();
+    void placedBesideMainWindow_data();
+    void placedBesideMainWindow();
 };
 
 void tst_Preview::followsSettingsWithoutTouchingTarget()
@@ -227,6 +230,38 @@ void tst_Preview::closesWithMainWindow()
     QVERIFY(box.window->close());
     // Otherwise the program would stay alive on the preview alone.
     QVERIFY(!box.preview->isVisible());
+}
+
+void tst_Preview::placedBesideMainWindow_data()
+{
+    QTest::addColumn<QRect>("main"); // on the offscreen platform's 800 x 800 screen
+    QTest::addColumn<QString>("side"); // where a 600 x 360 preview goes
+    QTest::newRow("room on the right") << QRect(0, 0, 150, 200) << "right";
+    QTest::newRow("room on the left only") << QRect(640, 0, 150, 200) << "left";
+    QTest::newRow("room below only") << QRect(0, 0, 780, 400) << "below";
+}
+
+void tst_Preview::placedBesideMainWindow()
+{
+    QFETCH(QRect, main);
+    QFETCH(QString, side);
+    QWidget w;
+    w.setGeometry(main);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Settings s;
+    PreviewWindow preview(s);
+    preview.resize(600, 360);
+    preview.placeBeside(&w);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    const QRect m = w.frameGeometry();
+    const QRect p = preview.frameGeometry();
+    QVERIFY2(!p.intersects(m), qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    QVERIFY(w.screen()->availableGeometry().contains(p));
+    QVERIFY(side == "right"  ? p.left() > m.right()
+            : side == "left" ? p.right() < m.left()
+                             : p.top() > m.bottom());
 }
 
 QTEST_MAIN(tst_Preview)

@@ -244,8 +244,10 @@ void frmMain::buildUi()
 
 void frmMain::openPreview()
 {
-    if (!m_preview)
+    if (!m_preview) {
         m_preview = new PreviewWindow(m_settings, this);
+        m_preview->placeBeside(this);
+    }
     m_preview->show();
     m_preview->raise();
     m_preview->activateWindow();

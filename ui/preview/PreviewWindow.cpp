@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace
@@ -107,6 +108,37 @@ PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
 }
 
 PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::placeBeside(const QWidget* main)
+{
+    const QScreen* screen = main->screen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const QRect m = main->frameGeometry();
+    // The frame adds about this much around the client area; close enough for a first place.
+    const QSize outer = size().expandedTo(minimumSizeHint()) + (m.size() - main->size());
+    const QPoint sides[] = {
+        { m.right() + 1, m.top() },
+        { m.left() - outer.width(), m.top() },
+        { m.left(), m.bottom() + 1 },
+        { m.left(), m.top() - outer.height() },
+    };
+    // Each side kept on the screen; the one that hides least of the main window wins.
+    QPoint best;
+    qint64 leastHidden = -1;
+    for (const QPoint& side : sides) {
+        const QPoint at(qBound(free.left(), side.x(), qMax(free.left(), free.right() + 1 - outer.width())),
+            qBound(free.top(), side.y(), qMax(free.top(), free.bottom() + 1 - outer.height())));
+        const QRect hidden = QRect(at, outer).intersected(m);
+        const qint64 area = hidden.isEmpty() ? 0 : qint64(hidden.width()) * hidden.height();
+        if (leastHidden < 0 || area < leastHidden) {
+            leastHidden = area;
+            best = at;
+        }
+    }
+    move(best);
+}
 
 QString PreviewWindow::noFolderText(const QString& folder)
 {

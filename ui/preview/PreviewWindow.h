@@ -27,6 +27,9 @@ public:
     explicit PreviewWindow(const Settings& settings, QWidget* parent = nullptr);
     ~PreviewWindow() override;
 
+    // A first place that leaves the main window in sight: beside it where the screen has room.
+    void placeBeside(const QWidget* main);
+
     // A setting changed: a new preview starts within kSettleMs (nothing while hidden).
     void settingsChanged();
 
