@@ -68,33 +68,22 @@ void tst_FolderDrop::dropped_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("source"); // expected, relative to the root; kBefore: unchanged
     QTest::addColumn<QString>("target");
-    QTest::newRow("folder on window") << "window"
-                                      << "folder"
-                                      << "album" << kBefore;
-    QTest::newRow("folder on source") << "txtSrcFolder"
-                                      << "folder"
-                                      << "album" << kBefore;
-    QTest::newRow("folder on target") << "txtTgtFolder"
-                                      << "folder" << kBefore << "album";
-    QTest::newRow("photos on window") << "window"
-                                      << "photos"
-                                      << "album" << kBefore;
-    QTest::newRow("photos on source") << "txtSrcFolder"
-                                      << "photos"
-                                      << "album" << kBefore;
-    QTest::newRow("photos on target") << "txtTgtFolder"
-                                      << "photos" << kBefore << "album";
-    QTest::newRow("a folder after other files") << "window"
-                                                << "text file then folder"
-                                                << "other" << kBefore;
-    QTest::newRow("not a photo") << "window"
-                                 << "text file" << kBefore << kBefore;
-    QTest::newRow("not a photo on a field") << "txtTgtFolder"
-                                            << "text file" << kBefore << kBefore;
-    QTest::newRow("remote") << "window"
-                            << "remote" << kBefore << kBefore;
-    QTest::newRow("missing") << "txtSrcFolder"
-                             << "missing" << kBefore << kBefore;
+    auto row = [](const char* name, const char* on, const char* kind, const QString& source,
+                   const QString& target) {
+        QTest::newRow(name) << QString::fromLatin1(on) << QString::fromLatin1(kind) << source << target;
+    };
+    const QString album = QStringLiteral("album");
+    row("folder on window", "window", "folder", album, kBefore);
+    row("folder on source", "txtSrcFolder", "folder", album, kBefore);
+    row("folder on target", "txtTgtFolder", "folder", kBefore, album);
+    row("photos on window", "window", "photos", album, kBefore);
+    row("photos on source", "txtSrcFolder", "photos", album, kBefore);
+    row("photos on target", "txtTgtFolder", "photos", album, kBefore); // photos are sources
+    row("a folder after other files", "window", "text file then folder", QStringLiteral("other"), kBefore);
+    row("not a photo", "window", "text file", kBefore, kBefore);
+    row("not a photo on a field", "txtTgtFolder", "text file", kBefore, kBefore);
+    row("remote", "window", "remote", kBefore, kBefore);
+    row("missing", "txtSrcFolder", "missing", kBefore, kBefore);
 }
 
 void tst_FolderDrop::dropped()
@@ -149,18 +138,16 @@ void tst_FolderDrop::neverMoves()
 void tst_FolderDrop::pasted_data()
 {
     QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>(
-        "clipText"); // plain text on the clipboard; "<url>": the folder copied as a file
-    QTest::addColumn<QString>("expected"); // "<dir>": the temporary folder
-    QTest::newRow("path into source") << "txtSrcFolder"
-                                      << "/photos/2024"
-                                      << "/photos/2024";
-    QTest::newRow("path into target") << "txtTgtFolder"
-                                      << "/out"
-                                      << "/out";
-    QTest::newRow("copied folder") << "txtSrcFolder"
-                                   << "<url>"
-                                   << "<dir>";
+    QTest::addColumn<QString>("clipText"); // on the clipboard; "<url>": the folder copied as a file
+    QTest::addColumn<QString>("expected"); // "<dir>": that folder
+    auto row = [](const char* name, const char* field, const char* clip, const char* expected) {
+        QTest::newRow(name) << QString::fromLatin1(field) << QString::fromLatin1(clip)
+                            << QString::fromLatin1(expected);
+    };
+    row("path into source", "txtSrcFolder", "/photos/2024", "/photos/2024");
+    row("path into target", "txtTgtFolder", "/out", "/out");
+    row("line break after the path", "txtSrcFolder", "/photos/2024\n", "/photos/2024");
+    row("copied folder", "txtSrcFolder", "<url>", "<dir>");
 }
 
 void tst_FolderDrop::pasted()

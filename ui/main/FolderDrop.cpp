@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace
@@ -54,19 +55,19 @@ FolderDrop::FolderDrop(QWidget* window, QLineEdit* sourceField, QLineEdit* targe
     }
 }
 
-std::optional<QString> FolderDrop::folderOf(const QMimeData* data)
+std::optional<FolderDrop::Dropped> FolderDrop::folderOf(const QMimeData* data)
 {
     if (!data || !data->hasUrls())
         return std::nullopt;
-    std::optional<QString> photoFolder;
+    std::optional<Dropped> photoFolder;
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile())
             continue;
         const QFileInfo item(url.toLocalFile());
         if (item.isDir())
-            return QDir::toNativeSeparators(QDir::cleanPath(item.absoluteFilePath()));
+            return Dropped { QDir::toNativeSeparators(QDir::cleanPath(item.absoluteFilePath())), false };
         if (!photoFolder && item.isFile() && isPhoto(item))
-            photoFolder = QDir::toNativeSeparators(item.absolutePath());
+            photoFolder = Dropped { QDir::toNativeSeparators(item.absolutePath()), true };
     }
     return photoFolder;
 }
@@ -90,13 +91,22 @@ bool FolderDrop::eventFilter(QObject* watched, QEvent* e)
         auto* drop = static_cast<QDropEvent*>(e);
         if (!acceptable(drop))
             return false;
-        take(field ? field : m_source, *folderOf(drop->mimeData()));
+        const Dropped dropped = *folderOf(drop->mimeData());
+        take(field && !dropped.ofPhotos ? field : m_source, dropped.folder);
         return true;
     }
     case QEvent::KeyPress:
         if (field && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste)) {
-            if (const std::optional<QString> folder = folderOf(QGuiApplication::clipboard()->mimeData())) {
-                field->insert(*folder);
+            if (const std::optional<Dropped> copied = folderOf(QGuiApplication::clipboard()->mimeData())) {
+                field->insert(copied->folder);
+                return true;
+            }
+            // A path copied from a terminal or a text ends in a line break nobody could type.
+            const QString text = QGuiApplication::clipboard()->text();
+            if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+                const QStringList lines
+                    = text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+                field->insert(lines.value(0));
                 return true;
             }
         }
