@@ -799,6 +799,13 @@ Example:
     </message>
 </context>
 <context>
+    <name>PreviewJob</name>
+    <message>
+        <source>プレビュー用の一時フォルダを作れません</source>
+        <translation>No scratch folder for the preview can be made</translation>
+    </message>
+</context>
+<context>
     <name>PreviewWindow</name>
     <message>
         <source>%1 × %2 px</source>

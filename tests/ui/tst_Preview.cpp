@@ -62,6 +62,7 @@ private slots:
     void saysWhyNothingIsShown_data();
     void saysWhyNothingIsShown();
     void closesWithMainWindow();
+    void withoutScratchFolderNothingRuns();
     void placedBesideMainWindow_data();
     void placedBesideMainWindow();
 };
@@ -230,6 +231,25 @@ void tst_Preview::closesWithMainWindow()
     QVERIFY(box.window->close());
     // Otherwise the program would stay alive on the preview alone.
     QVERIFY(!box.preview->isVisible());
+}
+
+void tst_Preview::withoutScratchFolderNothingRuns()
+{
+    QTemporaryDir photos;
+    QVERIFY(QFile::copy(QStringLiteral(MIVORA_FIXTURES "/photos/hopper.jpg"), photos.filePath("hopper.jpg")));
+    PreviewRequest r;
+    r.settings.kihon.InportFolder = photos.path();
+    r.generation = 1;
+    ImageKit kit;
+    int steps = 0;
+    const PreviewOutcome o
+        = RunPreviewJob(r, kit, QString(), [&](const RunSettings&, const QString&, ImageKit&) {
+              ++steps;
+              return FileResult();
+          });
+    QCOMPARE(o.state, PreviewState::Failed);
+    QVERIFY(!o.reason.isEmpty());
+    QCOMPARE(steps, 0);
 }
 
 void tst_Preview::placedBesideMainWindow_data()

@@ -4,6 +4,7 @@
 #include "engine/OutputWriter.h"
 #include "engine/RunSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -93,8 +94,12 @@ PreviewOutcome RunPreviewJob(
 
     // Each job its own folder: jobs that overlap must not write over each other's file.
     const QString jobFolder = scratchFolder + QStringLiteral("/") + QString::number(request.generation);
-    QDir(jobFolder).removeRecursively();
-    QDir().mkpath(jobFolder);
+    // Without its own folder the job writes nowhere: never beside some other file.
+    if (scratchFolder.isEmpty() || !QDir(jobFolder).removeRecursively() || !QDir().mkpath(jobFolder)) {
+        out.state = PreviewState::Failed;
+        out.reason = QCoreApplication::translate("PreviewJob", "プレビュー用の一時フォルダを作れません");
+        return out;
+    }
     rs.output.exportFolder = jobFolder;
     const FileResult r = step(rs, out.sourceName, kit);
     if (r.outcome == FileOutcome::Converted) {
