@@ -221,6 +221,13 @@ void tst_Preview::saysWhyNothingIsShown()
     QVERIFY(!box.preview->outputPixelSize().isValid());
     QVERIFY(child<QLabel>(box.preview, "lblPreviewMessage")->isVisible());
     QCOMPARE(box.targetFiles(), QStringList());
+    if (expected != PreviewWindow::noPhotosText())
+        return;
+    // A photo that arrives in the folder is seen without any change of setting.
+    QVERIFY(QFile::copy(QStringLiteral(MIVORA_FIXTURES "/photos/hopper.jpg"), box.photos.filePath("a.jpg")));
+    QTRY_COMPARE_WITH_TIMEOUT(box.preview->shownSource(), QStringLiteral("a.jpg"), kPatience);
+    QCOMPARE(box.preview->outputPixelSize(), QSize(640, 480));
+    QVERIFY(child<QLabel>(box.preview, "lblPreviewMessage")->isHidden());
 }
 
 void tst_Preview::closesWithMainWindow()

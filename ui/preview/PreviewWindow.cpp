@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileSystemWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,6 +45,11 @@ PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
     m_settle.setInterval(kSettleMs);
     connect(&m_settle, &QTimer::timeout, this, &PreviewWindow::requestNow);
     connect(m_renderer, &PreviewRenderer::ready, this, &PreviewWindow::display);
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+        m_shownListKey.clear();
+        settingsChanged();
+    });
 
     auto* lblSource = new QLabel(tr("写真(&P)"));
     m_cboSource = new QComboBox;
@@ -257,6 +263,10 @@ void PreviewWindow::display(const PreviewOutcome& o)
     if (o.relisted) {
         m_shownListKey = asked.listingKey;
         showSourceList(o.sources, o.sourceName);
+        if (!m_watcher->directories().isEmpty())
+            m_watcher->removePaths(m_watcher->directories());
+        if (o.state != PreviewState::NoFolder)
+            m_watcher->addPath(asked.folder);
     }
     if (o.sourceLoaded || o.sourceName.isEmpty()) {
         m_shownSource = o.sourceName;

@@ -14,6 +14,7 @@
 class PreviewPane;
 class PreviewRenderer;
 class QComboBox;
+class QFileSystemWatcher;
 class QLabel;
 
 class PreviewWindow : public QWidget
@@ -65,6 +66,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_changedAtMs = 0;
 
+    QFileSystemWatcher* m_watcher; // the listed folder: photos added or removed there show
     QComboBox* m_cboSource;
     QLabel* m_lblBusy;
     PreviewPane* m_imgSource;
