@@ -859,6 +859,60 @@ K = 1..N together give exactly one run's result (to split the work over machines
     </message>
 </context>
 <context>
+    <name>PreviewJob</name>
+    <message>
+        <source>プレビュー用の一時フォルダを作れません</source>
+        <translation>No scratch folder for the preview can be made</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewWindow</name>
+    <message>
+        <source>%1 × %2 px</source>
+        <translation>%1 × %2 px</translation>
+    </message>
+    <message>
+        <source>、%1（%2 バイト）</source>
+        <translation>, %1 (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>プレビュー - Mivora</source>
+        <translation>Preview - Mivora</translation>
+    </message>
+    <message>
+        <source>写真(&amp;P)</source>
+        <translation>&amp;Photo</translation>
+    </message>
+    <message>
+        <source>更新中…</source>
+        <translation>Updating…</translation>
+    </message>
+    <message>
+        <source>元の写真</source>
+        <translation>Original photo</translation>
+    </message>
+    <message>
+        <source>変換後（保存はされません）</source>
+        <translation>Converted (not saved)</translation>
+    </message>
+    <message>
+        <source>変換元フォルダを指定してください。</source>
+        <translation>Choose a source folder.</translation>
+    </message>
+    <message>
+        <source>変換元フォルダがありません：%1</source>
+        <translation>The source folder does not exist: %1</translation>
+    </message>
+    <message>
+        <source>変換元フォルダに変換できる写真がありません。</source>
+        <translation>The source folder holds no photos to convert.</translation>
+    </message>
+    <message>
+        <source>%1 を変換できません。%2</source>
+        <translation>%1 cannot be converted. %2</translation>
+    </message>
+</context>
+<context>
     <name>ProgramFolder</name>
     <message>
         <source>ﾕｰｻﾞｰのﾌﾟﾛｸﾞﾗﾑﾌｫﾙﾀﾞ %1 を使えません: %2
@@ -1135,6 +1189,10 @@ Preset file: </translation>
     <message>
         <source>拡張</source>
         <translation>More</translation>
+    </message>
+    <message>
+        <source>プレビュー(&amp;P)</source>
+        <translation>&amp;Preview</translation>
     </message>
 </context>
 <context>

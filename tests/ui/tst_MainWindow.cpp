@@ -639,7 +639,7 @@ void tst_MainWindow::tabOrderFollowsLayout()
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const QStringList expected
         = QStringList { "txtSrcFolder", "cmdSrcFolder", "txtTgtFolder", "cmdTgtFolder", "tab bar" } + order
-        + QStringList { "cmdExec", "cmdExit", "cmdHelp", "cmdOpen", "cmdSaveAs" };
+        + QStringList { "cmdExec", "cmdExit", "cmdHelp", "cmdPreview", "cmdOpen", "cmdSaveAs" };
     // Every visible control that Tab can reach, following the focus chain once round.
     QStringList chain;
     QWidget* start = child<QWidget>(w.get(), "txtSrcFolder");

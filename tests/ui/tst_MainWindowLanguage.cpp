@@ -1,7 +1,9 @@
-// The main window in English: every caption of the five pages comes from the translation, the
-// longer English captions still fit, and without the translator the Japanese source texts stay.
+// The main window in English: every caption of the five pages and of the preview comes from the
+// translation, the longer English captions still fit, and without the translator the Japanese
+// source texts stay.
 #include "MainWindowSandbox.h"
 #include "platform/AppLanguage.h"
+#include "ui/preview/PreviewWindow.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -127,7 +129,12 @@ void tst_MainWindowLanguage::noJapaneseLeftInEnglish()
 {
     useLanguage(AppLanguage::English);
     MainWindowSandbox box;
+    // A photo in the default source folder, so the preview shows all it can.
+    QDir().mkpath(box.path("Inport"));
+    QFile::copy(QStringLiteral(MIVORA_FIXTURES "/photos/hopper.jpg"), box.path("Inport/hopper.jpg"));
     auto w = box.start();
+    w->openPreview();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->previewWindow()->outputPixelSize().isEmpty(), 30000);
     const QRegularExpression japanese(
         QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff01}-\\x{ff5e}\\x{ff61}-\\x{ff9f}]"));
     const QString fontName = w->settings().timeStamp.FontName;

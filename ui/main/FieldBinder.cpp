@@ -36,7 +36,10 @@ bool FieldBinder::show(SettingKey key)
 QCheckBox* FieldBinder::flag(QCheckBox* box, SettingKey key)
 {
     int* value = settingsField(key).intRef(m_s);
-    connect(box, &QCheckBox::stateChanged, this, [box, value] { *value = box->isChecked() ? 1 : 0; });
+    connect(box, &QCheckBox::stateChanged, this, [this, box, value] {
+        *value = box->isChecked() ? 1 : 0;
+        emit changed();
+    });
     add(key, [box, value] { box->setChecked(*value != 0); });
     return box;
 }
@@ -46,7 +49,10 @@ SpinField* FieldBinder::integer(SpinField* field, SettingKey key)
     const SettingsField& row = settingsField(key);
     int* value = row.intRef(m_s);
     field->setRange(row.min, row.max);
-    connect(field, &QSpinBox::valueChanged, this, [value](int v) { *value = v; });
+    connect(field, &QSpinBox::valueChanged, this, [this, value](int v) {
+        *value = v;
+        emit changed();
+    });
     add(key, [field, value] { field->setValue(*value); });
     return field;
 }
@@ -58,9 +64,11 @@ void FieldBinder::choice(const QList<QRadioButton*>& group, SettingKey key)
     int* value = row.intRef(m_s);
     const int min = row.min;
     for (QRadioButton* opt : group) {
-        connect(opt, &QRadioButton::toggled, this, [group, value, min](bool on) {
-            if (on)
+        connect(opt, &QRadioButton::toggled, this, [this, group, value, min](bool on) {
+            if (on) {
                 *value = min + GetOptionIndex(group);
+                emit changed();
+            }
         });
     }
     // A value the group cannot show selects the first button.
@@ -70,7 +78,10 @@ void FieldBinder::choice(const QList<QRadioButton*>& group, SettingKey key)
 QLineEdit* FieldBinder::text(QLineEdit* edit, SettingKey key)
 {
     QString* value = settingsField(key).textRef(m_s);
-    connect(edit, &QLineEdit::textChanged, this, [value](const QString& t) { *value = t; });
+    connect(edit, &QLineEdit::textChanged, this, [this, value](const QString& t) {
+        *value = t;
+        emit changed();
+    });
     add(key, [edit, value] { edit->setText(*value); });
     return edit;
 }
@@ -79,11 +90,16 @@ QComboBox* FieldBinder::listText(QComboBox* combo, SettingKey key)
 {
     QString* value = settingsField(key).textRef(m_s);
     if (combo->isEditable()) {
-        connect(combo, &QComboBox::editTextChanged, this, [value](const QString& t) { *value = t; });
+        connect(combo, &QComboBox::editTextChanged, this, [this, value](const QString& t) {
+            *value = t;
+            emit changed();
+        });
     } else {
-        connect(combo, &QComboBox::currentIndexChanged, this, [combo, value](int i) {
-            if (i >= 0)
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, value](int i) {
+            if (i >= 0) {
                 *value = combo->itemText(i);
+                emit changed();
+            }
         });
     }
     // Before the list is filled the control has nothing to show.

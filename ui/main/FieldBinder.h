@@ -38,6 +38,10 @@ public:
     // false when no control shows the key.
     bool show(SettingKey key);
 
+signals:
+    // A control wrote its value into the record.
+    void changed();
+
 private:
     void add(SettingKey key, std::function<void()> show);
 

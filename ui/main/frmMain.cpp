@@ -13,10 +13,12 @@
 #include "ui/main/DateStampPage.h"
 #include "ui/main/ExtensionsPage.h"
 #include "ui/main/FieldBinder.h"
+#include "ui/main/FolderDrop.h"
 #include "ui/main/FramePage.h"
 #include "ui/main/OtherPage.h"
 #include "ui/main/PresetCommands.h"
 #include "ui/main/SizeFormatPage.h"
+#include "ui/preview/PreviewWindow.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -149,6 +151,8 @@ void frmMain::buildUi()
         = makeButton(QStringLiteral("cmdExit"), tr("　終了(&E)"), QStyle::SP_DialogCloseButton, this);
     auto* cmdHelp
         = makeButton(QStringLiteral("cmdHelp"), tr("ﾍﾙﾌﾟ(&H)"), QStyle::SP_MessageBoxQuestion, this);
+    auto* cmdPreview = makeButton(
+        QStringLiteral("cmdPreview"), tr("プレビュー(&P)"), QStyle::SP_FileDialogContentsView, this);
     auto* cmdOpen
         = makeButton(QStringLiteral("cmdOpen"), tr("　設定値の読込(&O)"), QStyle::SP_DialogOpenButton, this);
     auto* cmdSaveAs = makeButton(
@@ -167,6 +171,7 @@ void frmMain::buildUi()
     commands->addWidget(cmdExit);
     commands->addSpacing(8);
     commands->addWidget(cmdHelp);
+    commands->addWidget(cmdPreview);
     commands->addStretch(1);
     commands->addWidget(cmdOpen);
     commands->addWidget(cmdSaveAs);
@@ -201,7 +206,7 @@ void frmMain::buildUi()
     QWidget* order[] = { m_txtSrcFolder, cmdSrcFolder, m_txtTgtFolder, cmdTgtFolder, m_tabs };
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-    QWidget* tail[] = { m_cmdExec, cmdExit, cmdHelp, cmdOpen, cmdSaveAs };
+    QWidget* tail[] = { m_cmdExec, cmdExit, cmdHelp, cmdPreview, cmdOpen, cmdSaveAs };
     for (size_t i = 1; i < std::size(tail); ++i)
         setTabOrder(tail[i - 1], tail[i]);
 
@@ -221,9 +226,37 @@ void frmMain::buildUi()
     });
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdHelp, &QPushButton::clicked, this, &frmMain::openHelp);
+    connect(cmdPreview, &QPushButton::clicked, this, &frmMain::openPreview);
     connect(cmdOpen, &QPushButton::clicked, this, [this] { m_presets->open(); });
     connect(cmdSaveAs, &QPushButton::clicked, this, [this] { m_presets->saveAs(); });
-    m_presets->afterOpen = [this] { m_pageStamp->ShowFontSample(); };
+    m_presets->afterOpen = [this] {
+        m_pageStamp->ShowFontSample();
+        settingsChanged();
+    };
+
+    new FolderDrop(this, m_txtSrcFolder, m_txtTgtFolder);
+    connect(m_binder, &FieldBinder::changed, this, &frmMain::settingsChanged);
+    // The stamp's font and colour come from dialogs, not from a bound control.
+    for (const char* name : { "cmdFont", "cmdFontColor" })
+        if (auto* b = findChild<QPushButton*>(QLatin1String(name)))
+            connect(b, &QPushButton::clicked, this, &frmMain::settingsChanged);
+}
+
+void frmMain::openPreview()
+{
+    if (!m_preview) {
+        m_preview = new PreviewWindow(m_settings, this);
+        m_preview->placeBeside(this);
+    }
+    m_preview->show();
+    m_preview->raise();
+    m_preview->activateWindow();
+}
+
+void frmMain::settingsChanged()
+{
+    if (m_preview)
+        m_preview->settingsChanged();
 }
 
 void frmMain::startSequence()
@@ -278,10 +311,13 @@ void frmMain::closeEvent(QCloseEvent* e)
     const bool keepOpen
         = answer == MsgAnswer::Cancel || (answer == MsgAnswer::Yes && !m_presets->saveCurrent());
     storePosition();
-    if (keepOpen)
+    if (keepOpen) {
         e->ignore();
-    else
+    } else {
         e->accept();
+        if (m_preview)
+            m_preview->close();
+    }
 }
 
 void frmMain::storePosition()

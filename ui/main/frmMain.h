@@ -22,6 +22,7 @@ class FramePage;
 class OtherPage;
 class ExtensionsPage;
 class PresetCommands;
+class PreviewWindow;
 
 class frmMain : public QWidget
 {
@@ -50,6 +51,9 @@ public:
 
     PresetCommands& presets() { return *m_presets; }
     DateStampPage* dateStampPage() const { return m_pageStamp; }
+    // The live preview (cmdPreview); nullptr until first opened.
+    PreviewWindow* previewWindow() const { return m_preview; }
+    void openPreview();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -63,6 +67,7 @@ private:
     void storePosition();
     void openHelp();
     void openMakerPage();
+    void settingsChanged();
 
     AppContext m_ctx;
     Settings m_settings;
@@ -85,4 +90,5 @@ private:
     FramePage* m_pageFrame = nullptr;
     OtherPage* m_pageOther = nullptr;
     ExtensionsPage* m_pageExtensions = nullptr;
+    PreviewWindow* m_preview = nullptr;
 };

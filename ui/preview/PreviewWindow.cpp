@@ -1,0 +1,303 @@
+#include "ui/preview/PreviewWindow.h"
+
+#include "platform/ProgramFolder.h"
+#include "settings/SettingsFields.h"
+#include "ui/UiLog.h"
+#include "ui/preview/PreviewPane.h"
+#include "ui/preview/PreviewRenderer.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileSystemWatcher>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace
+{
+
+QString sizeText(QSize pixels, qint64 bytes)
+{
+    const QLocale locale;
+    QString text = QCoreApplication::translate("PreviewWindow", "%1 × %2 px")
+                       .arg(locale.toString(pixels.width()), locale.toString(pixels.height()));
+    if (bytes >= 0)
+        text += QCoreApplication::translate("PreviewWindow", "、%1（%2 バイト）")
+                    .arg(locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat),
+                        locale.toString(bytes));
+    return text;
+}
+
+} // namespace
+
+PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_s(settings)
+    , m_renderer(new PreviewRenderer(this))
+{
+    setObjectName(QStringLiteral("frmPreview"));
+    setWindowTitle(tr("プレビュー - Mivora"));
+    m_clock.start();
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, &PreviewWindow::requestNow);
+    connect(m_renderer, &PreviewRenderer::ready, this, &PreviewWindow::display);
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+        m_shownListKey.clear();
+        settingsChanged();
+    });
+
+    auto* lblSource = new QLabel(tr("写真(&P)"));
+    m_cboSource = new QComboBox;
+    m_cboSource->setObjectName(QStringLiteral("cboPreviewSource"));
+    m_cboSource->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cboSource->setMinimumContentsLength(24);
+    lblSource->setBuddy(m_cboSource);
+    m_lblBusy = new QLabel(tr("更新中…"));
+    m_lblBusy->setObjectName(QStringLiteral("lblPreviewBusy"));
+    // Keeps its room when hidden, so the row does not jump at every change.
+    QSizePolicy keep = m_lblBusy->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_lblBusy->setSizePolicy(keep);
+    m_lblBusy->hide();
+    auto* top = new QHBoxLayout;
+    top->addWidget(lblSource);
+    top->addWidget(m_cboSource, 1);
+    top->addWidget(m_lblBusy);
+
+    auto heading = [](const QString& text) {
+        auto* l = new QLabel(text);
+        QFont bold = l->font();
+        bold.setBold(true);
+        l->setFont(bold);
+        return l;
+    };
+    m_imgSource = new PreviewPane;
+    m_imgSource->setObjectName(QStringLiteral("imgPreviewSource"));
+    m_imgOutput = new PreviewPane;
+    m_imgOutput->setObjectName(QStringLiteral("imgPreviewOutput"));
+    m_lblSourceFacts = new QLabel;
+    m_lblSourceFacts->setObjectName(QStringLiteral("lblPreviewSourceFacts"));
+    m_lblOutputFacts = new QLabel;
+    m_lblOutputFacts->setObjectName(QStringLiteral("lblPreviewOutputFacts"));
+    auto* sides = new QGridLayout;
+    sides->addWidget(heading(tr("元の写真")), 0, 0);
+    sides->addWidget(heading(tr("変換後（保存はされません）")), 0, 1);
+    sides->addWidget(m_imgSource, 1, 0);
+    sides->addWidget(m_imgOutput, 1, 1);
+    sides->addWidget(m_lblSourceFacts, 2, 0);
+    sides->addWidget(m_lblOutputFacts, 2, 1);
+    sides->setColumnStretch(0, 1);
+    sides->setColumnStretch(1, 1);
+    sides->setRowStretch(1, 1);
+
+    m_lblMessage = new QLabel;
+    m_lblMessage->setObjectName(QStringLiteral("lblPreviewMessage"));
+    m_lblMessage->setWordWrap(true);
+    m_lblMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lblMessage->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(sides, 1);
+    layout->addWidget(m_lblMessage);
+    resize(860, 460);
+
+    connect(m_cboSource, &QComboBox::activated, this, [this] {
+        m_changedAtMs = m_clock.elapsed();
+        requestNow();
+    });
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::placeBeside(const QWidget* main)
+{
+    const QScreen* screen = main->screen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const QRect m = main->frameGeometry();
+    // The frame adds about this much around the client area; close enough for a first place.
+    const QSize outer = size().expandedTo(minimumSizeHint()) + (m.size() - main->size());
+    const QPoint sides[] = {
+        { m.right() + 1, m.top() },
+        { m.left() - outer.width(), m.top() },
+        { m.left(), m.bottom() + 1 },
+        { m.left(), m.top() - outer.height() },
+    };
+    // Each side kept on the screen; the one that hides least of the main window wins.
+    QPoint best;
+    qint64 leastHidden = -1;
+    for (const QPoint& side : sides) {
+        const QPoint at(qBound(free.left(), side.x(), qMax(free.left(), free.right() + 1 - outer.width())),
+            qBound(free.top(), side.y(), qMax(free.top(), free.bottom() + 1 - outer.height())));
+        const QRect hidden = QRect(at, outer).intersected(m);
+        const qint64 area = hidden.isEmpty() ? 0 : qint64(hidden.width()) * hidden.height();
+        if (leastHidden < 0 || area < leastHidden) {
+            leastHidden = area;
+            best = at;
+        }
+    }
+    move(best);
+}
+
+QString PreviewWindow::noFolderText(const QString& folder)
+{
+    if (folder.trimmed().isEmpty())
+        return tr("変換元フォルダを指定してください。");
+    return tr("変換元フォルダがありません：%1").arg(folder);
+}
+
+QString PreviewWindow::noPhotosText()
+{
+    return tr("変換元フォルダに変換できる写真がありません。");
+}
+
+QString PreviewWindow::failedText(const QString& sourceName, const QString& reason)
+{
+    return tr("%1 を変換できません。%2").arg(sourceName, reason);
+}
+
+QString PreviewWindow::message() const
+{
+    return m_lblMessage->text();
+}
+
+void PreviewWindow::settingsChanged()
+{
+    if (!isVisible())
+        return;
+    // Not restarted by later changes: the first of a burst is answered within the settle time,
+    // the later ones by the same job.
+    if (!m_settle.isActive()) {
+        m_changedAtMs = m_clock.elapsed();
+        m_settle.start();
+    }
+}
+
+void PreviewWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // The folder may have changed while the window was away.
+    m_shownListKey.clear();
+    m_changedAtMs = m_clock.elapsed();
+    m_settle.start();
+}
+
+QSize PreviewWindow::paneSize() const
+{
+    const QSize pane = m_imgSource->size().expandedTo(m_imgOutput->size()) * devicePixelRatioF();
+    return pane.expandedTo(QSize(320, 240));
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    const QSize pane = paneSize();
+    if (pane.width() > m_requestedDisplay.width() || pane.height() > m_requestedDisplay.height()) {
+        m_shownSource.clear(); // the photo is read again at the new size
+        settingsChanged();
+    }
+}
+
+QString PreviewWindow::listingKey() const
+{
+    // The folder and our own options (the kinds read, subfolders) decide the list.
+    Settings s = m_s;
+    QStringList parts { s.kihon.InportFolder };
+    for (const SettingsField& f : settingsFields()) {
+        if (qstrcmp(f.section, "Mivora") != 0)
+            continue;
+        if (f.intRef)
+            parts << QString::number(*f.intRef(s));
+        else if (f.textRef)
+            parts << *f.textRef(s);
+        else if (f.boolRef)
+            parts << QString::number(*f.boolRef(s));
+        else if (f.doubleRef)
+            parts << QString::number(*f.doubleRef(s));
+    }
+    return parts.join(QChar(0));
+}
+
+void PreviewWindow::requestNow()
+{
+    m_settle.stop();
+    PreviewRequest r;
+    r.settings = m_s;
+    r.programFolder = programFolder();
+    r.sourceName = m_cboSource->currentText();
+    r.relist = m_shownListKey.isEmpty() || m_shownListKey != listingKey();
+    r.loadSource = r.relist || r.sourceName != m_shownSource;
+    r.changedAtMs = m_changedAtMs;
+    // Pictures as large as the panes show them, not larger: a smaller decode is a faster one.
+    r.displaySize = paneSize();
+    m_requestedDisplay = r.displaySize;
+    const QString key = r.relist ? listingKey() : QString();
+    const QString folder = r.settings.kihon.InportFolder;
+    const quint64 generation = m_renderer->request(std::move(r));
+    m_asked.insert(generation, { key, folder });
+    m_lblBusy->show();
+}
+
+void PreviewWindow::showSourceList(const QStringList& names, const QString& current)
+{
+    const QSignalBlocker quiet(m_cboSource);
+    m_cboSource->clear();
+    m_cboSource->addItems(names);
+    m_cboSource->setCurrentIndex(names.indexOf(current));
+}
+
+void PreviewWindow::display(const PreviewOutcome& o)
+{
+    m_lblBusy->setVisible(m_renderer->busy());
+    const Asked asked = m_asked.value(o.generation);
+    // Results older than this one will never be shown.
+    for (auto it = m_asked.begin(); it != m_asked.end();)
+        it = it.key() <= o.generation ? m_asked.erase(it) : std::next(it);
+    if (o.relisted) {
+        m_shownListKey = asked.listingKey;
+        showSourceList(o.sources, o.sourceName);
+        if (!m_watcher->directories().isEmpty())
+            m_watcher->removePaths(m_watcher->directories());
+        if (o.state != PreviewState::NoFolder)
+            m_watcher->addPath(asked.folder);
+    }
+    if (o.sourceLoaded || o.sourceName.isEmpty()) {
+        m_shownSource = o.sourceName;
+        m_imgSource->setImage(o.source);
+        m_lblSourceFacts->setText(o.sourceSize.isValid() ? sizeText(o.sourceSize, o.sourceBytes) : QString());
+    }
+    m_outputSize = o.outputSize;
+    m_outputBytes = o.outputBytes;
+    m_imgOutput->setImage(o.output);
+    m_lblOutputFacts->setText(
+        o.state == PreviewState::Converted ? sizeText(o.outputSize, o.outputBytes) : QString());
+
+    QString message;
+    switch (o.state) {
+    case PreviewState::Converted:
+        break;
+    case PreviewState::NoFolder:
+        m_shownListKey.clear();
+        showSourceList({}, QString());
+        message = noFolderText(asked.folder);
+        break;
+    case PreviewState::NoPhotos:
+        message = noPhotosText();
+        break;
+    case PreviewState::Failed:
+        message = failedText(o.sourceName, o.reason);
+        break;
+    }
+    m_lblMessage->setText(message);
+    m_lblMessage->setVisible(!message.isEmpty());
+    qCDebug(lcUi) << "preview" << o.generation << "of" << o.sourceName << "shown"
+                  << m_clock.elapsed() - o.changedAtMs << "ms after the change";
+    emit shown();
+}
