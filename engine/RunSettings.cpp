@@ -59,6 +59,11 @@ RunSettings RunSettings::fromSettings(const Settings& s, const QString& programF
     out.jpegQuality = s.type.JpegQuality;
     out.downSampCode = downSampCodeFor(s.type.JpegDownSamp);
     out.overWrite = s.kihon.OverWrite == 1;
+    const SettingsField& metadata = settingsField(SettingKey::Metadata);
+    out.metadata = static_cast<MetadataPolicy>(qBound(metadata.min, s.mivora.Metadata, metadata.max));
+    out.webpLossless = s.mivora.WebpLossless == 1;
+    const SettingsField& speed = settingsField(SettingKey::AvifSpeed);
+    out.avifSpeed = qBound(speed.min, s.mivora.AvifSpeed, speed.max);
 
     const Settings::TimeStamp& t = s.timeStamp;
     r.stamp.enabled = t.IsTimeStamp != 0;

@@ -67,6 +67,9 @@ struct Settings {
     // Keys of our own, after the six sections above.
     struct Mivora {
         int ModernSources; // flag: also read HEIC/HEIF/AVIF/WebP/PNG/TIFF, colour profiles to sRGB
+        int Metadata; // 0 none, 1 the source's EXIF without location, 2 all of it (MetadataPolicy)
+        int WebpLossless; // flag: WebP output keeps every pixel
+        int AvifSpeed; // 0 (slowest, smallest) ..9 (fastest)
     } mivora;
 };
 

@@ -34,6 +34,7 @@ enum class SettingKey : int {
     IsHokan, IsSharp, Sharp,
     // Our own keys, section [Mivora]
     ModernSources,
+    Metadata, WebpLossless, AvifSpeed,
 };
 // clang-format on
 

@@ -1,9 +1,12 @@
 #pragma once
 // Page "拡張": options of our own, after the five historical pages. Shows Settings::mivora.
+#include <QList>
 #include <QWidget>
 
 class FieldBinder;
 class QCheckBox;
+class QRadioButton;
+class SpinField;
 
 class ExtensionsPage : public QWidget
 {
@@ -19,5 +22,12 @@ signals:
     void sourcesChanged();
 
 private:
+    QWidget* makeOutputFrame(FieldBinder& binder);
+    QWidget* makeMetadataFrame(FieldBinder& binder);
+
     QCheckBox* m_chkModernSources;
+    QList<QRadioButton*> m_optNewFormat; // WebP, AVIF: [Type] Type 7 and 8
+    QCheckBox* m_chkWebpLossless;
+    SpinField* m_numAvifSpeed;
+    QList<QRadioButton*> m_optMetadata;
 };

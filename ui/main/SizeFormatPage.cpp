@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace
 {
@@ -111,12 +112,9 @@ SizeFormatPage::SizeFormatPage(FieldBinder& binder, QWidget* parent)
     binder.flag(m_chkKeep, SettingKey::Keep);
     binder.flag(m_chkTrimming, SettingKey::Trimming);
 
-    for (QRadioButton* opt : m_optFormat) {
-        connect(opt, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                updateJpegOptionsAvailability();
-        });
-    }
+    // Also when every button goes off: WebP or AVIF, chosen on the 拡張 page, was picked.
+    for (QRadioButton* opt : m_optFormat)
+        connect(opt, &QRadioButton::toggled, this, &SizeFormatPage::updateJpegOptionsAvailability);
     connect(m_numWidth, &SpinField::focusLost, this, &SizeFormatPage::coupleWidthToHeight);
     connect(m_numHeight, &SpinField::focusLost, this, &SizeFormatPage::coupleHeightToWidth);
     connect(m_chkKeep, &QCheckBox::stateChanged, this, &SizeFormatPage::updateTrimmingAvailability);
@@ -129,7 +127,10 @@ void SizeFormatPage::updateTrimmingAvailability()
 
 void SizeFormatPage::updateJpegOptionsAvailability()
 {
-    const bool jpeg = isJpeg(static_cast<OutputFormat>(GetOptionIndex(m_optFormat)));
+    // No button on here means WebP or AVIF, which take the quality and chroma too.
+    const bool none = std::none_of(
+        m_optFormat.begin(), m_optFormat.end(), [](QRadioButton* o) { return o->isChecked(); });
+    const bool jpeg = none || isJpeg(static_cast<OutputFormat>(GetOptionIndex(m_optFormat)));
     m_numQuality->setEnabled(jpeg);
     for (QRadioButton* opt : m_optDownSamp)
         opt->setEnabled(jpeg);
