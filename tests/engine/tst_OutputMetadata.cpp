@@ -182,6 +182,7 @@ void tst_OutputMetadata::readFromEverySourceKind_data()
     QTest::addColumn<QString>("sourceName");
     QTest::newRow("jpeg") << int(OutputFormat::Jpeg) << "gps_rotated.jpg";
     QTest::newRow("png eXIf") << int(OutputFormat::Png) << "gps_rotated.png";
+    QTest::newRow("tiff exif ifd") << int(OutputFormat::Tiff) << "gps_rotated.tif";
     QTest::newRow("webp EXIF chunk") << int(OutputFormat::Webp) << "gps_rotated.webp";
     QTest::newRow("avif Exif item") << int(OutputFormat::Avif) << "gps_rotated.avif";
 }
