@@ -107,8 +107,8 @@ void copyField(TIFF* tif, const TIFFField* field, ExifContent* ifd)
     } else if (TIFFFieldWriteCount(field) == 1) {
         void* one = setSize == 2 ? static_cast<void*>(&oneShort)
             : setSize == 4       ? (type == TIFF_RATIONAL || type == TIFF_SRATIONAL || type == TIFF_FLOAT
-                      ? static_cast<void*>(&oneFloat)
-                      : static_cast<void*>(&oneLong))
+                            ? static_cast<void*>(&oneFloat)
+                            : static_cast<void*>(&oneLong))
             : setSize == 8       ? static_cast<void*>(&oneDouble)
                                  : nullptr;
         if (!one || TIFFGetField(tif, tag, one) != 1)
@@ -167,7 +167,7 @@ void copyDirectory(TIFF* tif, ExifContent* ifd)
     for (int i = 0; i < n; ++i) {
         const ttag_t tag = TIFFGetTagListEntry(tif, i);
         const TIFFField* field = TIFFFieldWithTag(tif, tag);
-        if (field && tag != EXIFTAG_INTEROPERABILITYIFD)
+        if (field && tag != TIFFTAG_INTEROPERABILITYIFD)
             copyField(tif, field, ifd);
     }
 }

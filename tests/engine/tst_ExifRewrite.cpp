@@ -23,7 +23,8 @@ ExifDataPtr load(const QByteArray& block)
 {
     ExifDataPtr ed(exif_data_new());
     exif_data_unset_option(ed.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    exif_data_load_data(ed.get(), reinterpret_cast<const unsigned char*>(block.constData()), unsigned(block.size()));
+    exif_data_load_data(
+        ed.get(), reinterpret_cast<const unsigned char*>(block.constData()), unsigned(block.size()));
     return ed;
 }
 
@@ -116,7 +117,8 @@ void tst_ExifRewrite::madeTrue()
         return;
     QVERIFY2(out.size() <= kMaxExifBlockBytes, qPrintable(QString::number(out.size())));
     ExifInfo info;
-    QVERIFY(parseExifBlock(reinterpret_cast<const unsigned char*>(out.constData()), size_t(out.size()), info));
+    QVERIFY(
+        parseExifBlock(reinterpret_cast<const unsigned char*>(out.constData()), size_t(out.size()), info));
     QCOMPARE(info.orientation, 1);
     ExifDataPtr ed = load(out);
     QCOMPARE(exif_data_get_byte_order(ed.get()), exif_data_get_byte_order(load(block).get()));

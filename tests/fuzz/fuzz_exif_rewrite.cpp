@@ -41,7 +41,8 @@ void check(const QByteArray& out, int width, int height, MetadataPolicy policy)
         FuzzSupport::fail("rewritten EXIF keeps a turning orientation");
     std::unique_ptr<ExifData, ExifDataDeleter> ed(exif_data_new());
     exif_data_unset_option(ed.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    exif_data_load_data(ed.get(), reinterpret_cast<const unsigned char*>(out.constData()), unsigned(out.size()));
+    exif_data_load_data(
+        ed.get(), reinterpret_cast<const unsigned char*>(out.constData()), unsigned(out.size()));
     if (ed->ifd[EXIF_IFD_1]->count > 0 || ed->size > 0)
         FuzzSupport::fail("rewritten EXIF keeps the old thumbnail");
     if (policy == MetadataPolicy::WithoutLocation && ed->ifd[EXIF_IFD_GPS]->count > 0)

@@ -165,7 +165,7 @@ void tst_Presets::defaultPresetIsTheExampleWithEmptyFolders()
 {
     const QString file = QStringLiteral(MIVORA_SOURCE_DIR "/resources/program/標準設定.pro");
     const QByteArray expected = examplePreset({ { "InportFolder=C:\\Photo\\Inport", "InportFolder=" },
-        { "ExportFolder=C:\\Photo\\Export", "ExportFolder=" }, { "ModernSources=0", "ModernSources=1" } });
+        { "ExportFolder=C:\\Photo\\Export", "ExportFolder=" }, { "ModernSources=0", "ModernSources=1" }, { "Metadata=0", "Metadata=1" } });
     QCOMPARE(readBytes(file), expected);
     Settings s;
     int code = 0;
@@ -181,7 +181,8 @@ void tst_Presets::presetWithoutOwnSectionLoadsAsBefore()
     // A preset written before [Mivora] existed means JPEG and BMP only, whatever was set.
     const QString file = path("old.pro");
     QVERIFY(writeBytes(
-        file, examplePreset({ { "[Mivora]", QByteArray() }, { "ModernSources=0", QByteArray() } })));
+        file, examplePreset({ { "[Mivora]", QByteArray() }, { "ModernSources=0", QByteArray() },
+                  { "Metadata=0", QByteArray() }, { "WebpLossless=0", QByteArray() }, { "AvifSpeed=9", QByteArray() } })));
     Settings s;
     s.mivora.ModernSources = 1;
     int code = 0;
@@ -222,7 +223,8 @@ void tst_Presets::saveKeepsOtherSections()
         "Mine=x\r\nInportFolder=C:\\Photo\\Inport\r\nExportFolder=C:\\Photo\\Export\r\nOverWrite=0\r\n"
         "NewHeight=480\r\nFix43=1\r\nKeep=1\r\nTrimming=1\r\n[Zeta]\r\nk=v\r\n[Type]\r\n"));
     QVERIFY(
-        after.endsWith("[Other]\r\nIsHokan=1\r\nIsSharp=0\r\nSharp=10\r\n[Mivora]\r\nModernSources=0\r\n"));
+        after.endsWith("[Other]\r\nIsHokan=1\r\nIsSharp=0\r\nSharp=10\r\n[Mivora]\r\nModernSources=0\r\n"
+                       "Metadata=0\r\nWebpLossless=0\r\nAvifSpeed=9\r\n"));
     Settings s;
     QVERIFY(LoadPreset(s, file, code, m_ctx));
     compareRecords(s, exampleRecord());
@@ -398,6 +400,8 @@ void tst_Presets::flagsAndChoicesOutOfRange_data()
     QTest::newRow("choice 3") << QByteArray("PosV=2") << QByteArray("PosV=3") << 1026;
     QTest::newRow("down-sampling 3") << QByteArray("JpegDownSamp=0") << QByteArray("JpegDownSamp=3") << 1011;
     QTest::newRow("own flag 2") << QByteArray("ModernSources=0") << QByteArray("ModernSources=2") << 1040;
+    QTest::newRow("metadata 3") << QByteArray("Metadata=0") << QByteArray("Metadata=3") << 1041;
+    QTest::newRow("lossless 2") << QByteArray("WebpLossless=0") << QByteArray("WebpLossless=2") << 1042;
 }
 
 void tst_Presets::flagsAndChoicesOutOfRange()
@@ -538,7 +542,7 @@ void tst_Presets::appliedFiresInKeyOrder()
     for (const SettingsField& f : settingsFields())
         if (f.kind != FieldKind::Constant)
             expected << QString::fromLatin1(f.section) + '.' + QString::fromLatin1(f.key);
-    QCOMPARE(expected.size(), 39); // 38 of the original layout, then [Mivora] ModernSources
+    QCOMPARE(expected.size(), 42); // 38 of the original layout, then [Mivora]'s four
     QCOMPARE(seen, expected);
     QVERIFY(heightVisible);
 
@@ -745,6 +749,8 @@ void tst_Presets::missingValuesAreTheShippedPreset()
     // Our own options are the exception: missing means the old behaviour, and the shipped preset
     // turns them on.
     QCOMPARE(missing.mivora.ModernSources, 0);
+    QCOMPARE(missing.mivora.Metadata, 0); // no metadata, as before; the shipped preset keeps some
+    QCOMPARE(shipped.mivora.Metadata, 1);
     missing.mivora = shipped.mivora;
     compareRecords(missing, shipped);
 }

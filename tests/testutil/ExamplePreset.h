@@ -58,6 +58,9 @@ inline const char* const kExamplePresetLines[] = {
     "Sharp=10",
     "[Mivora]",
     "ModernSources=0",
+    "Metadata=0",
+    "WebpLossless=0",
+    "AvifSpeed=9",
 };
 
 // The example preset; `replace` swaps whole lines ("Type=0" -> "Type=9"), and a null

@@ -36,7 +36,8 @@ SizeFormatPage::SizeFormatPage(FieldBinder& binder, QWidget* parent)
     const char* formats[] = { QT_TR_NOOP("JPEG"), QT_TR_NOOP("プログレッシブJPEG"), QT_TR_NOOP("BMP(非圧縮)"),
         QT_TR_NOOP("TIFF(非圧縮)"), QT_TR_NOOP("TIFF(LZW圧縮)"), QT_TR_NOOP("GIF(256色)"),
         QT_TR_NOOP("PNG") };
-    for (int i = 0; i < kOutputFormatCount; ++i) {
+    // WebP and AVIF are chosen on the 拡張 page.
+    for (int i = 0; i < int(std::size(formats)); ++i) {
         auto* opt = new QRadioButton(tr(formats[i]));
         opt->setObjectName(QStringLiteral("optFormat_%1").arg(i));
         m_optFormat.append(opt);
