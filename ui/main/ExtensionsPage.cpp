@@ -76,7 +76,7 @@ QWidget* ExtensionsPage::makeOutputFrame(FieldBinder& binder)
     row->addStretch(1);
     v->addLayout(row);
     v->addWidget(makeNote(QStringLiteral("lblNewFormatsNote"),
-        tr("※選ぶと「サイズ・形式」ページの形式の代わりにこの形式で保存します。品質は JPEG の圧縮品質係数、"
+        tr("※選ぶと「出力画像形式」ページの形式の代わりにこの形式で保存します。品質は JPEG の圧縮品質係数、"
            "色差の間引きは JPEG の設定に従います (AVIF は 4:4:4 以外を 4:2:0 にします)。")));
     m_chkWebpLossless = new QCheckBox(tr("WebP をロスレス (劣化なし) で保存する"));
     m_chkWebpLossless->setObjectName(QStringLiteral("chkWebpLossless"));
