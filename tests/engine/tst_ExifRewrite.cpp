@@ -34,10 +34,18 @@ QByteArray cameraBlock()
     return j.exif.block;
 }
 
-// The camera block with one more value of `size` bytes in the Exif IFD, saved whole.
-QByteArray withLargeValue(ExifTag tag, int size)
+// The camera block with one more value of `size` bytes in the Exif IFD, saved whole; without
+// its thumbnail when asked, so that nothing the rewrite removes makes room.
+QByteArray withLargeValue(ExifTag tag, int size, bool withoutThumbnail = false)
 {
     ExifDataPtr ed = load(cameraBlock());
+    if (withoutThumbnail) {
+        while (ed->ifd[EXIF_IFD_1]->count > 0)
+            exif_content_remove_entry(ed->ifd[EXIF_IFD_1], ed->ifd[EXIF_IFD_1]->entries[0]);
+        free(ed->data);
+        ed->data = nullptr;
+        ed->size = 0;
+    }
     ExifEntry* e = exif_entry_new();
     exif_content_add_entry(ed->ifd[EXIF_IFD_EXIF], e);
     e->tag = tag;
@@ -53,6 +61,13 @@ QByteArray withLargeValue(ExifTag tag, int size)
     const QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(n));
     free(bytes);
     return out;
+}
+
+// A block as long as libexif reads (6 + 0xfffe bytes), a few bytes more than one APP1 segment.
+QByteArray atReadLimit()
+{
+    const int base = withLargeValue(EXIF_TAG_MAKER_NOTE, 60000, true).size();
+    return withLargeValue(EXIF_TAG_MAKER_NOTE, 60000 + (6 + 0xfffe) - base, true);
 }
 
 // IFD0's offset to the next IFD pointed back at IFD0 itself.
@@ -95,6 +110,7 @@ void tst_ExifRewrite::madeTrue_data()
     QTest::newRow("camera, none") << camera << 0 << false << false;
     QTest::newRow("huge maker note") << withLargeValue(EXIF_TAG_MAKER_NOTE, 200000) << 2 << true << true;
     QTest::newRow("maker note just fitting") << withLargeValue(EXIF_TAG_MAKER_NOTE, 62000) << 2 << true << true;
+    QTest::newRow("at libexif's read limit") << atReadLimit() << 2 << true << true;
     QTest::newRow("huge user comment") << withLargeValue(EXIF_TAG_USER_COMMENT, 100000) << 1 << true << true;
     QTest::newRow("looping IFD") << withLoopingIfd() << 1 << true << true;
     QTest::newRow("cut in the IFD") << camera.left(40) << 1 << false << false;
