@@ -317,7 +317,7 @@ def bench_job(job, corpus, cname, w, h, cli, presets, reps, pairs, results, spee
         row = {"job": job, "corpus": f"{cname} x{n}", "label": label,
                "wall": statistics.median(t[0] for t in ts), "cpu": statistics.median(t[1] for t in ts),
                "rss": statistics.median(t[2] for t in ts), "fails": sum(t[3] != 0 for t in ts),
-               "outputs": len([f for f in os.listdir(outs[label]) if f.endswith(".jpg")])}
+               "outputs": len([f for f in os.listdir(outs[label]) if f.endswith((".jpg", ".webp", ".avif"))])}
         if job != "full":
             row["psnr"] = psnr(make_refs(corpus, cname, w, h), outs[label])
         results.append(row)
