@@ -145,6 +145,10 @@ QByteArray rewriteExif(const QByteArray& block, int width, int height, MetadataP
     // Points into the old picture's pixels.
     removeTag(exifIfd, EXIF_TAG_SUBJECT_AREA);
     removeTag(exifIfd, EXIF_TAG_SUBJECT_LOCATION);
+    // The camera's own notes hold their copies of the size, the orientation and previews, at
+    // offsets into the old block that libexif does not follow when it moves them (an Olympus
+    // note's equipment directory ends up pointing nowhere).
+    removeTag(exifIfd, EXIF_TAG_MAKER_NOTE);
     removeTag(ed->ifd[EXIF_IFD_INTEROPERABILITY], kRelatedImageWidth);
     removeTag(ed->ifd[EXIF_IFD_INTEROPERABILITY], kRelatedImageLength);
     if (policy == MetadataPolicy::WithoutLocation) {
@@ -157,10 +161,6 @@ QByteArray rewriteExif(const QByteArray& block, int width, int height, MetadataP
     setLong(ed.get(), exifIfd, EXIF_TAG_PIXEL_Y_DIMENSION, height);
 
     QByteArray out = save(ed.get());
-    if (out.size() > kMaxExifBlockBytes) {
-        removeTag(exifIfd, EXIF_TAG_MAKER_NOTE);
-        out = save(ed.get());
-    }
     if (out.size() > kMaxExifBlockBytes && dropLargeValues(ed.get()))
         out = save(ed.get());
     if (out.size() > kMaxExifBlockBytes)

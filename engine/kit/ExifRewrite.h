@@ -14,9 +14,9 @@ enum class MetadataPolicy : int {
 inline constexpr int kMaxExifBlockBytes = 65533;
 
 // block: "Exif\0\0" + TIFF structure, as ExifInfo keeps it. Returns the same form for a
-// width x height upright picture: Orientation 1, PixelX/YDimension set, the thumbnail (IFD1)
-// and the tags about the old pixels (subject area, strips, colour profile) removed, and for
-// WithoutLocation the GPS IFD, XMP and IPTC too. What makes it longer than kMaxExifBlockBytes
-// is dropped (the maker note first, then large values); empty when the block is not EXIF, the
+// width x height upright picture: Orientation 1, PixelX/YDimension set, the thumbnail (IFD1),
+// the maker note and the tags about the old pixels (subject area, strips, colour profile)
+// removed, and for WithoutLocation the GPS IFD, XMP and IPTC too. What makes it longer than
+// kMaxExifBlockBytes is dropped (values over 1 KB); empty when the block is not EXIF, the
 // policy is None, or nothing that fits is left.
 QByteArray rewriteExif(const QByteArray& block, int width, int height, MetadataPolicy policy);

@@ -109,7 +109,7 @@ void tst_ExifRewrite::madeTrue_data()
     QTest::newRow("camera, all") << camera << 2 << true << true;
     QTest::newRow("camera, none") << camera << 0 << false << false;
     QTest::newRow("huge maker note") << withLargeValue(EXIF_TAG_MAKER_NOTE, 200000) << 2 << true << true;
-    QTest::newRow("maker note just fitting") << withLargeValue(EXIF_TAG_MAKER_NOTE, 62000) << 2 << true << true;
+    QTest::newRow("user comment just fitting") << withLargeValue(EXIF_TAG_USER_COMMENT, 62000) << 2 << true << true;
     QTest::newRow("at libexif's read limit") << atReadLimit() << 2 << true << true;
     QTest::newRow("huge user comment") << withLargeValue(EXIF_TAG_USER_COMMENT, 100000) << 1 << true << true;
     QTest::newRow("looping IFD") << withLoopingIfd() << 1 << true << true;
@@ -140,6 +140,7 @@ void tst_ExifRewrite::madeTrue()
     QCOMPARE(exif_data_get_byte_order(ed.get()), exif_data_get_byte_order(load(block).get()));
     QCOMPARE(ed->ifd[EXIF_IFD_1]->count, 0u);
     QCOMPARE(ed->size, 0u);
+    QVERIFY(!exif_content_get_entry(ed->ifd[EXIF_IFD_EXIF], EXIF_TAG_MAKER_NOTE));
     // GPS stays only when everything is kept and the source had it.
     QCOMPARE(ed->ifd[EXIF_IFD_GPS]->count > 0, policy == 2 && load(block)->ifd[EXIF_IFD_GPS]->count > 0);
     char text[64] = {};

@@ -53,6 +53,8 @@ private slots:
     void nothingWhenNotAsked();
     void readFromEverySourceKind_data();
     void readFromEverySourceKind();
+    void damagedExifNeverFailsTheFile_data();
+    void damagedExifNeverFailsTheFile();
 
 private:
     FileResult convert(const QString& name, int type, int policy);
@@ -212,6 +214,43 @@ void tst_OutputMetadata::readFromEverySourceKind()
     QCOMPARE(tags.value("IFD0:Orientation").toInt(1), 1); // a TIFF's IFD0 keeps its own
     QCOMPARE(tags.value("ExifIFD:ExifImageHeight").toInt(), 48);
     QCOMPARE(keysMatching(tags, "GPS"), QStringList());
+}
+
+// clang-format off
+void tst_OutputMetadata::damagedExifNeverFailsTheFile_data()
+{
+    QTest::addColumn<QString>("photo");
+    QTest::addColumn<int>("type");
+    const struct { const char* photo; const char* what; } photos[] = {
+        { "invalid-exif.jpg", "invalid exif" }, { "image01137.jpg", "broken exif" },
+        { "corrupted.jpg", "corrupted" }, { "empty_gps_ifd.jpg", "empty gps ifd" },
+        { "Fujifilm_FinePix_E500.jpg", "big-endian maker note" },
+    };
+    const struct { const char* name; OutputFormat f; } formats[] = {
+        { "jpeg", OutputFormat::Jpeg }, { "tiff", OutputFormat::Tiff }, { "png", OutputFormat::Png },
+        { "webp", OutputFormat::Webp }, { "avif", OutputFormat::Avif },
+    };
+    for (const auto& p : photos)
+        for (const auto& f : formats)
+            QTest::addRow("%s, %s", p.what, f.name) << QString::fromLatin1(p.photo) << int(f.f);
+}
+// clang-format on
+
+void tst_OutputMetadata::damagedExifNeverFailsTheFile()
+{
+    // Whatever the camera's block holds, the file is written, and what it keeps reads as true.
+    QFETCH(QString, photo);
+    QFETCH(int, type);
+    QVERIFY(QFile::copy(kPhotos + "/" + photo, sourceDir_ + "/" + photo));
+    const FileResult r = convert(photo, type, 2);
+    QCOMPARE(int(r.outcome), int(FileOutcome::Converted));
+    const QJsonObject tags = tagsOf(r.outputPath);
+    QCOMPARE(tags.value("Composite:ImageSize").toString(), QStringLiteral("64 48"));
+    QCOMPARE(tags.value("IFD0:Orientation").toInt(1), 1);
+    QCOMPARE(keysMatching(tags, "IFD1:"), QStringList());
+    if (tags.contains("ExifIFD:ExifImageWidth"))
+        QCOMPARE(tags.value("ExifIFD:ExifImageWidth").toInt(), 64);
+    QCOMPARE(tags.value("ExifTool:Warning").toString(), QString());
 }
 
 QTEST_MAIN(tst_OutputMetadata)

@@ -1,6 +1,7 @@
 // The EXIF rewrite alone, on any TIFF structure as a camera's APP1 would carry it (the input,
 // after "Exif\0\0"). Whatever it returns must fit one APP1 segment, read back as EXIF, and say
-// nothing false: upright, the new size, no thumbnail, and no GPS when location is dropped.
+// nothing false: upright, the new size, no thumbnail or maker note, and no GPS when location
+// is dropped.
 #include "FuzzSupport.h"
 #include "engine/kit/ExifReader.h"
 #include "engine/kit/ExifRewrite.h"
@@ -45,6 +46,8 @@ void check(const QByteArray& out, int width, int height, MetadataPolicy policy)
         ed.get(), reinterpret_cast<const unsigned char*>(out.constData()), unsigned(out.size()));
     if (ed->ifd[EXIF_IFD_1]->count > 0 || ed->size > 0)
         FuzzSupport::fail("rewritten EXIF keeps the old thumbnail");
+    if (exif_content_get_entry(ed->ifd[EXIF_IFD_EXIF], EXIF_TAG_MAKER_NOTE))
+        FuzzSupport::fail("rewritten EXIF keeps the maker note");
     if (policy == MetadataPolicy::WithoutLocation && ed->ifd[EXIF_IFD_GPS]->count > 0)
         FuzzSupport::fail("rewritten EXIF keeps GPS after location was dropped");
     if (longValue(ed.get(), EXIF_TAG_PIXEL_X_DIMENSION) != width
