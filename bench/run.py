@@ -212,6 +212,25 @@ def converters(job, w, h, cli, presets):
     return c
 
 
+def web_converters(w, h, cli, presets):
+    """The web formats and the metadata choice into w x h, against vips at the same settings
+    (WebP quality 80 effort 4; AVIF quality 60, libaom speed 9 = vips effort 0)."""
+    size = f"{w}x{h}"
+    c = []
+    if cli:
+        for name in ("webp80", "avif60", "jpeg_meta0", "jpeg_meta1"):
+            c.append((f"mivora-cli --jobs 2 {name}", lambda i, o, name=name: (
+                [cli, "--jobs", "2", "--quiet", "--input", i, "--output", o, presets[name]], None)))
+    if have("vipsthumbnail"):
+        c.append(("vipsthumbnail webp Q80", lambda i, o: (
+            ["vipsthumbnail", "-s", size, "-o", os.path.join(o, "%s.webp[Q=80,effort=4,strip]")]
+            + jpegs(i), None)))
+        c.append(("vipsthumbnail avif Q60", lambda i, o: (
+            ["vipsthumbnail", "-s", size, "-o", os.path.join(o, "%s.avif[Q=60,effort=0,strip]")]
+            + jpegs(i), None)))
+    return c
+
+
 def timed(argv, cwd):
     tfile = os.path.join(WORK, ".time")
     cmd = ["/usr/bin/time", "-f", "%e %U %S %M", "-o", tfile] + argv
@@ -230,7 +249,7 @@ def warm(folder):
 
 
 def bench_job(job, corpus, cname, w, h, cli, presets, reps, pairs, results, speedups):
-    conv = converters(job, w, h, cli, presets)
+    conv = web_converters(w, h, cli, presets) if job == "web1920" else converters(job, w, h, cli, presets)
     outs = {label: os.path.join(WORK, "out", f"{job}_{cname}", str(k)) for k, (label, _) in enumerate(conv)}
     times = {label: [] for label, _ in conv}
     # One and two workers of the same program run back to back, first one then the other
@@ -298,7 +317,7 @@ def bench_job(job, corpus, cname, w, h, cli, presets, reps, pairs, results, spee
         row = {"job": job, "corpus": f"{cname} x{n}", "label": label,
                "wall": statistics.median(t[0] for t in ts), "cpu": statistics.median(t[1] for t in ts),
                "rss": statistics.median(t[2] for t in ts), "fails": sum(t[3] != 0 for t in ts),
-               "outputs": len([f for f in os.listdir(outs[label]) if f.endswith(".jpg")])}
+               "outputs": len([f for f in os.listdir(outs[label]) if f.endswith((".jpg", ".webp", ".avif"))])}
         if job != "full":
             row["psnr"] = psnr(make_refs(corpus, cname, w, h), outs[label])
         results.append(row)
@@ -347,7 +366,7 @@ def main():
     ap.add_argument("--cli", default=os.path.join(ROOT, "build-bench", "bin", "mivora-cli"),
                     help="mivora-cli to measure; a missing one is skipped")
     ap.add_argument("--jobs-only", default="fit640,fit1920,full,flat",
-                    help="comma list of: fit640, fit1920, full, flat")
+                    help="comma list of: fit640, fit1920, full, flat, web1920 (WebP, AVIF, metadata)")
     a = ap.parse_args()
     wanted = set(a.jobs_only.split(","))
 
@@ -370,11 +389,21 @@ def main():
                    ("full", full_preset())):
         presets[job] = os.path.join(pdir, f"{job}.pro")
         write_preset(presets[job], p)
+    web = {"webp80": {("Type", "Type"): 7, ("Type", "JpegQuality"): 80, ("Mivora", "Metadata"): 0},
+           "avif60": {("Type", "Type"): 8, ("Type", "JpegQuality"): 60, ("Type", "JpegDownSamp"): 2,
+                      ("Mivora", "Metadata"): 0, ("Mivora", "AvifSpeed"): 9},
+           "jpeg_meta0": {("Mivora", "Metadata"): 0}, "jpeg_meta1": {("Mivora", "Metadata"): 1}}
+    for name, extra in web.items():
+        p = fit_preset(1920, 1080)
+        p.update(extra)
+        presets[name] = os.path.join(pdir, f"{name}.pro")
+        write_preset(presets[name], p)
 
     log(f"load before the run: {os.getloadavg()}")
     started = time.time()
     results, speedups = [], []
-    for job, w, h in (("fit640", 640, 480), ("fit1920", 1920, 1080), ("full", 800, 600)):
+    for job, w, h in (("fit640", 640, 480), ("fit1920", 1920, 1080), ("full", 800, 600),
+                      ("web1920", 1920, 1080)):
         if job not in wanted or (job == "full" and not cli):
             continue
         for cname, folder in corpora:

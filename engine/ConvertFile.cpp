@@ -139,11 +139,10 @@ FileResult convertOne(const RunSettings& s, const QString& sourceName, ImageKit&
             withCause(QCoreApplication::translate("ConvertFile", "画像を作成できません")));
 
     // The date comes from the EXIF kept with the decode; a BMP source has none.
-    if (s.stamp.enabled && (isJpeg || s.modernSources)) {
-        ExifInfo exif;
-        if (kit.IKImageExifInfo(source.get(), exif))
-            DrawDateStamp(kit, result.get(), exif, s.stamp.look);
-    }
+    ExifInfo exif;
+    const bool hasExif = (isJpeg || s.modernSources) && kit.IKImageExifInfo(source.get(), exif);
+    if (s.stamp.enabled && hasExif)
+        DrawDateStamp(kit, result.get(), exif, s.stamp.look);
     // The source is no longer needed; freeing it now keeps a worker's peak memory down.
     source.reset();
 
@@ -151,7 +150,7 @@ FileResult convertOne(const RunSettings& s, const QString& sourceName, ImageKit&
         result.reset(SharpenPicture(kit, result.release(), s.finish.sharpness));
 
     clearFailureReason();
-    const WriteResult written = WriteOutput(kit, result.get(), sourceName, s.output);
+    const WriteResult written = WriteOutput(kit, result.get(), sourceName, s.output, exif.block);
     switch (written.outcome) {
     case WriteOutcome::Written: {
         FileResult r;

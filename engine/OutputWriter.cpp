@@ -22,6 +22,8 @@ const OutputFormatInfo kFormats[] = {
     { OutputFormat::TiffLzw, "TIFF2", ".tif" },
     { OutputFormat::Gif, "GIF", ".gif" },
     { OutputFormat::Png, "PNG", ".png" },
+    { OutputFormat::Webp, "WEBP", ".webp" },
+    { OutputFormat::Avif, "AVIF", ".avif" },
 };
 static_assert(std::size(kFormats) == kOutputFormatCount);
 
@@ -86,8 +88,19 @@ QString firstFreePath(const QString& path, const QString& extension)
 
 } // namespace
 
-WriteResult WriteOutput(
-    ImageKit& kit, ImageHandle image, const QString& sourceName, const OutputOptions& options)
+OutputMetadata OutputMetadataFor(
+    const OutputOptions& options, const QByteArray& sourceExif, int width, int height)
+{
+    OutputMetadata meta;
+    if (options.metadata == MetadataPolicy::None)
+        return meta;
+    meta.srgb = true;
+    meta.exif = rewriteExif(sourceExif, width, height, options.metadata);
+    return meta;
+}
+
+WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceName,
+    const OutputOptions& options, const QByteArray& sourceExif)
 {
     WriteResult result;
     const OutputFormatInfo* format = options.format;
@@ -132,25 +145,36 @@ WriteResult WriteOutput(
                              .arg(QDir::toNativeSeparators(outputFolder)));
         return result;
     }
+    OutputMetadata meta;
+    ImageInfo info;
+    if (options.metadata != MetadataPolicy::None && kit.IKGetImageType(image, info))
+        meta = OutputMetadataFor(options, sourceExif, info.held.width, info.held.height);
     bool saved = false;
     switch (format->format) {
     case OutputFormat::Jpeg:
     case OutputFormat::ProgressiveJpeg:
         saved = kit.IKJpegFileSave(result.path, image, format->format == OutputFormat::ProgressiveJpeg,
-            options.jpegQuality, options.downSampCode);
+            options.jpegQuality, options.downSampCode, meta);
         break;
     case OutputFormat::Bmp:
         saved = kit.IKBmpFileSave(result.path, image);
         break;
     case OutputFormat::Tiff:
     case OutputFormat::TiffLzw:
-        saved = kit.IKTiffFileSave(result.path, image, format->format == OutputFormat::TiffLzw ? 6 : 0);
+        saved = kit.IKTiffFileSave(result.path, image, format->format == OutputFormat::TiffLzw ? 6 : 0, meta);
         break;
     case OutputFormat::Gif:
         saved = kit.IKGifFileSave(result.path, gif.get());
         break;
     case OutputFormat::Png:
-        saved = kit.IKPngFileSave(result.path, image);
+        saved = kit.IKPngFileSave(result.path, image, meta);
+        break;
+    case OutputFormat::Webp:
+        saved = kit.IKWebpFileSave(result.path, image, options.jpegQuality, options.webpLossless, meta);
+        break;
+    case OutputFormat::Avif:
+        saved = kit.IKAvifFileSave(
+            result.path, image, options.jpegQuality, options.avifSpeed, options.downSampCode, meta);
         break;
     }
     result.outcome = saved ? WriteOutcome::Written : WriteOutcome::NotWritten;

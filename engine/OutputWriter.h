@@ -1,6 +1,7 @@
 #pragma once
 // The last step of a file: the finished picture written into the target folder in the chosen
 // format, under the source's title, unless the overwrite guard forbids it.
+#include "engine/kit/ExifRewrite.h"
 #include "engine/kit/ImageKit.h"
 #include "settings/OutputFormat.h"
 
@@ -12,8 +13,8 @@
 // What the run knows of each output format: its internal key and lower-case extension.
 struct OutputFormatInfo {
     OutputFormat format;
-    const char* key; // "JPEG1", "JPEG2", "BMP", "TIFF1", "TIFF2", "GIF", "PNG"
-    const char* extension; // ".jpg", ".bmp", ".tif", ".gif", ".png"
+    const char* key; // "JPEG1", "JPEG2", "BMP", "TIFF1", "TIFF2", "GIF", "PNG", "WEBP", "AVIF"
+    const char* extension; // ".jpg", ".bmp", ".tif", ".gif", ".png", ".webp", ".avif"
 };
 // The row of a stored Type value, or nullptr for a value no format has.
 const OutputFormatInfo* outputFormatForType(int type);
@@ -31,8 +32,8 @@ bool CanWriteOutput(const QString& path, bool overWrite);
 struct OutputOptions {
     QString exportFolder;
     const OutputFormatInfo* format = nullptr; // nullptr: the record's Type names no format
-    int jpegQuality = 100; // 0..100
-    int downSampCode = 2; // 2 = 4:4:4, 1 = 4:2:2, 0 = 4:2:0
+    int jpegQuality = 100; // 0..100, also WebP's and AVIF's quality
+    int downSampCode = 2; // 2 = 4:4:4, 1 = 4:2:2, 0 = 4:2:0; AVIF takes 4:2:2 as 4:2:0
     bool overWrite = false;
     bool subfolders = false; // the source's subfolder is made under exportFolder
     QString namePattern; // empty or "{title}": the title (engine/OutputName.h)
@@ -40,6 +41,9 @@ struct OutputOptions {
     // The run's output path of each source name (before numbering), where the pattern needs the
     // whole list (counter, date); without it the pattern sees counter 1 and no date.
     std::shared_ptr<const QHash<QString, QString>> plannedPaths;
+    MetadataPolicy metadata = MetadataPolicy::None; // what of the source's EXIF is kept
+    bool webpLossless = false;
+    int avifSpeed = 9; // 0..9
 };
 
 // Where sourceName's output goes (before numbering): exportFolder, the source's subfolder when
@@ -57,5 +61,12 @@ struct WriteResult {
 // Writes image (not released); when not written, the reason is left as the kit leaves its own
 // (failureReason()), e.g. a missing target folder. For GIF the 256-colour copy is made before the guard, as a
 // refused file still costs its colour reduction, and is released here on every path.
-WriteResult WriteOutput(
-    ImageKit& kit, ImageHandle image, const QString& sourceName, const OutputOptions& options);
+// sourceExif: the source's EXIF block (ExifInfo::block), kept as options.metadata says in the
+// formats that hold EXIF (not BMP, not GIF); whatever cannot be kept is left out, never failing
+// the file. With any metadata kept the output is also tagged sRGB.
+WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceName,
+    const OutputOptions& options, const QByteArray& sourceExif = {});
+
+// What WriteOutput writes besides the pixels of a width x height picture.
+OutputMetadata OutputMetadataFor(
+    const OutputOptions& options, const QByteArray& sourceExif, int width, int height);

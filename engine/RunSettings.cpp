@@ -66,6 +66,11 @@ RunSettings RunSettings::fromSettings(const Settings& s, const QString& programF
     out.subfolders = s.mivora.Subfolders == 1;
     out.namePattern = s.mivora.NamePattern;
     out.addNumber = s.mivora.AddNumber == 1;
+    const SettingsField& metadata = settingsField(SettingKey::Metadata);
+    out.metadata = static_cast<MetadataPolicy>(qBound(metadata.min, s.mivora.Metadata, metadata.max));
+    out.webpLossless = s.mivora.WebpLossless == 1;
+    const SettingsField& speed = settingsField(SettingKey::AvifSpeed);
+    out.avifSpeed = qBound(speed.min, s.mivora.AvifSpeed, speed.max);
 
     const Settings::TimeStamp& t = s.timeStamp;
     r.stamp.enabled = t.IsTimeStamp != 0;

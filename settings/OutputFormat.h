@@ -9,9 +9,11 @@ enum class OutputFormat : int {
     TiffLzw = 4,
     Gif = 5,
     Png = 6,
+    Webp = 7,
+    Avif = 8,
 };
 
-inline constexpr int kOutputFormatCount = 7;
+inline constexpr int kOutputFormatCount = 9;
 
 inline constexpr bool isJpeg(OutputFormat f)
 {

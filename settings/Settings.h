@@ -73,6 +73,9 @@ struct Settings {
         int NoEnlarge; // flag: never scale a photo up
         QString NamePattern; // output name with tokens ({title}, {date:...}, {counter:N}, {folder})
         int AddNumber; // flag: an output name already taken gets "_2", "_3"... (nothing is replaced)
+        int Metadata; // 0 none, 1 the source's EXIF without location, 2 all of it (MetadataPolicy)
+        int WebpLossless; // flag: WebP output keeps every pixel
+        int AvifSpeed; // 0 (slowest, smallest) ..9 (fastest)
     } mivora;
 };
 

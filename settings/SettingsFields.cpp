@@ -153,6 +153,12 @@ std::vector<SettingsField> makeFields()
         [](Settings& s) { return &s.mivora.NamePattern; }));
     f.push_back(
         flag(K::AddNumber, "Mivora", "AddNumber", 0, [](Settings& s) { return &s.mivora.AddNumber; }));
+    f.push_back(number(K::Metadata, "Mivora", "Metadata", FieldKind::Choice, 0, 2, 0,
+        [](Settings& s) { return &s.mivora.Metadata; }));
+    f.push_back(flag(
+        K::WebpLossless, "Mivora", "WebpLossless", 0, [](Settings& s) { return &s.mivora.WebpLossless; }));
+    f.push_back(number(K::AvifSpeed, "Mivora", "AvifSpeed", FieldKind::Integer, 0, 9, 9,
+        [](Settings& s) { return &s.mivora.AvifSpeed; }));
 
     for (size_t i = 0; i < f.size(); ++i)
         Q_ASSERT(static_cast<size_t>(f[i].id) == i); // settingsField() indexes by key

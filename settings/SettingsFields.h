@@ -36,6 +36,7 @@ enum class SettingKey : int {
     // Our own keys, section [Mivora]
     ModernSources,
     Subfolders, SizeMode, SideLength, NoEnlarge, NamePattern, AddNumber,
+    Metadata, WebpLossless, AvifSpeed,
 };
 // clang-format on
 

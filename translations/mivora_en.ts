@@ -255,7 +255,7 @@ Example:
 1回の実行と同じ結果になります (複数の機械や GNU parallel、Slurm で分担する用)。</source>
         <translation>Converts only the K-th (1..N) of N shares of the source list. The share follows the output
 name, so files that share an output name are always in the same share, and the runs for
-K = 1..N together give exactly one run's result (to split the work over machines, GNU parallel, Slurm).</translation>
+K = 1..N together give exactly one run&apos;s result (to split the work over machines, GNU parallel, Slurm).</translation>
     </message>
     <message>
         <source>--shard には K/N (1 ≦ K ≦ N ≦ 100000 の整数) を指定してください: %1</source>
@@ -536,6 +536,50 @@ K = 1..N together give exactly one run's result (to split the work over machines
         <source>同名のﾌｧｲﾙがあるときは番号を付けて別名で書き出す (name_2.jpg)</source>
         <translation>When the name is taken, add a number instead (name_2.jpg)</translation>
     </message>
+    <message>
+        <source>Web 向けの出力形式</source>
+        <translation>Web output formats</translation>
+    </message>
+    <message>
+        <source>WebP (.webp)</source>
+        <translation>WebP (.webp)</translation>
+    </message>
+    <message>
+        <source>AVIF (.avif)</source>
+        <translation>AVIF (.avif)</translation>
+    </message>
+    <message>
+        <source>※選ぶと「出力画像形式」ページの形式の代わりにこの形式で保存します。品質は JPEG の圧縮品質係数、色差の間引きは JPEG の設定に従います (AVIF は 4:4:4 以外を 4:2:0 にします)。</source>
+        <translation>* When chosen, pictures are saved in this format instead of the one on the Output Format page. The quality is the JPEG quality, and the chroma subsampling follows the JPEG setting (AVIF uses 4:2:0 for anything but 4:4:4).</translation>
+    </message>
+    <message>
+        <source>WebP をロスレス (劣化なし) で保存する</source>
+        <translation>Save WebP lossless (no quality loss)</translation>
+    </message>
+    <message>
+        <source>AVIF の速さ (0 小さい～9 速い)</source>
+        <translation>AVIF speed (0 smallest to 9 fastest)</translation>
+    </message>
+    <message>
+        <source>撮影情報 (Exif)</source>
+        <translation>Shooting information (Exif)</translation>
+    </message>
+    <message>
+        <source>付けない</source>
+        <translation>Do not keep</translation>
+    </message>
+    <message>
+        <source>撮影情報を残す（位置情報は削除）</source>
+        <translation>Keep shooting information (remove location)</translation>
+    </message>
+    <message>
+        <source>すべて残す</source>
+        <translation>Keep everything</translation>
+    </message>
+    <message>
+        <source>※撮影日時やカメラなど元写真の Exif を JPEG・PNG・TIFF・WebP・AVIF に残します (BMP と GIF には付けられません)。向きは正立、画素数は出力の大きさに直し、サムネイルは除き、色は sRGB と記します。位置情報を削除すると GPS の項目はすべて除かれます。</source>
+        <translation>* Keeps the source photo's Exif (shooting date, camera...) in JPEG, PNG, TIFF, WebP and AVIF (BMP and GIF cannot hold it). The orientation is set upright, the pixel size to the output's, the thumbnail is removed and the colors are marked sRGB. Removing the location drops every GPS entry.</translation>
+    </message>
 </context>
 <context>
     <name>FailureReason</name>
@@ -698,6 +742,10 @@ K = 1..N together give exactly one run's result (to split the work over machines
     <message>
         <source>画像を復号できません</source>
         <translation>cannot decode the picture</translation>
+    </message>
+    <message>
+        <source>AVIF に変換できません (%1)</source>
+        <translation>cannot convert to AVIF (%1)</translation>
     </message>
 </context>
 <context>

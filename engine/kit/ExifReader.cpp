@@ -53,6 +53,7 @@ bool parseExifBlock(const unsigned char* data, std::size_t size, ExifInfo& info)
         if (v >= 1 && v <= 8)
             out.orientation = v;
     }
+    out.block = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
     info = out;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "ImageKit.h"
 
 #include "AreaReducer.h"
+#include "AvifCodec.h"
 #include "BmpCodec.h"
 #include "FailureReason.h"
 #include "GifCodec.h"
@@ -15,6 +16,7 @@
 #include "TextRenderer.h"
 #include "TiffCodec.h"
 #include "TiffDecoder.h"
+#include "WebpCodec.h"
 #include "WebpDecoder.h"
 #include "platform/AtomicFileWriter.h"
 
@@ -441,13 +443,14 @@ bool ImageKit::IKTextOut(ImageHandle h, int x, int y, const TextInfo& ti, const 
     return d->replacePixels(h, image) || failed(badHandle(h));
 }
 
-bool ImageKit::IKJpegFileSave(
-    const QString& path, ImageHandle h, bool progressive, int quality, int downSampCode)
+bool ImageKit::IKJpegFileSave(const QString& path, ImageHandle h, bool progressive, int quality,
+    int downSampCode, const OutputMetadata& meta)
 {
     const auto e = d->get(h);
     if (!e)
         return failed(badHandle(h));
-    return saveEncoded(path, encodeJpeg(asRgb32(e->pixels), progressive, quality, downSampCode), "JPEG");
+    return saveEncoded(
+        path, encodeJpeg(asRgb32(e->pixels), progressive, quality, downSampCode, meta), "JPEG");
 }
 
 bool ImageKit::IKBmpFileSave(const QString& path, ImageHandle h)
@@ -458,12 +461,13 @@ bool ImageKit::IKBmpFileSave(const QString& path, ImageHandle h)
     return saveEncoded(path, encodeBmp24(asRgb32(e->pixels)), "BMP");
 }
 
-bool ImageKit::IKTiffFileSave(const QString& path, ImageHandle h, int tiffCompression)
+bool ImageKit::IKTiffFileSave(
+    const QString& path, ImageHandle h, int tiffCompression, const OutputMetadata& meta)
 {
     const auto e = d->get(h);
     if (!e)
         return failed(badHandle(h));
-    return saveEncoded(path, encodeTiff(asRgb32(e->pixels), tiffCompression), "TIFF");
+    return saveEncoded(path, encodeTiff(asRgb32(e->pixels), tiffCompression, meta), "TIFF");
 }
 
 bool ImageKit::IKGifFileSave(const QString& path, ImageHandle h8)
@@ -474,12 +478,34 @@ bool ImageKit::IKGifFileSave(const QString& path, ImageHandle h8)
     return saveEncoded(path, encodeGif(e->pixels), "GIF");
 }
 
-bool ImageKit::IKPngFileSave(const QString& path, ImageHandle h)
+bool ImageKit::IKPngFileSave(const QString& path, ImageHandle h, const OutputMetadata& meta)
 {
     const auto e = d->get(h);
     if (!e)
         return failed(badHandle(h));
-    return saveEncoded(path, encodePng(e->pixels), "PNG");
+    return saveEncoded(path, encodePng(e->pixels, meta), "PNG");
+}
+
+bool ImageKit::IKWebpFileSave(
+    const QString& path, ImageHandle h, int quality, bool lossless, const OutputMetadata& meta)
+{
+    const auto e = d->get(h);
+    if (!e)
+        return failed(badHandle(h));
+    return saveEncoded(path, encodeWebp(asRgb32(e->pixels), quality, lossless, meta), "WebP");
+}
+
+bool ImageKit::IKAvifFileSave(
+    const QString& path, ImageHandle h, int quality, int speed, int downSampCode, const OutputMetadata& meta)
+{
+    const auto e = d->get(h);
+    if (!e)
+        return failed(badHandle(h));
+    QString why;
+    const QByteArray bytes = encodeAvif(asRgb32(e->pixels), quality, speed, downSampCode, meta, &why);
+    if (bytes.isEmpty() && !why.isEmpty())
+        return failed(QCoreApplication::translate("ImageKit", "AVIF に変換できません (%1)").arg(why));
+    return saveEncoded(path, bytes, "AVIF");
 }
 
 bool ImageKit::IKFreeMemory(ImageHandle h)

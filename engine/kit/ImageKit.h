@@ -9,6 +9,9 @@
 // Images hold 24-bit RGB in QImage::Format_RGB32 (the byte X is always 0xFF; it is the layout
 // Qt's smooth scaling and libjpeg-turbo work in without conversions) or, after IKConvertColor,
 // 8-bit indexed (Format_Indexed8).
+#include "OutputMetadata.h"
+
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -44,6 +47,7 @@ struct ImageInfo {
 struct ExifInfo {
     QString dateTime; // "YYYY:MM:DD HH:MM:SS" (DateTimeOriginal, else DateTime); empty if none
     int orientation = 1; // IFD0 Orientation 1..8 (1 when absent or invalid)
+    QByteArray block; // the whole block as read ("Exif\0\0" + TIFF structure), to write it again
 };
 
 // Optional decode hint: the smallest size (after orientation) the caller will scale the photo
@@ -142,11 +146,20 @@ public:
     // Encoders. Each writes a temporary file in the target folder and renames it over the
     // target, so a failure never leaves a truncated file nor harms an existing one.
     // downSampCode: 2 = 4:4:4, 1 = 4:2:2, 0 = 4:2:0. tiffCompression: 0 none, 6 LZW.
-    bool IKJpegFileSave(const QString& path, ImageHandle h, bool progressive, int quality, int downSampCode);
+    // meta: the EXIF and colour tag written with the pixels, by the formats that hold them.
+    bool IKJpegFileSave(const QString& path, ImageHandle h, bool progressive, int quality, int downSampCode,
+        const OutputMetadata& meta = {});
     bool IKBmpFileSave(const QString& path, ImageHandle h);
-    bool IKTiffFileSave(const QString& path, ImageHandle h, int tiffCompression);
+    bool IKTiffFileSave(
+        const QString& path, ImageHandle h, int tiffCompression, const OutputMetadata& meta = {});
     bool IKGifFileSave(const QString& path, ImageHandle h8);
-    bool IKPngFileSave(const QString& path, ImageHandle h);
+    bool IKPngFileSave(const QString& path, ImageHandle h, const OutputMetadata& meta = {});
+    // quality 0..100 (ignored when lossless).
+    bool IKWebpFileSave(
+        const QString& path, ImageHandle h, int quality, bool lossless, const OutputMetadata& meta = {});
+    // quality 0..100, speed 0..9; chroma 4:4:4 for downSampCode 2, else 4:2:0.
+    bool IKAvifFileSave(const QString& path, ImageHandle h, int quality, int speed, int downSampCode,
+        const OutputMetadata& meta = {});
 
     bool IKFreeMemory(ImageHandle h);
 

@@ -7,6 +7,7 @@
 #include "JpegScale.h"
 #include "KitLog.h"
 #include "Orientation.h"
+#include "SrgbProfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -437,7 +438,8 @@ struct EncodeJob {
     unsigned long size = 0;
 };
 
-bool runEncode(EncodeJob* job, const QImage& image, bool progressive, int quality, int downSampCode)
+bool runEncode(EncodeJob* job, const QImage& image, bool progressive, int quality, int downSampCode,
+    const OutputMetadata& meta)
 {
     jpeg_compress_struct& cinfo = job->cinfo;
     if (setjmp(job->err.jump))
@@ -461,6 +463,12 @@ bool runEncode(EncodeJob* job, const QImage& image, bool progressive, int qualit
     if (progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
+    if (!meta.exif.isEmpty() && meta.exif.size() <= 65533)
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(meta.exif.constData()),
+            unsigned(meta.exif.size()));
+    if (meta.srgb && !srgbIccProfile().isEmpty())
+        jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(srgbIccProfile().constData()),
+            unsigned(srgbIccProfile().size()));
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(int(cinfo.next_scanline)));
         jpeg_write_scanlines(&cinfo, &row, 1);
@@ -485,13 +493,14 @@ bool readJpegFileExif(const QString& path, ExifInfo& info)
     return ok;
 }
 
-QByteArray encodeJpeg(const QImage& rgb32, bool progressive, int quality, int downSampCode)
+QByteArray encodeJpeg(
+    const QImage& rgb32, bool progressive, int quality, int downSampCode, const OutputMetadata& meta)
 {
     if (rgb32.isNull() || rgb32.format() != QImage::Format_RGB32)
         return {};
     auto job = std::make_unique<EncodeJob>();
     installErrorHandler(reinterpret_cast<j_common_ptr>(&job->cinfo), job->err);
-    const bool ok = runEncode(job.get(), rgb32, progressive, quality, downSampCode);
+    const bool ok = runEncode(job.get(), rgb32, progressive, quality, downSampCode, meta);
     jpeg_destroy_compress(&job->cinfo);
     QByteArray bytes;
     if (ok && job->buffer && job->size > 0)

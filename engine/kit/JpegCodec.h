@@ -1,5 +1,6 @@
 #pragma once
 #include "ImageKit.h"
+#include "OutputMetadata.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -27,5 +28,7 @@ DecodedJpeg decodeJpegFile(const QString& path, JpegLoadHint hint, qint64 maxByt
 bool readJpegFileExif(const QString& path, ExifInfo& info);
 
 // Encodes an RGB32 image. quality is clamped to 0..100; downSampCode 2 = 4:4:4, 1 = 4:2:2,
-// anything else = 4:2:0. Empty on failure.
-QByteArray encodeJpeg(const QImage& rgb32, bool progressive, int quality, int downSampCode);
+// anything else = 4:2:0. meta's EXIF goes into an APP1 segment, its sRGB tag into APP2. Empty
+// on failure.
+QByteArray encodeJpeg(
+    const QImage& rgb32, bool progressive, int quality, int downSampCode, const OutputMetadata& meta = {});

@@ -1,5 +1,8 @@
 #include "TiffCodec.h"
 
+#include "SrgbProfile.h"
+#include "TiffExifWriter.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -15,9 +18,14 @@ struct MemoryStream {
     qint64 pos = 0;
 };
 
-tsize_t memRead(thandle_t, tdata_t, tsize_t)
+// Read back only when the EXIF directories are linked in after the pixels.
+tsize_t memRead(thandle_t h, tdata_t buf, tsize_t size)
 {
-    return 0;
+    auto* s = static_cast<MemoryStream*>(h);
+    const qint64 n = std::clamp<qint64>(s->data.size() - s->pos, 0, size);
+    std::memcpy(buf, s->data.constData() + s->pos, size_t(n));
+    s->pos += n;
+    return tsize_t(n);
 }
 
 tsize_t memWrite(thandle_t h, tdata_t buf, tsize_t size)
@@ -70,7 +78,7 @@ struct OptionsDel {
 
 } // namespace
 
-QByteArray encodeTiff(const QImage& rgb32, int compression)
+QByteArray encodeTiff(const QImage& rgb32, int compression, const OutputMetadata& meta)
 {
     if (rgb32.isNull() || rgb32.format() != QImage::Format_RGB32)
         return {};
@@ -105,6 +113,12 @@ QByteArray encodeTiff(const QImage& rgb32, int compression)
     TIFFSetField(tif, TIFFTAG_XRESOLUTION, 96.0f);
     TIFFSetField(tif, TIFFTAG_YRESOLUTION, 96.0f);
     TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    const QByteArray& icc = srgbIccProfile();
+    if (meta.srgb && !icc.isEmpty())
+        TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.constData());
+    TiffExifPlan exif;
+    if (!meta.exif.isEmpty())
+        exif = setTiffExifTags(tif, meta.exif);
 
     std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
     bool ok = true;
@@ -117,6 +131,7 @@ QByteArray encodeTiff(const QImage& rgb32, int compression)
         }
         ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
     }
+    ok = ok && writeTiffExifDirectories(tif, exif);
     ok = TIFFFlush(tif) == 1 && ok;
     TIFFClose(tif);
     return ok ? stream.data : QByteArray();

@@ -1,6 +1,7 @@
 #include "TiffDecoder.h"
 
 #include "DecodeSteps.h"
+#include "TiffExifReader.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -116,6 +117,8 @@ DecodedPicture decodeTiffFile(const QString& path, const DecodeRequest& request)
     }
     stored.reinterpretAsFormat(QImage::Format_RGB32);
     readDate(tif.get(), r);
+    r.exif.block = readTiffExifBlock(tif.get());
+    r.hasExif = r.hasExif || !r.exif.block.isEmpty();
     const QSize target = reductionTarget(request.hint, int(w), int(h), orientation);
     finishDecoded(r, std::move(stored), target, orientation);
     return r;

@@ -75,6 +75,8 @@ void tst_OutputWriter::formatTable_data()
     QTest::newRow("4") << 4 << "TIFF2" << ".tif";
     QTest::newRow("5") << 5 << "GIF" << ".gif";
     QTest::newRow("6") << 6 << "PNG" << ".png";
+    QTest::newRow("7") << 7 << "WEBP" << ".webp";
+    QTest::newRow("8") << 8 << "AVIF" << ".avif";
 }
 // clang-format on
 
@@ -89,7 +91,7 @@ void tst_OutputWriter::formatTable()
     QCOMPARE(QString::fromLatin1(byType->key), key);
     QCOMPARE(QString::fromLatin1(byType->extension), extension);
     QVERIFY(!outputFormatForType(-1));
-    QVERIFY(!outputFormatForType(7));
+    QVERIFY(!outputFormatForType(9));
 }
 
 // clang-format off
@@ -174,6 +176,8 @@ void tst_OutputWriter::writesEveryFormat_data()
     QTest::newRow("TIFF2") << "TIFF2" << "IMG_1.tif";
     QTest::newRow("GIF") << "GIF" << "IMG_1.gif";
     QTest::newRow("PNG") << "PNG" << "IMG_1.png";
+    QTest::newRow("WEBP") << "WEBP" << "IMG_1.webp";
+    QTest::newRow("AVIF") << "AVIF" << "IMG_1.avif";
 }
 // clang-format on
 
@@ -191,8 +195,9 @@ void tst_OutputWriter::writesEveryFormat()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { fileName });
     QVERIFY(QFileInfo(r.path).size() > 0);
     QCOMPARE(kit.liveCount(), 1); // the GIF copy is gone
-    // Formats Qt reads back prove the picture, not just a file, was written.
-    if (key != QLatin1String("TIFF1") && key != QLatin1String("TIFF2")) {
+    // Formats Qt reads back prove the picture, not just a file, was written (tst_WebOutputs
+    // reads WebP and AVIF with their own tools).
+    if (!QStringList { "TIFF1", "TIFF2", "WEBP", "AVIF" }.contains(key)) {
         const QImage back(r.path);
         QCOMPARE(back.size(), QSize(32, 24));
         QVERIFY(testutil::pixelNear(back, 4, 4, testutil::kQuadrant[0], 24));
@@ -208,6 +213,8 @@ void tst_OutputWriter::refusedLeavesExistingFileUntouched_data()
     QTest::newRow("PNG") << "PNG" << "a.png";
     QTest::newRow("GIF") << "GIF" << "a.gif";
     QTest::newRow("JPEG2") << "JPEG2" << "a.jpg";
+    QTest::newRow("WEBP") << "WEBP" << "a.webp";
+    QTest::newRow("AVIF") << "AVIF" << "a.avif";
 }
 // clang-format on
 

@@ -38,7 +38,9 @@ void tst_RunSettings::formatKey_data()
     QTest::newRow("TIFF LZW") << 4 << "TIFF2";
     QTest::newRow("GIF") << 5 << "GIF";
     QTest::newRow("PNG") << 6 << "PNG";
-    QTest::newRow("out of range") << 7 << "";
+    QTest::newRow("WebP") << 7 << "WEBP";
+    QTest::newRow("AVIF") << 8 << "AVIF";
+    QTest::newRow("out of range") << 9 << "";
 }
 // clang-format on
 

@@ -56,6 +56,7 @@ void initConvertFuzzer(int* argc, char*** argv, bool modernSources)
     s.other.IsSharp = 1;
     s.other.Sharp = 40;
     s.mivora.ModernSources = modernSources ? 1 : 0;
+    s.mivora.Metadata = 2; // every source's EXIF goes through the rewrite into the output
     g_settings = RunSettings::fromSettings(s, root);
     g_kit = std::make_unique<ImageKit>();
     g_kit->setDecodeLimit(kFuzzPixelLimit * 4);

@@ -165,7 +165,7 @@ void tst_Presets::defaultPresetIsTheExampleWithEmptyFolders()
 {
     const QString file = QStringLiteral(MIVORA_SOURCE_DIR "/resources/program/標準設定.pro");
     const QByteArray expected = examplePreset({ { "InportFolder=C:\\Photo\\Inport", "InportFolder=" },
-        { "ExportFolder=C:\\Photo\\Export", "ExportFolder=" }, { "ModernSources=0", "ModernSources=1" } });
+        { "ExportFolder=C:\\Photo\\Export", "ExportFolder=" }, { "ModernSources=0", "ModernSources=1" }, { "Metadata=0", "Metadata=1" } });
     QCOMPARE(readBytes(file), expected);
     Settings s;
     int code = 0;
@@ -239,7 +239,7 @@ void tst_Presets::saveKeepsOtherSections()
     QVERIFY(after.endsWith(
         "[Other]\r\nIsHokan=1\r\nIsSharp=0\r\nSharp=10\r\n[Mivora]\r\nModernSources=0\r\n"
         "Subfolders=0\r\nSizeMode=0\r\nSideLength=1600\r\nNoEnlarge=0\r\nNamePattern={title}\r\n"
-        "AddNumber=0\r\n"));
+        "AddNumber=0\r\nMetadata=0\r\nWebpLossless=0\r\nAvifSpeed=9\r\n"));
     Settings s;
     QVERIFY(LoadPreset(s, file, code, m_ctx));
     compareRecords(s, exampleRecord());
@@ -419,6 +419,8 @@ void tst_Presets::flagsAndChoicesOutOfRange_data()
     QTest::newRow("own flag 2") << QByteArray("ModernSources=0") << QByteArray("ModernSources=2") << 1040;
     QTest::newRow("size mode 3") << QByteArray("SizeMode=0") << QByteArray("SizeMode=3") << 1042;
     QTest::newRow("add number 2") << QByteArray("AddNumber=0") << QByteArray("AddNumber=2") << 1046;
+    QTest::newRow("metadata 3") << QByteArray("Metadata=0") << QByteArray("Metadata=3") << 1047;
+    QTest::newRow("lossless 2") << QByteArray("WebpLossless=0") << QByteArray("WebpLossless=2") << 1048;
 }
 
 void tst_Presets::flagsAndChoicesOutOfRange()
@@ -560,7 +562,7 @@ void tst_Presets::appliedFiresInKeyOrder()
     for (const SettingsField& f : settingsFields())
         if (f.kind != FieldKind::Constant)
             expected << QString::fromLatin1(f.section) + '.' + QString::fromLatin1(f.key);
-    QCOMPARE(expected.size(), 45); // 38 of the original layout, then [Mivora] ModernSources ... AddNumber
+    QCOMPARE(expected.size(), 48); // 38 of the original layout, then [Mivora] ModernSources ... AvifSpeed
     QCOMPARE(seen, expected);
     QVERIFY(heightVisible);
 
@@ -767,6 +769,8 @@ void tst_Presets::missingValuesAreTheShippedPreset()
     // Our own options are the exception: missing means the old behaviour, and the shipped preset
     // turns them on.
     QCOMPARE(missing.mivora.ModernSources, 0);
+    QCOMPARE(missing.mivora.Metadata, 0); // no metadata, as before; the shipped preset keeps some
+    QCOMPARE(shipped.mivora.Metadata, 1);
     missing.mivora = shipped.mivora;
     compareRecords(missing, shipped);
 }

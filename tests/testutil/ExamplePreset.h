@@ -64,6 +64,9 @@ inline const char* const kExamplePresetLines[] = {
     "NoEnlarge=0",
     "NamePattern={title}",
     "AddNumber=0",
+    "Metadata=0",
+    "WebpLossless=0",
+    "AvifSpeed=9",
 };
 
 // The example preset; `replace` swaps whole lines ("Type=0" -> "Type=9"), and a null

@@ -57,6 +57,7 @@ private slots:
     void transparentColour();
     void extensionsPageAndInputMemo();
     void extensionsPageTreeSizeAndNames();
+    void webFormatsShareTheFormatKey();
 };
 
 void tst_MainWindowPages::coupling_data()
@@ -589,6 +590,46 @@ void tst_MainWindowPages::extensionsPageTreeSizeAndNames()
     QVERIFY(!side->isEnabled());
     QVERIFY(!subfolders->isChecked() && !noEnlarge->isChecked() && !addNumber->isChecked());
     QCOMPARE(pattern->text(), QStringLiteral("{title}"));
+}
+
+void tst_MainWindowPages::webFormatsShareTheFormatKey()
+{
+    // [Type] Type is shown by the format page's seven buttons and the 拡張 page's two: one
+    // button on in all, and the JPEG options stay available for WebP and AVIF.
+    MainWindowSandbox box;
+    box.writeText("avif.pro", "[Kihon]\nNewWidth=640\nNewHeight=480\n[Type]\nType=8\n[Mivora]\nMetadata=2\n");
+    auto w = box.start();
+    QList<QRadioButton*> all;
+    for (int i = 0; i < 7; ++i)
+        all << child<QRadioButton>(w.get(), QStringLiteral("optFormat_%1").arg(i).toLatin1());
+    all << child<QRadioButton>(w.get(), "optFormatWebp") << child<QRadioButton>(w.get(), "optFormatAvif");
+    const auto checked = [&all] {
+        QList<int> on;
+        for (int i = 0; i < all.size(); ++i)
+            if (all[i]->isChecked())
+                on << i;
+        return on;
+    };
+    auto* quality = child<QSpinBox>(w.get(), "numQuality");
+
+    all[2]->click(); // BMP: no quality
+    QCOMPARE(checked(), QList<int>({ 2 }));
+    QVERIFY(!quality->isEnabled());
+    all[7]->click();
+    QCOMPARE(w->settings().type.Type, 7);
+    QCOMPARE(checked(), QList<int>({ 7 }));
+    QVERIFY(quality->isEnabled());
+    all[3]->click();
+    QCOMPARE(w->settings().type.Type, 3);
+    QCOMPARE(checked(), QList<int>({ 3 }));
+
+    box.ui.fileAnswers = { box.path("avif.pro") };
+    child<QPushButton>(w.get(), "cmdOpen")->click();
+    QCOMPARE(w->settings().type.Type, 8);
+    QCOMPARE(checked(), QList<int>({ 8 }));
+    QVERIFY(child<QRadioButton>(w.get(), "optMetadataAll")->isChecked());
+    child<QRadioButton>(w.get(), "optMetadataNoLocation")->click();
+    QCOMPARE(w->settings().mivora.Metadata, 1);
 }
 
 #include "tst_MainWindowPages.moc"

@@ -1,5 +1,6 @@
 #include "ui/main/ExtensionsPage.h"
 
+#include "settings/OutputFormat.h"
 #include "ui/main/ControlHelpers.h"
 #include "ui/main/FieldBinder.h"
 #include "ui/main/SpinField.h"
@@ -81,6 +82,8 @@ ExtensionsPage::ExtensionsPage(FieldBinder& binder, QWidget* parent)
     page->addWidget(fraSources);
     page->addWidget(fraSize);
     page->addWidget(fraNames);
+    page->addWidget(makeOutputFrame(binder));
+    page->addWidget(makeMetadataFrame(binder));
     page->addStretch(1);
 
     binder.flag(m_chkModernSources, SettingKey::ModernSources);
@@ -102,6 +105,71 @@ void ExtensionsPage::sizeModeChosen()
     m_numSideLength->setEnabled(sides);
     if (QWidget* caption = findChild<QWidget*>(m_numSideLength->objectName() + QStringLiteral("_caption")))
         caption->setEnabled(sides);
+}
+
+namespace
+{
+
+QLabel* makeNote(const QString& objectName, const QString& text)
+{
+    auto* note = new QLabel(text);
+    note->setObjectName(objectName);
+    note->setWordWrap(true);
+    return note;
+}
+
+QRadioButton* makeOption(const QString& objectName, const QString& text)
+{
+    auto* opt = new QRadioButton(text);
+    opt->setObjectName(objectName);
+    return opt;
+}
+
+} // namespace
+
+// The two web formats: the same [Type] key as the format page's buttons, which keep their
+// texts and places; picking one here leaves none on there, and the other way round.
+QWidget* ExtensionsPage::makeOutputFrame(FieldBinder& binder)
+{
+    QGroupBox* frame = makeFrame(QStringLiteral("fraNewFormats"), tr("Web 向けの出力形式"));
+    auto* v = new QVBoxLayout(frame);
+    m_optNewFormat = { makeOption(QStringLiteral("optFormatWebp"), tr("WebP (.webp)")),
+        makeOption(QStringLiteral("optFormatAvif"), tr("AVIF (.avif)")) };
+    auto* row = new QHBoxLayout;
+    for (QRadioButton* opt : m_optNewFormat)
+        row->addWidget(opt);
+    row->addStretch(1);
+    v->addLayout(row);
+    v->addWidget(makeNote(QStringLiteral("lblNewFormatsNote"),
+        tr("※選ぶと「出力画像形式」ページの形式の代わりにこの形式で保存します。品質は JPEG の圧縮品質係数、"
+           "色差の間引きは JPEG の設定に従います (AVIF は 4:4:4 以外を 4:2:0 にします)。")));
+    m_chkWebpLossless = new QCheckBox(tr("WebP をロスレス (劣化なし) で保存する"));
+    m_chkWebpLossless->setObjectName(QStringLiteral("chkWebpLossless"));
+    v->addWidget(m_chkWebpLossless);
+    m_numAvifSpeed = new SpinField(QStringLiteral("numAvifSpeed"), tr("AVIF の速さ (0 小さい～9 速い)"));
+    v->addLayout(withCaption(m_numAvifSpeed));
+
+    binder.choice(m_optNewFormat, SettingKey::Type, static_cast<int>(OutputFormat::Webp));
+    binder.flag(m_chkWebpLossless, SettingKey::WebpLossless);
+    binder.integer(m_numAvifSpeed, SettingKey::AvifSpeed);
+    return frame;
+}
+
+QWidget* ExtensionsPage::makeMetadataFrame(FieldBinder& binder)
+{
+    QGroupBox* frame = makeFrame(QStringLiteral("fraMetadata"), tr("撮影情報 (Exif)"));
+    auto* v = new QVBoxLayout(frame);
+    m_optMetadata = { makeOption(QStringLiteral("optMetadataNone"), tr("付けない")),
+        makeOption(QStringLiteral("optMetadataNoLocation"), tr("撮影情報を残す（位置情報は削除）")),
+        makeOption(QStringLiteral("optMetadataAll"), tr("すべて残す")) };
+    for (QRadioButton* opt : m_optMetadata)
+        v->addWidget(opt);
+    v->addWidget(makeNote(QStringLiteral("lblMetadataNote"),
+        tr("※撮影日時やカメラなど元写真の Exif を JPEG・PNG・TIFF・WebP・AVIF に残します "
+           "(BMP と GIF には付けられません)。向きは正立、画素数は出力の大きさに直し、サムネイルは除き、"
+           "色は sRGB と記します。位置情報を削除すると GPS の項目はすべて除かれます。")));
+    binder.choice(m_optMetadata, SettingKey::Metadata);
+    return frame;
 }
 
 QStringList ExtensionsPage::inputMemo(bool modernSources)

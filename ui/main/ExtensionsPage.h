@@ -33,4 +33,11 @@ private:
     QCheckBox* m_chkNoEnlarge;
     QLineEdit* m_txtNamePattern;
     QCheckBox* m_chkAddNumber;
+    QWidget* makeOutputFrame(FieldBinder& binder);
+    QWidget* makeMetadataFrame(FieldBinder& binder);
+
+    QList<QRadioButton*> m_optNewFormat; // WebP, AVIF: [Type] Type 7 and 8
+    QCheckBox* m_chkWebpLossless;
+    SpinField* m_numAvifSpeed;
+    QList<QRadioButton*> m_optMetadata;
 };

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <algorithm>
 
 FieldBinder::FieldBinder(Settings& settings, QObject* parent)
     : QObject(parent)
@@ -19,7 +20,15 @@ void FieldBinder::add(SettingKey key, std::function<void()> show)
     const size_t i = static_cast<size_t>(key);
     if (m_show.size() <= i)
         m_show.resize(i + 1);
-    Q_ASSERT(!m_show[i]); // one control per key
+    if (m_show[i]) {
+        // A choice shown by several groups (the output format): each shows its part.
+        m_show[i] = [before = std::move(m_show[i]), show] {
+            before();
+            show();
+        };
+        show();
+        return;
+    }
     m_show[i] = std::move(show);
     m_show[i]();
 }
@@ -57,22 +66,39 @@ SpinField* FieldBinder::integer(SpinField* field, SettingKey key)
     return field;
 }
 
-void FieldBinder::choice(const QList<QRadioButton*>& group, SettingKey key)
+void FieldBinder::choice(const QList<QRadioButton*>& group, SettingKey key, int first)
 {
     const SettingsField& row = settingsField(key);
-    Q_ASSERT(group.size() == row.max - row.min + 1);
+    const int min = std::max(first, row.min);
+    Q_ASSERT(min + group.size() - 1 <= row.max);
+    const bool whole = min == row.min && group.size() == row.max - row.min + 1;
     int* value = row.intRef(m_s);
-    const int min = row.min;
     for (QRadioButton* opt : group) {
-        connect(opt, &QRadioButton::toggled, this, [this, group, value, min](bool on) {
-            if (on) {
-                *value = min + GetOptionIndex(group);
-                emit changed();
-            }
+        connect(opt, &QRadioButton::toggled, this, [this, group, value, min, key, whole](bool on) {
+            if (!on)
+                return;
+            *value = min + GetOptionIndex(group);
+            if (!whole)
+                show(key); // the other groups of the key let go of their button
+            emit changed();
         });
     }
-    // A value the group cannot show selects the first button.
-    add(key, [group, value, min] { group.value(*value - min, group.first())->setChecked(true); });
+    add(key, [group, value, min, whole] {
+        const int i = *value - min;
+        if (i >= 0 && i < group.size()) {
+            group[i]->setChecked(true);
+        } else if (whole) {
+            group.first()->setChecked(true); // a value the group cannot show selects the first button
+        } else {
+            // Another group shows this value: none of these buttons is on.
+            for (QRadioButton* opt : group) {
+                const bool exclusive = opt->autoExclusive();
+                opt->setAutoExclusive(false);
+                opt->setChecked(false);
+                opt->setAutoExclusive(exclusive);
+            }
+        }
+    });
 }
 
 QLineEdit* FieldBinder::text(QLineEdit* edit, SettingKey key)

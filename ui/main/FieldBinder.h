@@ -26,8 +26,10 @@ public:
     QCheckBox* flag(QCheckBox* box, SettingKey key);
     // A spin field to an integer; the field takes the row's range.
     SpinField* integer(SpinField* field, SettingKey key);
-    // An option group to a choice: button i stands for value min + i.
-    void choice(const QList<QRadioButton*>& group, SettingKey key);
+    // An option group to a choice: button i stands for value first + i (first: the row's min
+    // when lower). A group that covers only part of the range shows no button for the other
+    // values, which other groups bound to the same key show.
+    void choice(const QList<QRadioButton*>& group, SettingKey key, int first = 0);
     // A line edit to a text.
     QLineEdit* text(QLineEdit* edit, SettingKey key);
     // A combo box to a text: an entry equal to the text is selected; an editable box shows any

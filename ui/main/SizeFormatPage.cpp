@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace
 {
@@ -35,7 +36,8 @@ SizeFormatPage::SizeFormatPage(FieldBinder& binder, QWidget* parent)
     const char* formats[] = { QT_TR_NOOP("JPEG"), QT_TR_NOOP("プログレッシブJPEG"), QT_TR_NOOP("BMP(非圧縮)"),
         QT_TR_NOOP("TIFF(非圧縮)"), QT_TR_NOOP("TIFF(LZW圧縮)"), QT_TR_NOOP("GIF(256色)"),
         QT_TR_NOOP("PNG") };
-    for (int i = 0; i < kOutputFormatCount; ++i) {
+    // WebP and AVIF are chosen on the 拡張 page.
+    for (int i = 0; i < int(std::size(formats)); ++i) {
         auto* opt = new QRadioButton(tr(formats[i]));
         opt->setObjectName(QStringLiteral("optFormat_%1").arg(i));
         m_optFormat.append(opt);
@@ -111,12 +113,9 @@ SizeFormatPage::SizeFormatPage(FieldBinder& binder, QWidget* parent)
     binder.flag(m_chkKeep, SettingKey::Keep);
     binder.flag(m_chkTrimming, SettingKey::Trimming);
 
-    for (QRadioButton* opt : m_optFormat) {
-        connect(opt, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                updateJpegOptionsAvailability();
-        });
-    }
+    // Also when every button goes off: WebP or AVIF, chosen on the 拡張 page, was picked.
+    for (QRadioButton* opt : m_optFormat)
+        connect(opt, &QRadioButton::toggled, this, &SizeFormatPage::updateJpegOptionsAvailability);
     connect(m_numWidth, &SpinField::focusLost, this, &SizeFormatPage::coupleWidthToHeight);
     connect(m_numHeight, &SpinField::focusLost, this, &SizeFormatPage::coupleHeightToWidth);
     connect(m_chkKeep, &QCheckBox::stateChanged, this, &SizeFormatPage::updateTrimmingAvailability);
@@ -129,7 +128,10 @@ void SizeFormatPage::updateTrimmingAvailability()
 
 void SizeFormatPage::updateJpegOptionsAvailability()
 {
-    const bool jpeg = isJpeg(static_cast<OutputFormat>(GetOptionIndex(m_optFormat)));
+    // No button on here means WebP or AVIF, which take the quality and chroma too.
+    const bool none = std::none_of(
+        m_optFormat.begin(), m_optFormat.end(), [](QRadioButton* o) { return o->isChecked(); });
+    const bool jpeg = none || isJpeg(static_cast<OutputFormat>(GetOptionIndex(m_optFormat)));
     m_numQuality->setEnabled(jpeg);
     for (QRadioButton* opt : m_optDownSamp)
         opt->setEnabled(jpeg);

@@ -1,0 +1,169 @@
+#include "ExifRewrite.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <libexif/exif-data.h>
+#include <memory>
+
+namespace
+{
+
+struct ExifDataDeleter {
+    void operator()(ExifData* d) const { exif_data_unref(d); }
+};
+using ExifDataPtr = std::unique_ptr<ExifData, ExifDataDeleter>;
+
+constexpr ExifTag kXmp = ExifTag(0x02bc);
+constexpr ExifTag kIptc = ExifTag(0x83bb);
+constexpr ExifTag kIccProfile = ExifTag(0x8773);
+constexpr ExifTag kRelatedImageWidth = ExifTag(0x1001);
+constexpr ExifTag kRelatedImageLength = ExifTag(0x1002);
+
+// IFD0 tags that describe the stored pixels of the source (a TIFF's strips and tiles, its
+// layout, its profile): the output's own container says these, or they no longer hold.
+constexpr ExifTag kPixelTags[] = { EXIF_TAG_IMAGE_WIDTH, EXIF_TAG_IMAGE_LENGTH, EXIF_TAG_BITS_PER_SAMPLE,
+    EXIF_TAG_COMPRESSION, EXIF_TAG_PHOTOMETRIC_INTERPRETATION, EXIF_TAG_STRIP_OFFSETS,
+    EXIF_TAG_SAMPLES_PER_PIXEL, EXIF_TAG_ROWS_PER_STRIP, EXIF_TAG_STRIP_BYTE_COUNTS,
+    EXIF_TAG_PLANAR_CONFIGURATION, EXIF_TAG_JPEG_INTERCHANGE_FORMAT, EXIF_TAG_JPEG_INTERCHANGE_FORMAT_LENGTH,
+    ExifTag(0x0142) /* TileWidth */, ExifTag(0x0143) /* TileLength */, ExifTag(0x0144) /* TileOffsets */,
+    ExifTag(0x0145) /* TileByteCounts */, EXIF_TAG_YCBCR_SUB_SAMPLING, kIccProfile };
+
+bool isTiffHeader(const QByteArray& block)
+{
+    if (block.size() < 14 || !block.startsWith(QByteArray("Exif\0\0", 6)))
+        return false;
+    const char* t = block.constData() + 6;
+    return (t[0] == 'I' && t[1] == 'I' && t[2] == 0x2A && t[3] == 0)
+        || (t[0] == 'M' && t[1] == 'M' && t[2] == 0 && t[3] == 0x2A);
+}
+
+void removeTag(ExifContent* c, ExifTag tag)
+{
+    while (ExifEntry* e = exif_content_get_entry(c, tag))
+        exif_content_remove_entry(c, e);
+}
+
+void clearIfd(ExifContent* c)
+{
+    while (c->count > 0)
+        exif_content_remove_entry(c, c->entries[0]);
+}
+
+void setLong(ExifData* ed, ExifContent* c, ExifTag tag, int value)
+{
+    removeTag(c, tag);
+    ExifEntry* e = exif_entry_new();
+    if (!e)
+        return;
+    exif_content_add_entry(c, e);
+    exif_entry_unref(e); // the IFD holds it now
+    // libexif's default for these is a LONG of one component, laid out in the block's order.
+    exif_entry_initialize(e, tag);
+    if (e->format == EXIF_FORMAT_LONG && e->data && e->size >= 4)
+        exif_set_long(e->data, exif_data_get_byte_order(ed), ExifLong(value));
+    else if (e->format == EXIF_FORMAT_SHORT && e->data && e->size >= 2)
+        exif_set_short(e->data, exif_data_get_byte_order(ed), ExifShort(value));
+    else
+        exif_content_remove_entry(c, e);
+}
+
+void setOrientationUpright(ExifData* ed)
+{
+    ExifEntry* o = exif_content_get_entry(ed->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+    if (!o)
+        return;
+    if (o->format == EXIF_FORMAT_SHORT && o->components == 1 && o->data && o->size >= 2)
+        exif_set_short(o->data, exif_data_get_byte_order(ed), 1);
+    else
+        exif_content_remove_entry(ed->ifd[EXIF_IFD_0], o); // unreadable as stored: absent means 1
+}
+
+void dropThumbnail(ExifData* ed)
+{
+    clearIfd(ed->ifd[EXIF_IFD_1]);
+    if (ed->data) {
+        // exif_data_new() allocates through the default allocator, which is malloc's.
+        std::free(ed->data);
+        ed->data = nullptr;
+    }
+    ed->size = 0;
+}
+
+// Entries larger than this go when the block is still too long without the maker note.
+constexpr unsigned kLargeValue = 1024;
+
+bool dropLargeValues(ExifData* ed)
+{
+    bool dropped = false;
+    for (ExifContent* c : ed->ifd) {
+        for (unsigned i = 0; i < c->count;) {
+            if (c->entries[i]->size > kLargeValue) {
+                exif_content_remove_entry(c, c->entries[i]);
+                dropped = true;
+            } else {
+                ++i;
+            }
+        }
+    }
+    return dropped;
+}
+
+QByteArray save(ExifData* ed)
+{
+    unsigned char* bytes = nullptr;
+    unsigned int size = 0;
+    exif_data_save_data(ed, &bytes, &size);
+    QByteArray out;
+    if (bytes && size > 14)
+        out = QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    std::free(bytes);
+    return out;
+}
+
+} // namespace
+
+QByteArray rewriteExif(const QByteArray& block, int width, int height, MetadataPolicy policy)
+{
+    if (policy == MetadataPolicy::None || !isTiffHeader(block) || width < 1 || height < 1)
+        return {};
+    ExifDataPtr ed(exif_data_new());
+    if (!ed)
+        return {};
+    // Kept off: it would invent mandatory tags (a DateTime of now) the camera never wrote.
+    exif_data_unset_option(ed.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_load_data(ed.get(), reinterpret_cast<const unsigned char*>(block.constData()),
+        static_cast<unsigned int>(block.size()));
+
+    ExifContent* ifd0 = ed->ifd[EXIF_IFD_0];
+    ExifContent* exifIfd = ed->ifd[EXIF_IFD_EXIF];
+    if (ifd0->count == 0 && exifIfd->count == 0)
+        return {};
+    setOrientationUpright(ed.get());
+    dropThumbnail(ed.get());
+    for (ExifTag tag : kPixelTags)
+        removeTag(ifd0, tag);
+    // Points into the old picture's pixels.
+    removeTag(exifIfd, EXIF_TAG_SUBJECT_AREA);
+    removeTag(exifIfd, EXIF_TAG_SUBJECT_LOCATION);
+    // The camera's own notes hold their copies of the size, the orientation and previews, at
+    // offsets into the old block that libexif does not follow when it moves them (an Olympus
+    // note's equipment directory ends up pointing nowhere).
+    removeTag(exifIfd, EXIF_TAG_MAKER_NOTE);
+    removeTag(ed->ifd[EXIF_IFD_INTEROPERABILITY], kRelatedImageWidth);
+    removeTag(ed->ifd[EXIF_IFD_INTEROPERABILITY], kRelatedImageLength);
+    if (policy == MetadataPolicy::WithoutLocation) {
+        clearIfd(ed->ifd[EXIF_IFD_GPS]);
+        // Either may hold a place too (XMP's photoshop:City, IPTC's location fields).
+        removeTag(ifd0, kXmp);
+        removeTag(ifd0, kIptc);
+    }
+    setLong(ed.get(), exifIfd, EXIF_TAG_PIXEL_X_DIMENSION, width);
+    setLong(ed.get(), exifIfd, EXIF_TAG_PIXEL_Y_DIMENSION, height);
+
+    QByteArray out = save(ed.get());
+    if (out.size() > kMaxExifBlockBytes && dropLargeValues(ed.get()))
+        out = save(ed.get());
+    if (out.size() > kMaxExifBlockBytes)
+        return {};
+    return out;
+}

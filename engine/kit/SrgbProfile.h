@@ -1,0 +1,6 @@
+#pragma once
+#include <QByteArray>
+
+// A compact sRGB ICC profile (lcms2's built-in sRGB), made once: what an output carries to say
+// its pixels are sRGB, so that viewers need not guess.
+const QByteArray& srgbIccProfile();

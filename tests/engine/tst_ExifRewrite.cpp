@@ -1,0 +1,158 @@
+// The EXIF rewrite on camera blocks and on blocks no camera should write (huge values, cut
+// short, looping, not EXIF at all): what comes back fits one APP1 segment and says nothing false.
+#include "engine/kit/ExifReader.h"
+#include "engine/kit/ExifRewrite.h"
+#include "engine/kit/JpegCodec.h"
+#include "testutil/FileBytes.h"
+
+#include <QtTest>
+#include <libexif/exif-data.h>
+#include <memory>
+
+namespace
+{
+
+const QString kPhotos = QStringLiteral(MIVORA_SOURCE_DIR "/tests/fixtures/photos");
+
+struct ExifDataDeleter {
+    void operator()(ExifData* d) const { exif_data_unref(d); }
+};
+using ExifDataPtr = std::unique_ptr<ExifData, ExifDataDeleter>;
+
+ExifDataPtr load(const QByteArray& block)
+{
+    ExifDataPtr ed(exif_data_new());
+    exif_data_unset_option(ed.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_load_data(
+        ed.get(), reinterpret_cast<const unsigned char*>(block.constData()), unsigned(block.size()));
+    return ed;
+}
+
+QByteArray cameraBlock()
+{
+    const DecodedJpeg j = decodeJpegFile(kPhotos + "/gps_rotated.jpg", {}, 1 << 24);
+    return j.exif.block;
+}
+
+// The camera block with one more value of `size` bytes in the Exif IFD, saved whole; without
+// its thumbnail when asked, so that nothing the rewrite removes makes room.
+QByteArray withLargeValue(ExifTag tag, int size, bool withoutThumbnail = false)
+{
+    ExifDataPtr ed = load(cameraBlock());
+    if (withoutThumbnail) {
+        while (ed->ifd[EXIF_IFD_1]->count > 0)
+            exif_content_remove_entry(ed->ifd[EXIF_IFD_1], ed->ifd[EXIF_IFD_1]->entries[0]);
+        free(ed->data);
+        ed->data = nullptr;
+        ed->size = 0;
+    }
+    ExifEntry* e = exif_entry_new();
+    exif_content_add_entry(ed->ifd[EXIF_IFD_EXIF], e);
+    e->tag = tag;
+    e->format = EXIF_FORMAT_UNDEFINED;
+    e->components = unsigned(size);
+    e->size = unsigned(size);
+    e->data = static_cast<unsigned char*>(malloc(size_t(size)));
+    memset(e->data, 'x', size_t(size));
+    exif_entry_unref(e);
+    unsigned char* bytes = nullptr;
+    unsigned int n = 0;
+    exif_data_save_data(ed.get(), &bytes, &n);
+    const QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(n));
+    free(bytes);
+    return out;
+}
+
+// A block as long as libexif reads (6 + 0xfffe bytes), a few bytes more than one APP1 segment.
+QByteArray atReadLimit()
+{
+    const int base = withLargeValue(EXIF_TAG_MAKER_NOTE, 60000, true).size();
+    return withLargeValue(EXIF_TAG_MAKER_NOTE, 60000 + (6 + 0xfffe) - base, true);
+}
+
+// IFD0's offset to the next IFD pointed back at IFD0 itself.
+QByteArray withLoopingIfd()
+{
+    QByteArray b = cameraBlock();
+    const bool intel = b.at(6) == 'I';
+    const auto u16 = [&](int at) {
+        const uchar* p = reinterpret_cast<const uchar*>(b.constData()) + at;
+        return intel ? p[0] | p[1] << 8 : p[0] << 8 | p[1];
+    };
+    const int ifd0 = 8; // as cameras write it
+    const int next = 6 + ifd0 + 2 + 12 * u16(6 + ifd0);
+    const char self[4] = { char(intel ? ifd0 : 0), 0, 0, char(intel ? 0 : ifd0) };
+    b.replace(next, 4, self, 4);
+    return b;
+}
+
+} // namespace
+
+class tst_ExifRewrite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void madeTrue_data();
+    void madeTrue();
+};
+
+// clang-format off
+void tst_ExifRewrite::madeTrue_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<bool>("kept"); // false: nothing comes back
+    QTest::addColumn<bool>("model"); // the camera model survives
+    const QByteArray camera = cameraBlock();
+    QTest::newRow("camera, without location") << camera << 1 << true << true;
+    QTest::newRow("camera, all") << camera << 2 << true << true;
+    QTest::newRow("camera, none") << camera << 0 << false << false;
+    QTest::newRow("huge maker note") << withLargeValue(EXIF_TAG_MAKER_NOTE, 200000) << 2 << true << true;
+    QTest::newRow("user comment just fitting") << withLargeValue(EXIF_TAG_USER_COMMENT, 62000) << 2 << true << true;
+    QTest::newRow("at libexif's read limit") << atReadLimit() << 2 << true << true;
+    QTest::newRow("huge user comment") << withLargeValue(EXIF_TAG_USER_COMMENT, 100000) << 1 << true << true;
+    QTest::newRow("looping IFD") << withLoopingIfd() << 1 << true << true;
+    QTest::newRow("cut in the IFD") << camera.left(40) << 1 << false << false;
+    QTest::newRow("header alone") << camera.left(14) << 1 << false << false;
+    QTest::newRow("no TIFF header") << QByteArray("Exif\0\0XX*\0\x08\0\0\0", 14) + camera.mid(14) << 2 << false << false;
+    QTest::newRow("not exif") << QByteArray("JFIF\0\0II*\0\x08\0\0\0", 14) + camera.mid(14) << 2 << false << false;
+    QTest::newRow("empty") << QByteArray() << 2 << false << false;
+}
+// clang-format on
+
+void tst_ExifRewrite::madeTrue()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(int, policy);
+    QFETCH(bool, kept);
+    QFETCH(bool, model);
+    const QByteArray out = rewriteExif(block, 640, 480, MetadataPolicy(policy));
+    QCOMPARE(!out.isEmpty(), kept);
+    if (!kept)
+        return;
+    QVERIFY2(out.size() <= kMaxExifBlockBytes, qPrintable(QString::number(out.size())));
+    ExifInfo info;
+    QVERIFY(
+        parseExifBlock(reinterpret_cast<const unsigned char*>(out.constData()), size_t(out.size()), info));
+    QCOMPARE(info.orientation, 1);
+    ExifDataPtr ed = load(out);
+    QCOMPARE(exif_data_get_byte_order(ed.get()), exif_data_get_byte_order(load(block).get()));
+    QCOMPARE(ed->ifd[EXIF_IFD_1]->count, 0u);
+    QCOMPARE(ed->size, 0u);
+    QVERIFY(!exif_content_get_entry(ed->ifd[EXIF_IFD_EXIF], EXIF_TAG_MAKER_NOTE));
+    // GPS stays only when everything is kept and the source had it.
+    QCOMPARE(ed->ifd[EXIF_IFD_GPS]->count > 0, policy == 2 && load(block)->ifd[EXIF_IFD_GPS]->count > 0);
+    char text[64] = {};
+    const auto value = [&](ExifIfd ifd, ExifTag tag) {
+        ExifEntry* e = exif_content_get_entry(ed->ifd[ifd], tag);
+        return e ? QString::fromLatin1(exif_entry_get_value(e, text, sizeof text)) : QString();
+    };
+    QCOMPARE(value(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION), QStringLiteral("640"));
+    QCOMPARE(value(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION), QStringLiteral("480"));
+    if (model)
+        QCOMPARE(value(EXIF_IFD_0, EXIF_TAG_MODEL), QStringLiteral("Canon EOS 40D"));
+}
+
+QTEST_MAIN(tst_ExifRewrite)
+#include "tst_ExifRewrite.moc"
