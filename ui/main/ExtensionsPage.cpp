@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 ExtensionsPage::ExtensionsPage(FieldBinder& binder, QWidget* parent)
@@ -78,13 +79,25 @@ ExtensionsPage::ExtensionsPage(FieldBinder& binder, QWidget* parent)
     m_chkAddNumber->setObjectName(QStringLiteral("chkAddNumber"));
     nameRows->addWidget(m_chkAddNumber);
 
-    auto* page = new QVBoxLayout(this);
+    // More groups than the window's height holds: the page scrolls, the window keeps its size.
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("pageExtensionsContent"));
+    auto* page = new QVBoxLayout(content);
     page->addWidget(fraSources);
     page->addWidget(fraSize);
     page->addWidget(fraNames);
     page->addWidget(makeOutputFrame(binder));
     page->addWidget(makeMetadataFrame(binder));
     page->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("scrExtensions"));
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
 
     binder.flag(m_chkModernSources, SettingKey::ModernSources);
     connect(m_chkModernSources, &QCheckBox::stateChanged, this, &ExtensionsPage::sourcesChanged);
