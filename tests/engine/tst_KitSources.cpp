@@ -175,8 +175,9 @@ bool writeTiff(const QString& path, const QImage& image, int bits = 8, int orien
 }
 
 // HEIC (HEVC) or AVIF (AV1) of the picture as stored, with irot/imir for `orientation` and an
-// Exif item holding exifOrientation (0: none).
-bool writeHeif(const QString& path, const QImage& stored, bool avif, int orientation, int exifOrientation)
+// Exif item holding exifOrientation (0: none); x265 chroma layout `chroma` ("420", "444"...) when given.
+bool writeHeif(const QString& path, const QImage& stored, bool avif, int orientation, int exifOrientation,
+    const char* chroma = nullptr)
 {
     heif_context* ctx = heif_context_alloc();
     heif_encoder* enc = nullptr;
@@ -187,6 +188,8 @@ bool writeHeif(const QString& path, const QImage& stored, bool avif, int orienta
     heif_image* img = nullptr;
     if (ok) {
         heif_encoder_set_lossy_quality(enc, 92);
+        if (chroma)
+            heif_encoder_set_parameter_string(enc, "chroma", chroma);
         const int w = stored.width(), h = stored.height();
         heif_image_create(w, h, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &img);
         heif_image_add_plane(img, heif_channel_interleaved, w, h, 8);
@@ -212,40 +215,6 @@ bool writeHeif(const QString& path, const QImage& stored, bool avif, int orienta
         }
         if (handle)
             heif_image_handle_release(handle);
-        ok = ok && heif_context_write_to_file(ctx, QFile::encodeName(path).constData()).code == heif_error_Ok;
-    }
-    if (img)
-        heif_image_release(img);
-    if (enc)
-        heif_encoder_release(enc);
-    heif_context_free(ctx);
-    return ok;
-}
-
-// HEIC of `picture` in the given x265 chroma layout.
-bool writeHeicChroma(const QString& path, const QImage& picture, const char* chroma)
-{
-    heif_context* ctx = heif_context_alloc();
-    heif_encoder* enc = nullptr;
-    bool ok = heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &enc).code == heif_error_Ok;
-    heif_image* img = nullptr;
-    if (ok) {
-        heif_encoder_set_lossy_quality(enc, 90);
-        heif_encoder_set_parameter_string(enc, "chroma", chroma);
-        const int w = picture.width(), h = picture.height();
-        heif_image_create(w, h, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &img);
-        heif_image_add_plane(img, heif_channel_interleaved, w, h, 8);
-        int stride = 0;
-        uint8_t* plane = heif_image_get_plane(img, heif_channel_interleaved, &stride);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const QRgb p = picture.pixel(x, y);
-                uint8_t* q = plane + size_t(y) * size_t(stride) + 3 * size_t(x);
-                q[0] = uint8_t(qRed(p));
-                q[1] = uint8_t(qGreen(p));
-                q[2] = uint8_t(qBlue(p));
-            }
-        ok = heif_context_encode_image(ctx, img, enc, nullptr, nullptr).code == heif_error_Ok;
         ok = ok && heif_context_write_to_file(ctx, QFile::encodeName(path).constData()).code == heif_error_Ok;
     }
     if (img)
@@ -633,7 +602,7 @@ void tst_KitSources::heifPlanesAsLibheifConverts()
     for (int x = 0; x < picture.width(); ++x)
         picture.setPixel(x, 31, qRgb(x * 255 / 96, 255 - x * 255 / 96, (x * 7) % 256));
     const QString path = m_dir.filePath(QStringLiteral("chroma%1.heic").arg(chroma));
-    QVERIFY(writeHeicChroma(path, picture, qPrintable(chroma)));
+    QVERIFY(writeHeif(path, picture, false, 1, 0, qPrintable(chroma)));
     const QImage reference = libheifRgb(path);
     QCOMPARE(reference.size(), picture.size());
     const ImageHandle h = m_kit.IKPictureFileLoad(path);
