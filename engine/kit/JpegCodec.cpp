@@ -7,6 +7,7 @@
 #include "JpegScale.h"
 #include "KitLog.h"
 #include "Orientation.h"
+#include "platform/NativeFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -79,7 +80,7 @@ struct InputFile {
 InputFile openForRead(const QString& path)
 {
     InputFile f;
-    f.stream.reset(std::fopen(QFile::encodeName(path).constData(), "rb"));
+    f.stream.reset(openNativeFile(path, "rb"));
     if (!f.stream) {
         f.openErrno = errno;
         return f;
