@@ -199,6 +199,77 @@ build_libs() {
   fi
 }
 
+build_mivora() {
+  say "building Mivora"
+  # The host's Qt tools (moc, rcc, lrelease) serve the Windows Qt.
+  run cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DMIVORA_TESTS=OFF -DMIVORA_WIN_PREFIX="$PREFIX" \
+    -DCMAKE_PREFIX_PATH="$QT;$PREFIX" -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$BUILD_DIR.configure.log" 2>&1 \
+    || { tail -30 "$BUILD_DIR.configure.log"; exit 1; }
+  run cmake --build "$BUILD_DIR" -j"$JOBS" --target mivora mivora-cli
+  say "built $BUILD_DIR/bin/mivora.exe and mivora-cli.exe"
+}
+
+# The DLLs a binary imports that are ours to ship (system DLLs are not found in these folders),
+# and theirs in turn.
+GCC_DLLS=$(dirname "$($TRIPLE-gcc-posix -print-libgcc-file-name)")
+DLL_DIRS=("$QT/bin" "$PREFIX/bin" "$GCC_DLLS" /usr/$TRIPLE/lib)
+dll_closure() {
+  local todo=("$@") seen=" " f n d
+  while [ ${#todo[@]} -gt 0 ]; do
+    f=${todo[0]}; todo=("${todo[@]:1}")
+    for n in $($TRIPLE-objdump -p "$f" | awk '/DLL Name:/{print $3}'); do
+      case "$seen" in *" $n "*) continue ;; esac
+      seen="$seen$n "
+      for d in "${DLL_DIRS[@]}"; do
+        if [ -f "$d/$n" ]; then echo "$d/$n"; todo+=("$d/$n"); break; fi
+      done
+    done
+  done | sort -u
+}
+
+make_zip() {
+  local version
+  version=$(sed -n 's/^project(Mivora VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+  local name=Mivora-$version-win64
+  local stage=$ROOT/dist/$name
+  say "packing dist/$name.zip"
+  rm -rf "$stage" "$ROOT/dist/$name.zip" && mkdir -p "$stage"
+  cp "$BUILD_DIR/bin/mivora.exe" "$BUILD_DIR/bin/mivora-cli.exe" "$stage/"
+  # Qt finds its plugins in folders beside the executable (platforms/, styles/, imageformats/).
+  local p
+  for p in platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsvistastyle.dll \
+    imageformats/qgif.dll imageformats/qico.dll imageformats/qjpeg.dll; do
+    [ -f "$QT/plugins/$p" ] || continue
+    install -D -m644 "$QT/plugins/$p" "$stage/$p"
+  done
+  local dll
+  while read -r dll; do cp "$dll" "$stage/"; done < <(dll_closure "$stage"/*.exe "$stage"/*/*.dll)
+  $TRIPLE-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll
+  # Qt's own texts (dialog buttons) in both languages of the program.
+  mkdir -p "$stage/translations"
+  cp /usr/share/qt6/translations/qtbase_ja.qm /usr/share/qt6/translations/qtbase_en.qm "$stage/translations/" 2>/dev/null || true
+  printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\nTranslations = translations\r\n' >"$stage/qt.conf"
+  # The program folder: default preset, Frame/, Help/ and the sample folders.
+  cp -r "$ROOT/resources/program/." "$stage/"
+  find "$stage" -name .keep -delete
+  cp "$ROOT/LICENSE" "$stage/LICENSE.txt"
+  (cd "$ROOT/dist" && python3 - "$name" <<'PY'
+import os, sys, zipfile
+name = sys.argv[1]
+with zipfile.ZipFile(name + ".zip", "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    for root, dirs, files in os.walk(name):
+        dirs.sort()
+        if not files and not dirs:
+            z.write(root, root + "/")
+        for f in sorted(files):
+            z.write(os.path.join(root, f))
+PY
+  )
+  say "dist/$name.zip: $(du -k "$ROOT/dist/$name.zip" | cut -f1) KB, $(find "$stage" -type f | wc -l) files"
+}
+
 steps=("$@")
 [ ${#steps[@]} -eq 0 ] && steps=(qt libs mivora zip)
 for s in "${steps[@]}"; do

@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Tests the Windows zip under Wine on a virtual X display:
+#  1. mivora-cli.exe converts the fixture photos with the default preset, and again from a
+#     folder and to a folder with Japanese names (and a file name outside CP932); every picture
+#     equals the Linux build's within 1 per channel, and the same files fail;
+#  2. mivora.exe opens its main window, captioned "Mivora - 標準設定" (screenshot kept in
+#     docs/screenshots/windows-main.png);
+#  3. the about box shows the Windows version read from the registry (its system line, logged
+#     with QT_LOGGING_RULES, and a screenshot in docs/screenshots/windows-about.png).
+# Needs: scripts/windows/build.sh run before, the Linux build in build/ (mivora-cli), wine64,
+# xvfb-run, xdotool and ImageMagick. The Wine prefix lives in the cache folder.
+set -uo pipefail
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+CACHE=${MIVORA_WIN_CACHE:-$HOME/.cache/mivora-win64}
+LINUX_CLI=${LINUX_CLI:-$ROOT/build/bin/mivora-cli}
+# Debian keeps the 64-bit launcher off PATH.
+WINE=${WINE:-/usr/lib/wine/wine64}
+WINESERVER=${WINESERVER:-$(dirname "$WINE")/wineserver}
+export WINEPREFIX=${WINEPREFIX:-$CACHE/wineprefix}
+export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A Japanese Windows (code page 932, Japanese texts); Wine takes it from the host's locale.
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 MIVORA_LANG=ja
+locale -a 2>/dev/null | grep -qi '^ja_JP.utf-\?8$' \
+  || echo "note: no ja_JP.UTF-8 locale (localedef -i ja_JP -f UTF-8 ja_JP.UTF-8): Wine runs in English" >&2
+
+version=$(sed -n 's/^project(Mivora VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+zip=$ROOT/dist/Mivora-$version-win64.zip
+[ -f "$zip" ] || { echo "missing $zip: run scripts/windows/build.sh" >&2; exit 2; }
+[ -x "$LINUX_CLI" ] || { echo "missing $LINUX_CLI: run scripts/build.sh" >&2; exit 2; }
+
+fails=0
+pass() { echo "PASS: $*"; }
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A display for everything Wine does (the first start makes the prefix).
+if [ -z "${MIVORA_WINE_DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" env MIVORA_WINE_DISPLAY=1 bash "$0" "$@"
+fi
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "making the Wine prefix $WINEPREFIX"
+  "$WINE" wineboot -i >/dev/null 2>&1
+  "$WINESERVER" -w
+fi
+# Latin text needs Tahoma; Japanese comes through the host's fonts.
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+for f in /usr/share/wine/fonts/tahoma*.ttf; do
+  [ -f "$fonts/$(basename "$f")" ] || cp "$f" "$fonts/"
+done
+
+(cd "$work" && unzip -q "$zip")
+app=$work/Mivora-$version-win64
+winpath() { "$WINE" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
+cli() { (cd "$app" && "$WINE" ./mivora-cli.exe "$@"); }
+
+# Every output file of two folders the same, within 1 per channel.
+compare_folders() { # label linux-folder windows-folder
+  local label=$1 a=$2 b=$3 ok=1 n=0 f
+  local la lb
+  la=$(cd "$a" && ls | sort); lb=$(cd "$b" && ls | sort)
+  if [ "$la" != "$lb" ]; then
+    fail "$label: different files: linux [$la] windows [$lb]"; return
+  fi
+  for f in $la; do
+    local d
+    d=$(python3 - "$a/$f" "$b/$f" <<'PY'
+import subprocess, sys
+def pixels(p):
+    size = subprocess.run(["identify", "-format", "%w %h", p + "[0]"], capture_output=True, text=True).stdout
+    raw = subprocess.run(["convert", p + "[0]", "-depth", "8", "rgb:-"], capture_output=True).stdout
+    return size, raw
+sa, a = pixels(sys.argv[1]); sb, b = pixels(sys.argv[2])
+if sa != sb or len(a) != len(b) or not a:
+    print("size %s vs %s" % (sa, sb)); sys.exit()
+print(max(abs(x - y) for x, y in zip(a, b)))
+PY
+)
+    n=$((n + 1))
+    if [ "$d" != 0 ] && [ "$d" != 1 ]; then ok=0; echo "  $f: largest difference $d"; fi
+  done
+  if [ $ok = 1 ] && [ $n -gt 0 ]; then pass "$label: $n pictures equal the Linux build's within 1 per channel"
+  else fail "$label: pictures differ (or none: $n)"; fi
+}
+
+photos=$ROOT/tests/fixtures/photos
+preset=$app/標準設定.pro
+
+echo "== mivora-cli.exe, default preset"
+mkdir -p "$work/src" "$work/linux" "$work/win"
+cp "$photos"/*.jpg "$photos"/*.jpeg "$work/src/"
+"$LINUX_CLI" --lang en --input "$work/src" --output "$work/linux" "$preset" >"$work/linux.txt" 2>&1
+echo "linux exit $?: $(tail -1 "$work/linux.txt")"
+cli --lang en --input "$(winpath "$work/src")" --output "$(winpath "$work/win")" 標準設定.pro >"$work/win.txt" 2>&1
+status=$?
+tr -d '\r' <"$work/win.txt" | tail -12
+echo "windows exit $status"
+compare_folders "default preset" "$work/linux" "$work/win"
+
+echo "== mivora-cli.exe, Japanese folder and file names"
+jsrc="$work/写真 旅行"; jout="$work/縮小済み"
+mkdir -p "$jsrc" "$jout" "$work/linux-ja"
+cp "$photos/Canon_40D.jpg" "$jsrc/桜の花.jpg"
+cp "$photos/hopper.jpg" "$jsrc/ﾎｯﾊﾟｰ①.jpg"
+cp "$photos/landscape_3.jpg" "$jsrc/Café 北海道.jpg" # é has no CP932 form
+"$LINUX_CLI" --lang en --input "$jsrc" --output "$work/linux-ja" "$preset" >/dev/null 2>&1
+cli --lang en --input "$(winpath "$jsrc")" --output "$(winpath "$jout")" 標準設定.pro >"$work/win-ja.txt" 2>&1
+status=$?
+tr -d '\r' <"$work/win-ja.txt" | tail -5
+echo "windows exit $status; wrote: $(cd "$jout" && ls | tr '\n' ' ')"
+[ $status = 0 ] && pass "Japanese names: exit 0" || fail "Japanese names: exit $status"
+compare_folders "Japanese names" "$work/linux-ja" "$jout"
+
+echo "== mivora.exe main window"
+shots=$ROOT/docs/screenshots
+mkdir -p "$shots"
+(cd "$app" && QT_LOGGING_RULES="mivora.ui=true" QT_FORCE_STDERR_LOGGING=1 "$WINE" ./mivora.exe >"$work/gui.txt" 2>&1) &
+caption="Mivora - 標準設定"
+win=
+for _ in $(seq 60); do
+  win=$(xdotool search --name "^$caption\$" 2>/dev/null | head -1)
+  [ -n "$win" ] && break
+  sleep 1
+done
+if [ -n "$win" ]; then
+  sleep 3
+  pass "main window \"$(xdotool getwindowname "$win")\""
+  import -window root "$shots/windows-main.png"
+  echo "screenshot: docs/screenshots/windows-main.png"
+else
+  fail "no window captioned \"$caption\"; windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+fi
+
+echo "== about box"
+if [ -n "$win" ]; then
+  # The computer icon at the right end of the window's foot opens it.
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  xdotool mousemove --window "$win" $((WIDTH - ${ABOUT_ICON_RIGHT:-20})) $((HEIGHT - ${ABOUT_ICON_BOTTOM:-20})) click 1
+  about=
+  for _ in $(seq 20); do
+    about=$(xdotool search --name "ﾊﾞｰｼﾞｮﾝ情報" 2>/dev/null | head -1)
+    [ -n "$about" ] && break
+    sleep 1
+  done
+  sleep 2
+  import -window root "$shots/windows-about.png"
+  line=$(tr -d '\r' <"$work/gui.txt" | sed -n 's/.*about box system line: "\(.*\)"$/\1/p' | tail -1)
+  reg=$("$WINE" reg query 'HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion' /v ProductName 2>/dev/null \
+    | tr -d '\r' | sed -n 's/.*REG_SZ *//p')
+  echo "registry ProductName: $reg"
+  echo "about box system line: $line"
+  if [ -n "$about" ] && [ -n "$reg" ] && [[ "$line" == "$reg"* ]]; then
+    pass "about box shows \"$line\""
+  else
+    fail "about box: window ${about:-missing}, line \"$line\""
+  fi
+fi
+"$WINESERVER" -k 2>/dev/null
+wait 2>/dev/null
+
+echo "== $fails failure(s)"
+[ $fails = 0 ]
