@@ -565,6 +565,10 @@ Example:
 <context>
     <name>HeifDecoder</name>
     <message>
+        <source>ﾌｧｲﾙを開けません</source>
+        <translation>cannot open the file</translation>
+    </message>
+    <message>
         <source>ﾒﾓﾘが足りません</source>
         <translation>out of memory</translation>
     </message>

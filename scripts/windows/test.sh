@@ -113,6 +113,28 @@ echo "windows exit $status; wrote: $(cd "$jout" && ls | tr '\n' ' ')"
 [ $status = 0 ] && pass "Japanese names: exit 0" || fail "Japanese names: exit $status"
 compare_folders "Japanese names" "$work/linux-ja" "$jout"
 
+echo "== mivora-cli.exe, PNG, WebP, TIFF and HEIC sources"
+sources=$ROOT/tests/fixtures/sources
+mkdir -p "$work/src2" "$work/linux2" "$work/win2"
+cp "$sources"/*.png "$sources"/*.webp "$sources"/*.tif "$sources"/*.heic "$work/src2/"
+"$LINUX_CLI" --lang en --input "$work/src2" --output "$work/linux2" "$preset" >/dev/null 2>&1
+cli --lang en --input "$(winpath "$work/src2")" --output "$(winpath "$work/win2")" 標準設定.pro >"$work/win2.txt" 2>&1
+status=$?
+echo "windows exit $status: $(tr -d '\r' <"$work/win2.txt" | tail -1)"
+compare_folders "other sources" "$work/linux2" "$work/win2"
+
+# This build has no AV1 decoder: an AVIF source fails with a reason, the run goes on.
+mkdir -p "$work/src3" "$work/win3"
+cp "$sources/plain.avif" "$photos/hopper.jpg" "$work/src3/"
+cli --lang en --input "$(winpath "$work/src3")" --output "$(winpath "$work/win3")" 標準設定.pro >"$work/win3.txt" 2>&1
+status=$?
+tr -d '\r' <"$work/win3.txt" | grep -i "avif" | tail -2
+if [ $status = 1 ] && [ -f "$work/win3/hopper.jpg" ] && grep -qi "plain.avif" "$work/win3.txt"; then
+  pass "AVIF source refused with a reason (exit 1), the JPEG beside it converted"
+else
+  fail "AVIF source: exit $status, outputs: $(ls "$work/win3" | tr '\n' ' ')"
+fi
+
 echo "== mivora.exe main window"
 shots=$ROOT/docs/screenshots
 mkdir -p "$shots"
