@@ -106,7 +106,16 @@ cp "$photos/Canon_40D.jpg" "$jsrc/桜の花.jpg"
 cp "$photos/hopper.jpg" "$jsrc/ﾎｯﾊﾟｰ①.jpg"
 cp "$photos/landscape_3.jpg" "$jsrc/Café 北海道.jpg" # é has no CP932 form
 "$LINUX_CLI" --lang en --input "$jsrc" --output "$work/linux-ja" "$preset" >/dev/null 2>&1
-cli --lang en --input "$(winpath "$jsrc")" --output "$(winpath "$jout")" 標準設定.pro >"$work/win-ja.txt" 2>&1
+# The folders come from a preset (stored in CP932, read through the Windows code page functions).
+python3 - "$preset" "$app/旅行.pro" "$(winpath "$jsrc")" "$(winpath "$jout")" <<'PY'
+import re, sys
+text = open(sys.argv[1], "rb").read()
+for key, value in (("InportFolder", sys.argv[3]), ("ExportFolder", sys.argv[4])):
+    line = (key + "=" + value).encode("cp932")
+    text = re.sub(rb"(?m)^" + key.encode() + rb"=[^\r\n]*", lambda m: line, text)
+open(sys.argv[2], "wb").write(text)
+PY
+cli --lang en 旅行.pro >"$work/win-ja.txt" 2>&1
 status=$?
 tr -d '\r' <"$work/win-ja.txt" | tail -5
 echo "windows exit $status; wrote: $(cd "$jout" && ls | tr '\n' ' ')"
