@@ -201,10 +201,12 @@ build_libs() {
 
 build_mivora() {
   say "building Mivora"
-  # The host's Qt tools (moc, rcc, lrelease) serve the Windows Qt.
-  run cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+  # Qt's own toolchain file puts its prefix among the find roots and loads ours; the host's Qt
+  # tools (moc, rcc, lrelease) serve the Windows Qt.
+  run cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$QT/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DCMAKE_BUILD_TYPE=Release -DMIVORA_TESTS=OFF -DMIVORA_WIN_PREFIX="$PREFIX" \
-    -DCMAKE_PREFIX_PATH="$QT;$PREFIX" -DQT_HOST_PATH=/usr \
+    -DCMAKE_PREFIX_PATH="$PREFIX" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$BUILD_DIR.configure.log" 2>&1 \
     || { tail -30 "$BUILD_DIR.configure.log"; exit 1; }
   run cmake --build "$BUILD_DIR" -j"$JOBS" --target mivora mivora-cli
