@@ -97,24 +97,41 @@ auto_lib() { # name source-dir [configure options...]
 build_qt() {
   done_ qt6-base && return 0
   fetch qt6-base cross.patch
-  say "building Qt base (about half an hour on two cores)"
-  rm -rf "$BLD/qt6-base"
+  say "building Qt base (about an hour on two busy cores)"
   # Only what Mivora uses: Core, Gui, Widgets and the Windows platform plugin. The Wintab header
   # is not in Debian's sources, hence no tablet events. direct2d stays on: the platform plugin
-  # links the DirectWrite font database it brings.
-  run cmake -S "$SRC/qt6-base" -B "$BLD/qt6-base" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$QT" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DBUILD_SHARED_LIBS=ON \
-    -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF -DFEATURE_dbus=OFF \
-    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_testlib=OFF -DFEATURE_printsupport=OFF \
-    -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF -DFEATURE_icu=OFF -DFEATURE_zstd=OFF \
-    -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
-    -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF \
-    -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=ON \
-    >"$BLD/qt6-base.configure.log"
-  run cmake --build "$BLD/qt6-base" -j"$JOBS" >"$BLD/qt6-base.build.log"
-  cmake --install "$BLD/qt6-base" >"$BLD/qt6-base.install.log"
+  # links the DirectWrite font database it brings. A build cut short resumes where it stopped.
+  if [ ! -f "$BLD/qt6-base/build.ninja" ]; then
+    run cmake -S "$SRC/qt6-base" -B "$BLD/qt6-base" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$QT" \
+      -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+      -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DBUILD_SHARED_LIBS=ON \
+      -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF -DFEATURE_dbus=OFF \
+      -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_testlib=OFF -DFEATURE_printsupport=OFF \
+      -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF -DFEATURE_icu=OFF -DFEATURE_zstd=OFF \
+      -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
+      -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF \
+      -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=ON \
+      >"$BLD/qt6-base.configure.log"
+  fi
+  # The plugins the zip ships, not every one Qt offers (the Direct2D and minimal platforms and
+  # the JPEG image plugin with its own libjpeg would add a sixth to the build).
+  local shipped=(Widgets EntryPointImplementation QWindowsIntegrationPlugin QOffscreenIntegrationPlugin
+    QWindowsVistaStylePlugin QGifPlugin QICOPlugin)
+  run cmake --build "$BLD/qt6-base" -j"$JOBS" --target "${shipped[@]}" >>"$BLD/qt6-base.build.log"
+  # Installing wants every target's file: the ones not built get a stand-in, removed afterwards.
+  local missing=() tries
+  for tries in $(seq 30); do
+    if cmake --install "$BLD/qt6-base" >"$BLD/qt6-base.install.log" 2>&1; then break; fi
+    local f
+    f=$(sed -n 's/.*file INSTALL cannot find "\([^"]*\)".*/\1/p' "$BLD/qt6-base.install.log" | head -1)
+    [ -n "$f" ] && [ ! -e "$f" ] || { tail -20 "$BLD/qt6-base.install.log"; exit 1; }
+    mkdir -p "$(dirname "$f")" && : >"$f" && missing+=("$f")
+  done
+  for f in "${missing[@]}"; do
+    rm -f "$f" "$QT/${f#"$BLD/qt6-base/"}"
+    say "  not built: ${f#"$BLD/qt6-base/"}"
+  done
   stamp qt6-base
 }
 
@@ -166,8 +183,14 @@ build_libs() {
     stamp libexif
   fi
   if ! done_ libimagequant; then
+    # Its CMake file installs a Unix shared object only: compiled here.
     fetch libimagequant
-    cmake_lib libimagequant "$SRC/libimagequant" -DBUILD_WITH_SSE=ON
+    local q=$SRC/libimagequant
+    cc_dll libimagequant libimagequant.dll libimagequant.dll.a -std=c99 -DNDEBUG -DUSE_SSE=1 \
+      "$q"/{libimagequant,blur,mediancut,mempool,nearest,pam,kmeans}.c
+    install -m644 "$q/libimagequant.h" "$PREFIX/include/"
+    printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\nName: imagequant\nDescription: palette quantization\nVersion: %s\nLibs: -L${libdir} -limagequant\nCflags: -I${includedir}\n' \
+      "$PREFIX" "$(cat "$q/version.txt")" >"$PREFIX/lib/pkgconfig/imagequant.pc"
     stamp libimagequant
   fi
   if ! done_ lcms2; then

@@ -166,9 +166,9 @@ fi
 
 echo "== about box"
 if [ -n "$win" ]; then
-  # The computer icon at the right end of the window's foot opens it.
+  # The computer icon at the left end of the window's foot opens it.
   eval "$(xdotool getwindowgeometry --shell "$win")"
-  xdotool mousemove --window "$win" $((WIDTH - ${ABOUT_ICON_RIGHT:-20})) $((HEIGHT - ${ABOUT_ICON_BOTTOM:-20})) click 1
+  xdotool mousemove --window "$win" ${ABOUT_ICON_LEFT:-23} $((HEIGHT - ${ABOUT_ICON_BOTTOM:-23})) click 1
   about=
   for _ in $(seq 20); do
     about=$(xdotool search --name "ﾊﾞｰｼﾞｮﾝ情報" 2>/dev/null | head -1)
