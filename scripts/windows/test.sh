@@ -56,33 +56,36 @@ app=$work/Mivora-$version-win64
 winpath() { "$WINE" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 cli() { (cd "$app" && "$WINE" ./mivora-cli.exe "$@"); }
 
-# Every output file of two folders the same, within 1 per channel.
+# Every output file of two folders the same, within 1 per channel (ImageMagick decodes both).
 compare_folders() { # label linux-folder windows-folder
-  local label=$1 a=$2 b=$3 ok=1 n=0 f
-  local la lb
-  la=$(cd "$a" && ls | sort); lb=$(cd "$b" && ls | sort)
-  if [ "$la" != "$lb" ]; then
-    fail "$label: different files: linux [$la] windows [$lb]"; return
-  fi
-  for f in $la; do
-    local d
-    d=$(python3 - "$a/$f" "$b/$f" <<'PY'
-import subprocess, sys
+  local label=$1 out
+  if out=$(python3 - "$2" "$3" <<'PY'
+import os, subprocess, sys
+a, b = sys.argv[1], sys.argv[2]
+na, nb = sorted(os.listdir(a)), sorted(os.listdir(b))
+if na != nb or not na:
+    print("different files: linux %s, windows %s" % (na, nb)); sys.exit(1)
 def pixels(p):
-    size = subprocess.run(["identify", "-format", "%w %h", p + "[0]"], capture_output=True, text=True).stdout
+    size = subprocess.run(["identify", "-format", "%w %h ", p], capture_output=True, text=True).stdout.split()[:2]
     raw = subprocess.run(["convert", p + "[0]", "-depth", "8", "rgb:-"], capture_output=True).stdout
     return size, raw
-sa, a = pixels(sys.argv[1]); sb, b = pixels(sys.argv[2])
-if sa != sb or len(a) != len(b) or not a:
-    print("size %s vs %s" % (sa, sb)); sys.exit()
-print(max(abs(x - y) for x, y in zip(a, b)))
+worst, bad = 0, []
+for n in na:
+    (sa, pa), (sb, pb) = pixels(os.path.join(a, n)), pixels(os.path.join(b, n))
+    if sa != sb or len(pa) != len(pb) or not pa:
+        bad.append("%s: size %s vs %s" % (n, sa, sb)); continue
+    d = max(abs(x - y) for x, y in zip(pa, pb))
+    worst = max(worst, d)
+    if d > 1:
+        bad.append("%s: largest difference %d" % (n, d))
+print("%d pictures, largest difference %d%s" % (len(na), worst, "".join("\n  " + x for x in bad)))
+sys.exit(1 if bad else 0)
 PY
-)
-    n=$((n + 1))
-    if [ "$d" != 0 ] && [ "$d" != 1 ]; then ok=0; echo "  $f: largest difference $d"; fi
-  done
-  if [ $ok = 1 ] && [ $n -gt 0 ]; then pass "$label: $n pictures equal the Linux build's within 1 per channel"
-  else fail "$label: pictures differ (or none: $n)"; fi
+  ); then
+    pass "$label: $out"
+  else
+    fail "$label: $out"
+  fi
 }
 
 photos=$ROOT/tests/fixtures/photos
