@@ -85,9 +85,12 @@ int main(int argc, char** argv)
 
     // The date stamp draws text with QPainter, which needs a GUI application; the offscreen
     // platform gives one without a display. It comes first: messages are translated through it,
-    // and programFolder() asks it.
+    // and programFolder() asks it. Windows' own platform needs no display either, and there only
+    // it finds the system's fonts.
+#ifndef _WIN32
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     g_qtHandler = qInstallMessageHandler(dropRuntimeDirWarning);
     QGuiApplication app(argc, argv);
     installAppLanguage(app, systemAppLanguage(args));
