@@ -11,18 +11,37 @@ namespace
 {
 constexpr UINT kCodePage = 932;
 
-// One character (one UTF-16 unit, or a surrogate pair) as CP932; false when it has no form.
-bool encodeUnits(const wchar_t* units, int count, QByteArray& out)
+// Units as CP932 without Windows' "best fit" stand-ins (é would become e); false when one has no
+// form.
+bool encodeExact(const wchar_t* units, int count, QByteArray& out)
 {
     BOOL usedDefault = FALSE;
-    const int size = WideCharToMultiByte(kCodePage, 0, units, count, nullptr, 0, nullptr, &usedDefault);
+    const DWORD flags = WC_NO_BEST_FIT_CHARS;
+    const int size = WideCharToMultiByte(kCodePage, flags, units, count, nullptr, 0, nullptr, &usedDefault);
     if (size <= 0 || usedDefault) {
         out.clear();
         return false;
     }
     out.resize(size);
-    WideCharToMultiByte(kCodePage, 0, units, count, out.data(), size, nullptr, &usedDefault);
+    WideCharToMultiByte(kCodePage, flags, units, count, out.data(), size, nullptr, &usedDefault);
     return !usedDefault;
+}
+
+// One character (one unit or a surrogate pair). Besides its own code, a character may take a
+// double-byte look-alike's (〜 U+301C is stored as ～'s 0x8160), as the iconv side does; a
+// single-byte stand-in would change the text, so it is refused.
+bool encodeChar(const wchar_t* units, int count, QByteArray& out)
+{
+    if (encodeExact(units, count, out))
+        return true;
+    char buffer[8];
+    BOOL usedDefault = FALSE;
+    const int size
+        = WideCharToMultiByte(kCodePage, 0, units, count, buffer, int(sizeof buffer), nullptr, &usedDefault);
+    if (size != 2 || usedDefault || !Cp932::isLeadByte(static_cast<unsigned char>(buffer[0])))
+        return false;
+    out = QByteArray(buffer, 2);
+    return true;
 }
 
 // Decodes a run of bytes in which every character is complete and valid.
@@ -56,7 +75,7 @@ LookAlikes findLookAlikes()
             continue;
         const wchar_t unit = wchar_t(u);
         QByteArray stored;
-        if (!encodeUnits(&unit, 1, stored) || !isValidChar(stored.constData(), int(stored.size())))
+        if (!encodeChar(&unit, 1, stored) || !isValidChar(stored.constData(), int(stored.size())))
             continue;
         const QString back = decodeValid(stored.constData(), int(stored.size()));
         if (back.size() == 1 && back.at(0).unicode() != u) {
@@ -88,9 +107,21 @@ bool encode(const QString& text, QByteArray& out)
         else if (c.isSurrogate())
             return false;
     }
-    if (text.isEmpty())
+    const auto units = reinterpret_cast<const wchar_t*>(text.utf16());
+    if (text.isEmpty() || encodeExact(units, int(text.size()), out))
         return true;
-    return encodeUnits(reinterpret_cast<const wchar_t*>(text.utf16()), int(text.size()), out);
+    // Some character needs its look-alike (or has no form at all): one at a time.
+    QByteArray one;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int count = text.at(i).isHighSurrogate() ? 2 : 1;
+        if (!encodeChar(units + i, count, one)) {
+            out.clear();
+            return false;
+        }
+        out += one;
+        i += count - 1;
+    }
+    return true;
 }
 
 QString decode(const QByteArray& bytes)

@@ -103,7 +103,9 @@ echo "windows exit $status"
 compare_folders "default preset" "$work/linux" "$work/win"
 
 echo "== mivora-cli.exe, Japanese folder and file names"
-jsrc="$work/写真 旅行"; jout="$work/縮小済み"
+# 〜 (U+301C) has no CP932 code of its own: the preset stores ～'s, and the program finds the folder
+# that was meant.
+jsrc="$work/写真 旅行〜夏"; jout="$work/縮小済み"
 mkdir -p "$jsrc" "$jout" "$work/linux-ja"
 cp "$photos/Canon_40D.jpg" "$jsrc/桜の花.jpg"
 cp "$photos/hopper.jpg" "$jsrc/ﾎｯﾊﾟｰ①.jpg"
@@ -114,7 +116,7 @@ python3 - "$preset" "$app/旅行.pro" "$(winpath "$jsrc")" "$(winpath "$jout")" 
 import re, sys
 text = open(sys.argv[1], "rb").read()
 for key, value in (("InportFolder", sys.argv[3]), ("ExportFolder", sys.argv[4])):
-    line = (key + "=" + value).encode("cp932")
+    line = (key + "=" + value.replace("\u301c", "\uff5e")).encode("cp932")
     text = re.sub(rb"(?m)^" + key.encode() + rb"=[^\r\n]*", lambda m: line, text)
 open(sys.argv[2], "wb").write(text)
 PY
