@@ -124,7 +124,7 @@ build_qt() {
   for tries in $(seq 30); do
     if cmake --install "$BLD/qt6-base" >"$BLD/qt6-base.install.log" 2>&1; then break; fi
     local f
-    f=$(sed -n 's/.*file INSTALL cannot find "\([^"]*\)".*/\1/p' "$BLD/qt6-base.install.log" | head -1)
+    f=$(tr -d '\n' <"$BLD/qt6-base.install.log" | grep -o 'INSTALL cannot find *"[^"]*"' | head -1 | cut -d'"' -f2)
     [ -n "$f" ] && [ ! -e "$f" ] || { tail -20 "$BLD/qt6-base.install.log"; exit 1; }
     mkdir -p "$(dirname "$f")" && : >"$f" && missing+=("$f")
   done
