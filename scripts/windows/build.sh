@@ -128,9 +128,15 @@ build_qt() {
     [ -n "$f" ] && [ ! -e "$f" ] || { tail -20 "$BLD/qt6-base.install.log"; exit 1; }
     mkdir -p "$(dirname "$f")" && : >"$f" && missing+=("$f")
   done
+  # ... and so do the CMake packages that name them (CMake checks their files exist).
+  local c
   for f in "${missing[@]}"; do
     rm -f "$f" "$QT/${f#"$BLD/qt6-base/"}"
     say "  not built: ${f#"$BLD/qt6-base/"}"
+    for c in $(grep -rl --include='*.cmake' "/$(basename "$f")\"" "$QT/lib/cmake"); do
+      local pkg; pkg=$(basename "$c" | sed 's/\(Targets\|VersionlessTargets\)-.*//')
+      rm -f "$(dirname "$c")/$pkg"*.cmake
+    done
   done
   stamp qt6-base
 }
