@@ -152,7 +152,8 @@ fi
 echo "== mivora.exe main window"
 shots=$ROOT/docs/screenshots
 mkdir -p "$shots"
-(cd "$app" && QT_LOGGING_RULES="mivora.ui=true" QT_FORCE_STDERR_LOGGING=1 "$WINE" ./mivora.exe >"$work/gui.txt" 2>&1) &
+# A window program's log goes to OutputDebugString, which Wine's debugstr channel prints.
+(cd "$app" && QT_LOGGING_RULES="mivora.ui=true" WINEDEBUG=-all,+debugstr "$WINE" ./mivora.exe >"$work/gui.txt" 2>&1) &
 caption="Mivora - 標準設定"
 win=
 for _ in $(seq 60); do
@@ -182,7 +183,8 @@ if [ -n "$win" ]; then
   done
   sleep 2
   import -window root "$shots/windows-about.png"
-  line=$(tr -d '\r' <"$work/gui.txt" | sed -n 's/.*about box system line: "\(.*\)"$/\1/p' | tail -1)
+  line=$(tr -d '\r' <"$work/gui.txt" | grep -a 'about box system line' | tail -1 \
+    | sed 's/.*about box system line: *//; s/\\n//g; s/\\"/"/g; s/^"//; s/"*$//; s/"$//')
   reg=$("$WINE" reg query 'HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion' /v ProductName 2>/dev/null \
     | tr -d '\r' | sed -n 's/.*REG_SZ *//p')
   echo "registry ProductName: $reg"
