@@ -236,8 +236,8 @@ build_mivora() {
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DCMAKE_BUILD_TYPE=Release -DMIVORA_TESTS=OFF -DMIVORA_WIN_PREFIX="$PREFIX" \
     -DCMAKE_PREFIX_PATH="$PREFIX" -DQT_HOST_PATH=/usr \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$BUILD_DIR.configure.log" 2>&1 \
-    || { tail -30 "$BUILD_DIR.configure.log"; exit 1; }
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$BLD/mivora.configure.log" 2>&1 \
+    || { tail -30 "$BLD/mivora.configure.log"; exit 1; }
   run cmake --build "$BUILD_DIR" -j"$JOBS" --target mivora mivora-cli
   say "built $BUILD_DIR/bin/mivora.exe and mivora-cli.exe"
 }
