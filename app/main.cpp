@@ -2,9 +2,8 @@
 #include "engine/kit/TextRenderer.h"
 #include "platform/AllocatorTuning.h"
 #include "platform/AppLanguage.h"
-#include "platform/DesktopShell.h"
-#include "platform/NoRegistry.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SystemServices.h"
 #include "ui/DesktopUiServices.h"
 #include "ui/dialogs/RunCommand.h"
 #include "ui/main/frmMain.h"
@@ -23,8 +22,8 @@ int main(int argc, char** argv)
     app.setDesktopFileName(QStringLiteral("io.github.mivora.Mivora"));
 
     DesktopUiServices ui;
-    DesktopShell shell;
-    NoRegistry registry;
+    SystemShell shell;
+    SystemRegistry registry;
     AppContext ctx;
     ctx.ui = &ui;
     ctx.shell = &shell;

@@ -8,6 +8,7 @@
 #include "engine/BatchRun.h"
 #include "platform/AllocatorTuning.h"
 #include "platform/AppLanguage.h"
+#include "platform/CommandLine.h"
 #include "platform/ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -39,11 +40,16 @@ void installInterruptHandler()
     g_interruptMessage
         = QCoreApplication::translate("mivora-cli", "\n中断しています... (処理中のﾌｧｲﾙを書き終えます)\n")
               .toUtf8();
+#ifdef _WIN32
+    // The C runtime of Windows resets the handler before calling it, as SA_RESETHAND does.
+    std::signal(SIGINT, onInterrupt);
+#else
     struct sigaction sa = {};
     sa.sa_handler = onInterrupt;
     sa.sa_flags = SA_RESETHAND;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
+#endif
 }
 
 QtMessageHandler g_qtHandler = nullptr;
@@ -74,15 +80,17 @@ QString absoluteFolder(const QString& folder)
 int main(int argc, char** argv)
 {
     tuneAllocatorForLargeImages();
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+    useUtf8Console();
+    const QStringList args = commandLineArguments(argc, argv);
 
     // The date stamp draws text with QPainter, which needs a GUI application; the offscreen
     // platform gives one without a display. It comes first: messages are translated through it,
-    // and programFolder() asks it.
+    // and programFolder() asks it. Windows' own platform needs no display either, and there only
+    // it finds the system's fonts.
+#ifndef _WIN32
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     g_qtHandler = qInstallMessageHandler(dropRuntimeDirWarning);
     QGuiApplication app(argc, argv);
     installAppLanguage(app, systemAppLanguage(args));

@@ -44,10 +44,14 @@ QString resolve(const QString& path)
 {
     if (path.isEmpty() || QFileInfo(path).isDir() || !hasLookAlike(path))
         return path;
-    QStringList parts = path.split(QLatin1Char('/'));
+    // A Windows path may use either separator (presets hold backslashes there).
+    const QString slashed = QDir::fromNativeSeparators(path);
+    QStringList parts = slashed.split(QLatin1Char('/'));
     QString sofar; // the parts resolved so far, joined as in `path`
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString parent = i == 0 ? QString() : (sofar.isEmpty() ? QStringLiteral("/") : sofar);
+        QString parent = i == 0 ? QString() : (sofar.isEmpty() ? QStringLiteral("/") : sofar);
+        if (parent.endsWith(QLatin1Char(':')))
+            parent += QLatin1Char('/'); // "C:" alone would be the drive's current folder
         QString& part = parts[i];
         const QString candidate = i == 0 ? part : sofar + QLatin1Char('/') + part;
         if (!part.isEmpty() && !QFileInfo::exists(candidate)) {
@@ -60,7 +64,17 @@ QString resolve(const QString& path)
         }
         sofar = i == 0 ? part : sofar + QLatin1Char('/') + part;
     }
-    return QFileInfo(sofar).isDir() ? sofar : path;
+    if (!QFileInfo(sofar).isDir())
+        return path;
+    // Only characters changed, one for one: they go back into the path as it was spelt.
+    if (sofar.size() != path.size())
+        return sofar;
+    QString out = path;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (sofar.at(i) != slashed.at(i))
+            out[i] = sofar.at(i);
+    }
+    return out;
 }
 
 } // namespace LookAlikeFolder

@@ -665,6 +665,10 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
 <context>
     <name>HeifDecoder</name>
     <message>
+        <source>ﾌｧｲﾙを開けません</source>
+        <translation>cannot open the file</translation>
+    </message>
+    <message>
         <source>ﾒﾓﾘが足りません</source>
         <translation>out of memory</translation>
     </message>

@@ -151,7 +151,18 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
         ctx.get(), int(std::min(std::floor(std::sqrt(maxPixels)), 1.0e9)));
     // The batch runs one file per worker; libheif's own tile threads would fight them for cores.
     heif_context_set_max_decoding_threads(ctx.get(), 0);
+#ifdef _WIN32
+    // libheif opens names through the ANSI code page: the file comes through Qt instead.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        r.error = QCoreApplication::translate("HeifDecoder", "ﾌｧｲﾙを開けません");
+        return r;
+    }
+    const QByteArray bytes = file.readAll();
+    heif_error e = heif_context_read_from_memory(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr);
+#else
     heif_error e = heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr);
+#endif
     if (e.code != heif_error_Ok) {
         r.error = reason(e);
         return r;

@@ -8,6 +8,7 @@
 #include "KitLog.h"
 #include "Orientation.h"
 #include "SrgbProfile.h"
+#include "platform/NativeFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -80,7 +81,7 @@ struct InputFile {
 InputFile openForRead(const QString& path)
 {
     InputFile f;
-    f.stream.reset(std::fopen(QFile::encodeName(path).constData(), "rb"));
+    f.stream.reset(openNativeFile(path, "rb"));
     if (!f.stream) {
         f.openErrno = errno;
         return f;

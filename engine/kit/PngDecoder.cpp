@@ -3,6 +3,7 @@
 #include "AreaReducer.h"
 #include "DecodeSteps.h"
 #include "ExifReader.h"
+#include "platform/NativeFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -171,7 +172,7 @@ bool runDecode(PngJob* job, const DecodeRequest& request)
 DecodedPicture decodePngFile(const QString& path, const DecodeRequest& request)
 {
     auto job = std::make_unique<PngJob>();
-    job->file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    job->file = openNativeFile(path, "rb");
     if (!job->file) {
         DecodedPicture failed;
         failed.error = QCoreApplication::translate("PngDecoder", "ﾌｧｲﾙを開けません");

@@ -39,6 +39,9 @@ private slots:
     void secondKeyWithProgram();
     void noRegistry();
     void loadedBox();
+    void systemLine_data();
+    void systemLine();
+    void systemLineInBox();
 };
 
 void tst_About::versionLine_data()
@@ -200,6 +203,69 @@ void tst_About::loadedBox()
         QVERIFY(qAbs((frame.top() - screen.top()) - (screen.bottom() - frame.bottom())) <= 1);
         QTest::keyClick(&box, Qt::Key_Escape);
         QVERIFY(!box.isVisible());
+    }
+}
+
+namespace
+{
+const QString kVersionKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
+
+QByteArray text(const char* s)
+{
+    return QByteArray(s) + '\0';
+}
+
+using Values = QList<QPair<QString, RegistryValue>>; // value name, value
+} // namespace
+
+void tst_About::systemLine_data()
+{
+    QTest::addColumn<Values>("values");
+    QTest::addColumn<QString>("line");
+    const RegistryValue name { 1, text("Windows 10 Pro") };
+    QTest::newRow("nothing") << Values {} << QString();
+    QTest::newRow("no product name") << Values { { "CurrentBuild", { 1, text("19045") } } } << QString();
+    QTest::newRow("name only") << Values { { "ProductName", name } } << "Windows 10 Pro";
+    QTest::newRow("current release")
+        << Values { { "ProductName", name }, { "DisplayVersion", { 1, text("22H2") } },
+               { "ReleaseId", { 1, text("2009") } }, { "CurrentBuild", { 1, text("19045") } },
+               { "CurrentBuildNumber", { 1, text("19044") } }, { "UBR", { 4, dword(3803) } } }
+        << "Windows 10 Pro 22H2 (19045.3803)";
+    QTest::newRow("older release")
+        << Values { { "ProductName", name }, { "ReleaseId", { 1, text("1809") } },
+               { "CurrentBuildNumber", { 1, text("17763") } } }
+        << "Windows 10 Pro 1809 (17763)";
+    QTest::newRow("service pack")
+        << Values { { "ProductName", { 1, text("Windows 7 Professional") } },
+               { "CSDVersion", { 1, text("Service Pack 1") } }, { "CurrentBuild", { 1, text("7601") } } }
+        << "Windows 7 Professional Service Pack 1 (7601)";
+}
+
+void tst_About::systemLine()
+{
+    QFETCH(Values, values);
+    QFETCH(QString, line);
+    FakeRegistry reg;
+    for (const auto& [name, value] : values)
+        reg.set(HKLM, kVersionKey, name, value.type, value.data);
+    QCOMPARE(frmAbout::systemLine(reg), line);
+}
+
+void tst_About::systemLineInBox()
+{
+    FakeUiServices ui;
+    FakeRegistry withName;
+    withName.set(HKLM, kVersionKey, "ProductName", 1, text("Windows 11 Home"));
+    withName.set(HKLM, kVersionKey, "CurrentBuild", 1, text("22631"));
+    NoRegistry none;
+    for (PlatformRegistry* reg : std::initializer_list<PlatformRegistry*> { &withName, &none }) {
+        frmAbout box(AppContext { &ui, nullptr, reg });
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QLabel* system = box.findChild<QLabel*>("lblSystem");
+        QVERIFY(system);
+        QCOMPARE(system->isVisible(), reg == &withName);
+        QCOMPARE(system->text(), reg == &withName ? QStringLiteral("Windows 11 Home (22631)") : QString());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "common/Rounding.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/PlatformShell.h"
+#include "ui/UiLog.h"
 #include "ui/UiServices.h"
 
 #include <QApplication>
@@ -103,6 +104,10 @@ frmAbout::frmAbout(const AppContext& ctx, QWidget* parent)
     text->addWidget(lblTitle);
     text->addWidget(lblVersion);
     text->addWidget(lblCopyright);
+    // Filled when the box loads; hidden where the registry has nothing to say.
+    auto* lblSystem = label(this, "lblSystem", QString());
+    lblSystem->hide();
+    text->addWidget(lblSystem);
     text->addStretch(1);
     auto* head = new QHBoxLayout;
     head->addWidget(picIcon);
@@ -129,6 +134,36 @@ frmAbout::frmAbout(const AppContext& ctx, QWidget* parent)
     setMinimumWidth(420);
 }
 
+QString frmAbout::systemLine(PlatformRegistry& registry)
+{
+    const QString key = QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
+    const auto read = [&](const char* name) {
+        QString v;
+        GetKeyValue(registry, RegistryRoot::LocalMachine, key, QLatin1String(name), v);
+        return v.trimmed();
+    };
+    QString line = read("ProductName");
+    if (line.isEmpty())
+        return QString();
+    // Releases name themselves by DisplayVersion since 20H2, by ReleaseId before, by service pack
+    // before Windows 10.
+    QString release = read("DisplayVersion");
+    if (release.isEmpty())
+        release = read("ReleaseId");
+    if (release.isEmpty())
+        release = read("CSDVersion");
+    if (!release.isEmpty())
+        line += QLatin1Char(' ') + release;
+    QString build = read("CurrentBuild");
+    if (build.isEmpty())
+        build = read("CurrentBuildNumber");
+    if (!build.isEmpty()) {
+        const QString revision = read("UBR");
+        line += QStringLiteral(" (%1)").arg(revision.isEmpty() ? build : build + QLatin1Char('.') + revision);
+    }
+    return line;
+}
+
 QString frmAbout::versionLine(int major, int minor, int revision)
 {
     return QStringLiteral("Version %1.%2.%3(2012/06/16)")
@@ -143,6 +178,13 @@ void frmAbout::showEvent(QShowEvent* e)
         m_loaded = true;
         if (!m_caption.isEmpty())
             setWindowTitle(windowTitle() + QLatin1Char(' ') + m_caption);
+        if (m_ctx.registry) {
+            const QString system = systemLine(*m_ctx.registry);
+            qCDebug(lcUi) << "about box system line:" << system;
+            auto* lblSystem = findChild<QLabel*>(QStringLiteral("lblSystem"));
+            lblSystem->setText(system);
+            lblSystem->setVisible(!system.isEmpty());
+        }
         adjustSize();
         if (const QScreen* s = screen()) {
             const QRect g = s->geometry();

@@ -27,6 +27,10 @@ public:
     static bool GetKeyValue(PlatformRegistry& registry, quint32 root, const QString& keyName,
         const QString& subKeyRef, QString& keyVal);
 
+    // The system's name, release and build from the registry ("Windows 10 Pro 22H2 (19045.3803)"),
+    // parts that are missing left out; empty where the registry has no product name.
+    static QString systemLine(PlatformRegistry& registry);
+
     // "Version 1.2.000(2012/06/16)": the revision with at least three digits.
     static QString versionLine(int major, int minor, int revision);
 
