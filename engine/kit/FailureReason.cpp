@@ -1,31 +1,41 @@
 #include "FailureReason.h"
 
 #include <QCoreApplication>
+#include <QThreadStorage>
 #include <cerrno>
 
 namespace
 {
-thread_local QString t_reason;
+// Qt's thread storage rather than thread_local: with MinGW's thread runtime a thread_local
+// holding an object with a destructor can crash as a worker thread ends.
+QThreadStorage<QString> t_store;
+
+QString& reasonOfThisThread()
+{
+    return t_store.localData();
+}
 } // namespace
 
 void setFailureReason(const QString& reason)
 {
-    t_reason = reason;
+    reasonOfThisThread() = reason;
 }
 
 void addFailureContext(const QString& context)
 {
-    t_reason = t_reason.isEmpty() ? context : context + QStringLiteral(": ") + t_reason;
+    QString& reason = reasonOfThisThread();
+    reason = reason.isEmpty() ? context : context + QStringLiteral(": ") + reason;
 }
 
 QString failureReason()
 {
-    return t_reason;
+    return t_store.hasLocalData() ? t_store.localData() : QString();
 }
 
 void clearFailureReason()
 {
-    t_reason.clear();
+    if (t_store.hasLocalData())
+        t_store.localData().clear();
 }
 
 QString byteLimitText(qint64 bytes)
