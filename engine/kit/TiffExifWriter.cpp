@@ -206,14 +206,18 @@ bool writeTiffExifDirectories(TIFF* tif, const TiffExifPlan& plan)
         if (TIFFCreateEXIFDirectory(tif) != 0)
             return false;
         setDirectory(tif, ed->ifd[EXIF_IFD_EXIF], order);
-        if (!TIFFWriteCustomDirectory(tif, &exifOffset))
+        const bool written = TIFFWriteCustomDirectory(tif, &exifOffset) != 0;
+        TIFFFreeDirectory(tif); // libtiff 4.5 leaves a written custom directory's values behind
+        if (!written)
             return false;
     }
     if (plan.gps) {
         if (TIFFCreateGPSDirectory(tif) != 0)
             return false;
         setDirectory(tif, ed->ifd[EXIF_IFD_GPS], order);
-        if (!TIFFWriteCustomDirectory(tif, &gpsOffset))
+        const bool written = TIFFWriteCustomDirectory(tif, &gpsOffset) != 0;
+        TIFFFreeDirectory(tif);
+        if (!written)
             return false;
     }
     // Back to the picture's directory, to point it at what was just written.
