@@ -8,4 +8,4 @@ QStringList commandLineArguments(int argc, char** argv)
     return args;
 }
 
-void useUtf8Console() {}
+void useUtf8Console() { }

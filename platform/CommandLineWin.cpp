@@ -1,8 +1,7 @@
 #include "platform/CommandLine.h"
 
-#include <windows.h>
-
 #include <shellapi.h>
+#include <windows.h>
 
 QStringList commandLineArguments(int, char**)
 {

@@ -1,9 +1,8 @@
 #include "platform/WinShell.h"
 
 #include <QDir>
-#include <windows.h>
-
 #include <shellapi.h>
+#include <windows.h>
 
 namespace
 {
@@ -64,7 +63,8 @@ ShellResult WinShell::execute(const ShellRequest& request)
 {
     ShellResult r;
     // Paths from the settings may use either separator; the shell wants backslashes.
-    const bool address = request.file.contains(QLatin1String("://")) || request.file.startsWith(QLatin1String("mailto:"));
+    const bool address
+        = request.file.contains(QLatin1String("://")) || request.file.startsWith(QLatin1String("mailto:"));
     const QString file = address ? request.file : QDir::toNativeSeparators(request.file);
     const QString startIn = QDir::toNativeSeparators(request.startIn);
     if (!request.extended) {

@@ -66,7 +66,7 @@ DecodedPicture decodeTiffFile(const QString& path, const DecodeRequest& request)
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), tmsize_t(request.maxBytes));
     TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), keepError, &error);
     TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), ignoreWarning, nullptr);
-    #ifdef _WIN32
+#ifdef _WIN32
     // A narrow name would pass through the ANSI code page.
     std::unique_ptr<TIFF, TiffCloser> tif(
         TIFFOpenWExt(reinterpret_cast<const wchar_t*>(path.utf16()), "r", opts.get()));

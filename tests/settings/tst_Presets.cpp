@@ -165,7 +165,8 @@ void tst_Presets::defaultPresetIsTheExampleWithEmptyFolders()
 {
     const QString file = QStringLiteral(MIVORA_SOURCE_DIR "/resources/program/標準設定.pro");
     const QByteArray expected = examplePreset({ { "InportFolder=C:\\Photo\\Inport", "InportFolder=" },
-        { "ExportFolder=C:\\Photo\\Export", "ExportFolder=" }, { "ModernSources=0", "ModernSources=1" }, { "Metadata=0", "Metadata=1" } });
+        { "ExportFolder=C:\\Photo\\Export", "ExportFolder=" }, { "ModernSources=0", "ModernSources=1" },
+        { "Metadata=0", "Metadata=1" } });
     QCOMPARE(readBytes(file), expected);
     Settings s;
     int code = 0;

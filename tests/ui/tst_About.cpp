@@ -226,19 +226,17 @@ void tst_About::systemLine_data()
     QTest::newRow("nothing") << Values {} << QString();
     QTest::newRow("no product name") << Values { { "CurrentBuild", { 1, text("19045") } } } << QString();
     QTest::newRow("name only") << Values { { "ProductName", name } } << "Windows 10 Pro";
-    QTest::newRow("current release")
-        << Values { { "ProductName", name }, { "DisplayVersion", { 1, text("22H2") } },
-               { "ReleaseId", { 1, text("2009") } }, { "CurrentBuild", { 1, text("19045") } },
-               { "CurrentBuildNumber", { 1, text("19044") } }, { "UBR", { 4, dword(3803) } } }
-        << "Windows 10 Pro 22H2 (19045.3803)";
-    QTest::newRow("older release")
-        << Values { { "ProductName", name }, { "ReleaseId", { 1, text("1809") } },
-               { "CurrentBuildNumber", { 1, text("17763") } } }
-        << "Windows 10 Pro 1809 (17763)";
-    QTest::newRow("service pack")
-        << Values { { "ProductName", { 1, text("Windows 7 Professional") } },
-               { "CSDVersion", { 1, text("Service Pack 1") } }, { "CurrentBuild", { 1, text("7601") } } }
-        << "Windows 7 Professional Service Pack 1 (7601)";
+    QTest::newRow("current release") << Values { { "ProductName", name },
+        { "DisplayVersion", { 1, text("22H2") } }, { "ReleaseId", { 1, text("2009") } },
+        { "CurrentBuild", { 1, text("19045") } }, { "CurrentBuildNumber", { 1, text("19044") } },
+        { "UBR", { 4, dword(3803) } } }
+                                     << "Windows 10 Pro 22H2 (19045.3803)";
+    QTest::newRow("older release") << Values { { "ProductName", name }, { "ReleaseId", { 1, text("1809") } },
+        { "CurrentBuildNumber", { 1, text("17763") } } }
+                                   << "Windows 10 Pro 1809 (17763)";
+    QTest::newRow("service pack") << Values { { "ProductName", { 1, text("Windows 7 Professional") } },
+        { "CSDVersion", { 1, text("Service Pack 1") } }, { "CurrentBuild", { 1, text("7601") } } }
+                                  << "Windows 7 Professional Service Pack 1 (7601)";
 }
 
 void tst_About::systemLine()
