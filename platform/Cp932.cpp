@@ -1,7 +1,8 @@
 #include "platform/Cp932.h"
 
+#include "platform/Cp932ReadBack.h"
+
 #include <QHash>
-#include <QSet>
 #include <cerrno>
 #include <iconv.h>
 
@@ -61,16 +62,16 @@ bool convertOne(iconv_t cd, const char* in, size_t inSize, char* out, size_t out
     return true;
 }
 
-struct LookAlikes {
-    QHash<char16_t, char16_t> readBack; // only the characters that come back as another one
-    QSet<char16_t> involved; // both sides of every pair
-};
+} // namespace
+
+namespace Cp932
+{
 
 // Every BMP character stored and read back once through the converter the files use, so the
 // pairs are exactly the ones this program's files produce.
-LookAlikes findLookAlikes()
+QHash<char16_t, char16_t> changedByReadBack()
 {
-    LookAlikes t;
+    QHash<char16_t, char16_t> t;
     const iconv_t enc = iconv_open("CP932", "UTF-16LE");
     const iconv_t dec = iconv_open("UTF-16LE", "CP932");
     const iconv_t failed = reinterpret_cast<iconv_t>(-1);
@@ -87,10 +88,8 @@ LookAlikes findLookAlikes()
                 || !convertOne(dec, stored, storedSize, back, sizeof back, backSize) || backSize != 2)
                 continue;
             const char16_t r = char16_t(uchar(back[0]) | (uchar(back[1]) << 8));
-            if (r != u) {
-                t.readBack.insert(char16_t(u), r);
-                t.involved << char16_t(u) << r;
-            }
+            if (r != u)
+                t.insert(char16_t(u), r);
         }
     }
     if (enc != failed)
@@ -99,17 +98,6 @@ LookAlikes findLookAlikes()
         iconv_close(dec);
     return t;
 }
-
-const LookAlikes& lookAlikes()
-{
-    static const LookAlikes table = findLookAlikes();
-    return table;
-}
-
-} // namespace
-
-namespace Cp932
-{
 
 bool encode(const QString& text, QByteArray& out)
 {
@@ -131,26 +119,6 @@ QString decode(const QByteArray& bytes)
     QByteArray utf8;
     convert("UTF-8", "CP932", bytes, utf8, true);
     return QString::fromUtf8(utf8);
-}
-
-QChar readBack(QChar c)
-{
-    if (c.unicode() < 0x80)
-        return c; // ASCII is stored as itself (only what reads back may be ASCII)
-    return QChar(lookAlikes().readBack.value(c.unicode(), c.unicode()));
-}
-
-bool hasLookAlike(QChar c)
-{
-    return lookAlikes().involved.contains(c.unicode());
-}
-
-QString foldLookAlikes(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out)
-        c = readBack(c);
-    return out;
 }
 
 } // namespace Cp932

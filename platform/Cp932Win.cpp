@@ -1,7 +1,7 @@
 #include "platform/Cp932.h"
+#include "platform/Cp932ReadBack.h"
 
 #include <QHash>
-#include <QSet>
 #include <windows.h>
 
 // Windows converts code page 932 itself; the rules are the ones of the iconv side (nothing
@@ -62,14 +62,14 @@ bool isValidChar(const char* data, int size)
     return MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, data, size, nullptr, 0) > 0;
 }
 
-struct LookAlikes {
-    QHash<char16_t, char16_t> readBack;
-    QSet<char16_t> involved;
-};
+} // namespace
 
-LookAlikes findLookAlikes()
+namespace Cp932
 {
-    LookAlikes t;
+
+QHash<char16_t, char16_t> changedByReadBack()
+{
+    QHash<char16_t, char16_t> t;
     for (char32_t u = 1; u < 0x10000; ++u) {
         if (u >= 0xD800 && u < 0xE000)
             continue;
@@ -78,24 +78,11 @@ LookAlikes findLookAlikes()
         if (!encodeChar(&unit, 1, stored) || !isValidChar(stored.constData(), int(stored.size())))
             continue;
         const QString back = decodeValid(stored.constData(), int(stored.size()));
-        if (back.size() == 1 && back.at(0).unicode() != u) {
-            t.readBack.insert(char16_t(u), back.at(0).unicode());
-            t.involved << char16_t(u) << back.at(0).unicode();
-        }
+        if (back.size() == 1 && back.at(0).unicode() != u)
+            t.insert(char16_t(u), back.at(0).unicode());
     }
     return t;
 }
-
-const LookAlikes& lookAlikes()
-{
-    static const LookAlikes table = findLookAlikes();
-    return table;
-}
-
-} // namespace
-
-namespace Cp932
-{
 
 bool encode(const QString& text, QByteArray& out)
 {
@@ -145,26 +132,6 @@ QString decode(const QByteArray& bytes)
         i += n;
     }
     out += decodeValid(data + runStart, int(size - runStart));
-    return out;
-}
-
-QChar readBack(QChar c)
-{
-    if (c.unicode() < 0x80)
-        return c;
-    return QChar(lookAlikes().readBack.value(c.unicode(), c.unicode()));
-}
-
-bool hasLookAlike(QChar c)
-{
-    return lookAlikes().involved.contains(c.unicode());
-}
-
-QString foldLookAlikes(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out)
-        c = readBack(c);
     return out;
 }
 
