@@ -1,7 +1,8 @@
 #include "platform/CommandLine.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 QStringList commandLineArguments(int, char**)
 {

@@ -1,8 +1,9 @@
 #include "platform/WinShell.h"
 
 #include <QDir>
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 namespace
 {
