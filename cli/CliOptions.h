@@ -9,6 +9,7 @@ enum CliExit {
     kExitFilesFailed = 1, // at least one file could not be converted
     kExitUsage = 2, // bad command line, or a preset that cannot be loaded
     kExitInterrupted = 130, // stopped with Ctrl+C after the files in progress
+    kExitTerminated = 143, // stopped by SIGTERM (timeout, Slurm, systemd), as after Ctrl+C
 };
 
 struct CliOptions {

@@ -23,12 +23,16 @@ namespace
 {
 
 std::atomic<BatchRun*> g_run { nullptr };
+volatile std::sig_atomic_t g_stopSignal = 0; // the signal that stopped the run, 0 for none
 QByteArray g_interruptMessage; // translated before the handler is installed: no allocation in it
 
-// Ctrl+C lets the files in progress finish (a half-written output is never left anyway); the
-// handler resets itself, so a second Ctrl+C ends the program at once.
-void onInterrupt(int)
+// Ctrl+C, and SIGTERM (what timeout, Slurm and systemd send), let the files in progress finish
+// (a half-written output is never left anyway) and the summary be printed; the handler resets
+// itself, so a second signal ends the program at once.
+void onInterrupt(int signal)
 {
+    if (g_stopSignal == 0)
+        g_stopSignal = signal;
     if (BatchRun* run = g_run.load())
         run->requestCancel();
     [[maybe_unused]] const ssize_t n
@@ -43,12 +47,14 @@ void installInterruptHandler()
 #ifdef _WIN32
     // The C runtime of Windows resets the handler before calling it, as SA_RESETHAND does.
     std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
 #else
     struct sigaction sa = {};
     sa.sa_handler = onInterrupt;
     sa.sa_flags = SA_RESETHAND;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
 #endif
 }
 
@@ -162,10 +168,11 @@ int main(int argc, char** argv)
     installInterruptHandler();
     const BatchSummary summary = run.run();
     std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     g_run.store(nullptr);
 
     reporter.summary(summary, settings.kihon.ExportFolder);
     if (summary.cancelled)
-        return kExitInterrupted;
+        return g_stopSignal == SIGTERM ? kExitTerminated : kExitInterrupted;
     return summary.failed.isEmpty() ? kExitOk : kExitFilesFailed;
 }

@@ -180,6 +180,7 @@ BatchSummary BatchRun::run()
     for (const QList<int>& g : groups)
         total += int(g.size());
     summary.total = total;
+    RemoveStaleTemporaries(rs.output, m_sources);
 
     std::mutex lock; // guards the counters and the results, and serialises the observer
     int started = 0;

@@ -1,14 +1,16 @@
 #include "engine/OutputWriter.h"
 
-#include "common/FileExists.h"
 #include "common/FileTitle.h"
 #include "engine/OutputName.h"
 #include "engine/ScopedImage.h"
+#include "engine/SourceFileList.h"
 #include "engine/kit/FailureReason.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <iterator>
 
 namespace
@@ -51,9 +53,7 @@ QString OutputPath(const QString& exportFolder, const QString& sourceName, const
 
 bool CanWriteOutput(const QString& path, bool overWrite)
 {
-    if (overWrite)
-        return !FileExists(path);
-    return true;
+    return !overWrite || !nameInUse(path);
 }
 
 QString OutputPathFor(
@@ -69,24 +69,6 @@ QString OutputPathFor(
         = folder.isEmpty() ? options.exportFolder : JoinFolderAndName(options.exportFolder, folder);
     return JoinFolderAndName(base, name + extension);
 }
-
-namespace
-{
-
-// The first of path, name_2, name_3... that names nothing at all (a hidden file or a folder
-// counts too: the promise is that nothing is replaced).
-QString firstFreePath(const QString& path, const QString& extension)
-{
-    if (!QFileInfo::exists(path))
-        return path;
-    for (int n = 2;; ++n) {
-        const QString candidate = NumberedPath(path, extension, n);
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
-}
-
-} // namespace
 
 OutputMetadata OutputMetadataFor(
     const OutputOptions& options, const QByteArray& sourceExif, int width, int height)
@@ -126,11 +108,24 @@ WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceN
         if (!gif)
             return result;
     }
+    // Whether a name is free is decided where the file gets it, in one step with the write, so
+    // another run writing into the same folder at the same moment can neither take the name
+    // in between nor be replaced. The check here only spares the encoding of a refused file.
+    WrittenFile written;
+    FileTarget target(result.path, NameInUse::Replace);
+    target.report = &written;
     if (options.addNumber) {
-        result.path = firstFreePath(result.path, extension);
-    } else if (!CanWriteOutput(result.path, options.overWrite)) {
-        result.outcome = WriteOutcome::RefusedByGuard;
-        return result;
+        // The first of path, name_2, name_3... that names nothing at all (a hidden file, a
+        // folder or a link counts too: the promise is that nothing is replaced).
+        target.inUse = NameInUse::Keep;
+        const QString path = result.path;
+        target.nextName = [path, extension](int taken) { return NumberedPath(path, extension, taken + 1); };
+    } else if (options.overWrite) {
+        if (!CanWriteOutput(result.path, options.overWrite)) {
+            result.outcome = WriteOutcome::RefusedByGuard;
+            return result;
+        }
+        target.inUse = NameInUse::Keep;
     }
 
     // Said here, where the folder's role is known; the writer would only call it a folder.
@@ -153,30 +148,52 @@ WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceN
     switch (format->format) {
     case OutputFormat::Jpeg:
     case OutputFormat::ProgressiveJpeg:
-        saved = kit.IKJpegFileSave(result.path, image, format->format == OutputFormat::ProgressiveJpeg,
+        saved = kit.IKJpegFileSave(target, image, format->format == OutputFormat::ProgressiveJpeg,
             options.jpegQuality, options.downSampCode, meta);
         break;
     case OutputFormat::Bmp:
-        saved = kit.IKBmpFileSave(result.path, image);
+        saved = kit.IKBmpFileSave(target, image);
         break;
     case OutputFormat::Tiff:
     case OutputFormat::TiffLzw:
-        saved = kit.IKTiffFileSave(result.path, image, format->format == OutputFormat::TiffLzw ? 6 : 0, meta);
+        saved = kit.IKTiffFileSave(target, image, format->format == OutputFormat::TiffLzw ? 6 : 0, meta);
         break;
     case OutputFormat::Gif:
-        saved = kit.IKGifFileSave(result.path, gif.get());
+        saved = kit.IKGifFileSave(target, gif.get());
         break;
     case OutputFormat::Png:
-        saved = kit.IKPngFileSave(result.path, image, meta);
+        saved = kit.IKPngFileSave(target, image, meta);
         break;
     case OutputFormat::Webp:
-        saved = kit.IKWebpFileSave(result.path, image, options.jpegQuality, options.webpLossless, meta);
+        saved = kit.IKWebpFileSave(target, image, options.jpegQuality, options.webpLossless, meta);
         break;
     case OutputFormat::Avif:
         saved = kit.IKAvifFileSave(
-            result.path, image, options.jpegQuality, options.avifSpeed, options.downSampCode, meta);
+            target, image, options.jpegQuality, options.avifSpeed, options.downSampCode, meta);
         break;
     }
-    result.outcome = saved ? WriteOutcome::Written : WriteOutcome::NotWritten;
+    if (!written.path.isEmpty())
+        result.path = written.path;
+    if (saved)
+        result.outcome = WriteOutcome::Written;
+    else if (written.outcome == WrittenFile::NameTaken && options.overWrite && !options.addNumber)
+        result.outcome = WriteOutcome::RefusedByGuard;
     return result;
+}
+
+int RemoveStaleTemporaries(const OutputOptions& options, const SourceFileList& sources)
+{
+    QSet<QString> folders { QDir::cleanPath(options.exportFolder) };
+    if (options.subfolders || !isTitlePattern(options.namePattern)) {
+        for (int pos = 1; pos <= sources.count(); ++pos) {
+            const QString name = sources.at(pos);
+            const QString planned = options.plannedPaths ? options.plannedPaths->value(name) : QString();
+            folders.insert(QFileInfo(planned.isEmpty() ? OutputPathFor(options, name) : planned).path());
+        }
+    }
+    int removed = 0;
+    for (const QString& folder : std::as_const(folders))
+        if (!folder.isEmpty())
+            removed += removeStaleTemporaries(folder);
+    return removed;
 }

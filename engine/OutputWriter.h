@@ -25,7 +25,8 @@ QString JoinFolderAndName(const QString& folder, const QString& name);
 // ExportFolder + "/" + title of the source name + extension.
 QString OutputPath(const QString& exportFolder, const QString& sourceName, const QString& extension);
 
-// The overwrite guard. overWrite (OverWrite ticked): never replace an existing visible file.
+// The overwrite guard. overWrite (OverWrite ticked): never replace anything that has the name
+// (a file, hidden or not, a folder, a link, dangling or not).
 bool CanWriteOutput(const QString& path, bool overWrite);
 
 // What the writer needs from the run settings.
@@ -66,6 +67,12 @@ struct WriteResult {
 // the file. With any metadata kept the output is also tagged sRGB.
 WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceName,
     const OutputOptions& options, const QByteArray& sourceExif = {});
+
+class SourceFileList;
+// Removes the temporary files that runs killed while writing left in the folders the sources'
+// outputs go to (removeStaleTemporaries in platform/AtomicFileWriter.h: only this program's own,
+// never one another run is writing now). Returns how many were removed.
+int RemoveStaleTemporaries(const OutputOptions& options, const SourceFileList& sources);
 
 // What WriteOutput writes besides the pixels of a width x height picture.
 OutputMetadata OutputMetadataFor(

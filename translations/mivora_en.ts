@@ -27,6 +27,30 @@
         <source>ﾌｧｲﾙを置き換えられません (%1)</source>
         <translation>cannot replace the file (%1)</translation>
     </message>
+    <message>
+        <source>ﾌｧｲﾙ名を付けられません (%1)</source>
+        <translation>cannot give the file its name (%1)</translation>
+    </message>
+    <message>
+        <source>ﾃﾞｨｽｸに空きがありません</source>
+        <translation>no space left on the disk</translation>
+    </message>
+    <message>
+        <source>使える容量の上限 (ｸｫｰﾀ) を超えました</source>
+        <translation>over the disk quota</translation>
+    </message>
+    <message>
+        <source>読み取り専用のﾃﾞｨｽｸです</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>書き込む権限がありません</source>
+        <translation>no permission to write</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙが大きすぎます</source>
+        <translation>the file is too large</translation>
+    </message>
 </context>
 <context>
     <name>BackgroundPage</name>
@@ -220,6 +244,7 @@ Options:
 表示: 端末では進行状況バー (処理済み数/総数と処理中のﾌｧｲﾙ名)、それ以外では1ﾌｧｲﾙ1行。
 最後に、変換した数、上書き禁止で変換しなかった数、失敗した数と、失敗した各ﾌｧｲﾙの名前と理由を表示します。
 Ctrl+C を押すと、処理中のﾌｧｲﾙを書き終えてから止まります (もう一度押すと即座に終了します)。
+SIGTERM (timeout, Slurm, systemd) でも同じように止まります。
 
 終了コード:
   0    失敗したﾌｧｲﾙがない (変換対象ﾌｧｲﾙが無い場合も含む)
@@ -227,6 +252,7 @@ Ctrl+C を押すと、処理中のﾌｧｲﾙを書き終えてから止まり�
   2    コマンドラインの誤り、プリセットを読み込めない (エラーコードを表示します)、
        または変換元・変換先ﾌｫﾙﾀﾞが無い
   130  Ctrl+C で中断した
+  143  SIGTERM で中断した
 
 例:
   mivora-cli --input ~/写真/旅行 --output ~/写真/小さく 標準設定.pro
@@ -237,6 +263,7 @@ Output: on a terminal a progress bar (files done/total and the current file name
 one line per file. At the end: how many files were converted, refused by the overwrite guard
 and failed, with the name and reason of each failure.
 Ctrl+C stops after the files in progress are written (press it again to quit at once).
+SIGTERM (timeout, Slurm, systemd) stops the same way.
 
 Exit status:
   0    no file failed (an empty source folder included)
@@ -244,6 +271,7 @@ Exit status:
   2    a command line error, a preset that cannot be loaded (its error code is printed),
        or a missing source or target folder
   130  interrupted with Ctrl+C
+  143  stopped by SIGTERM
 
 Example:
   mivora-cli --input ~/Pictures/trip --output ~/Pictures/small 標準設定.pro
@@ -599,6 +627,30 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
         <source>ﾌｧｲﾙを開けません (%1)</source>
         <translation>cannot open the file (%1)</translation>
     </message>
+    <message>
+        <source>ﾌｫﾙﾀﾞ</source>
+        <translation>a folder</translation>
+    </message>
+    <message>
+        <source>名前付きﾊﾟｲﾌﾟ (FIFO)</source>
+        <translation>a named pipe (FIFO)</translation>
+    </message>
+    <message>
+        <source>ﾃﾞﾊﾞｲｽ</source>
+        <translation>a device</translation>
+    </message>
+    <message>
+        <source>ｿｹｯﾄ</source>
+        <translation>a socket</translation>
+    </message>
+    <message>
+        <source>特殊なﾌｧｲﾙ</source>
+        <translation>a special file</translation>
+    </message>
+    <message>
+        <source>通常のﾌｧｲﾙではありません (%1)</source>
+        <translation>not a regular file (%1)</translation>
+    </message>
 </context>
 <context>
     <name>FontSample</name>
@@ -750,6 +802,10 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
     <message>
         <source>AVIF に変換できません (%1)</source>
         <translation>cannot convert to AVIF (%1)</translation>
+    </message>
+    <message>
+        <source>同じ名前のﾌｧｲﾙがあります</source>
+        <translation>a file of the same name exists</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "FailureReason.h"
 
+#include "platform/NativeFile.h"
+
 #include <QCoreApplication>
 #include <QThreadStorage>
 #include <cerrno>
@@ -65,4 +67,32 @@ QString openFailureReason(int errnoValue)
         return QCoreApplication::translate("FailureReason", "ﾌｧｲﾙがありません");
     return QCoreApplication::translate("FailureReason", "ﾌｧｲﾙを開けません (%1)")
         .arg(qt_error_string(errnoValue));
+}
+
+QString sourceFileReason(const QString& path)
+{
+    const SourceFileCheck check = checkSourceFile(path);
+    QString kind;
+    switch (check.kind) {
+    case SourceFileCheck::RegularFile:
+        return QString();
+    case SourceFileCheck::NotOpened:
+        return openFailureReason(check.error);
+    case SourceFileCheck::Folder:
+        kind = QCoreApplication::translate("FailureReason", "ﾌｫﾙﾀﾞ");
+        break;
+    case SourceFileCheck::Fifo:
+        kind = QCoreApplication::translate("FailureReason", "名前付きﾊﾟｲﾌﾟ (FIFO)");
+        break;
+    case SourceFileCheck::Device:
+        kind = QCoreApplication::translate("FailureReason", "ﾃﾞﾊﾞｲｽ");
+        break;
+    case SourceFileCheck::Socket:
+        kind = QCoreApplication::translate("FailureReason", "ｿｹｯﾄ");
+        break;
+    case SourceFileCheck::Other:
+        kind = QCoreApplication::translate("FailureReason", "特殊なﾌｧｲﾙ");
+        break;
+    }
+    return QCoreApplication::translate("FailureReason", "通常のﾌｧｲﾙではありません (%1)").arg(kind);
 }

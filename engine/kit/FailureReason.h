@@ -23,3 +23,6 @@ QString overLimitReason(int w, int h, qint64 maxBytes);
 QString outOfMemoryReason(int w, int h);
 // A file that could not be opened for reading, from the errno of the failed open.
 QString openFailureReason(int errnoValue);
+// Why a source cannot be read as a photo (a FIFO, a device, a folder put in its place, or a
+// failed open); empty for a regular file. Looked at without waiting on the entry.
+QString sourceFileReason(const QString& path);

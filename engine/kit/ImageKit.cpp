@@ -83,15 +83,21 @@ QString colourOutOfRange(int r, int g, int b)
 }
 
 // An encoder that produced nothing must not replace a good file with an empty one.
-bool saveEncoded(const QString& path, const QByteArray& bytes, const char* format)
+bool saveEncoded(const FileTarget& target, const QByteArray& bytes, const char* format)
 {
     if (bytes.isEmpty())
         return failed(
             QCoreApplication::translate("ImageKit", "%1 に変換できません").arg(QLatin1String(format)));
     QString why;
-    if (!writeFileAtomically(path, bytes, &why))
-        return failed(why);
-    return true;
+    switch (writeFileAtomically(target, bytes, &why).outcome) {
+    case WrittenFile::Written:
+        return true;
+    case WrittenFile::NameTaken:
+        return failed(QCoreApplication::translate("ImageKit", "同じ名前のﾌｧｲﾙがあります"));
+    case WrittenFile::Failed:
+        break;
+    }
+    return failed(why);
 }
 
 // Every operation works in RGB32; a palette image is expanded first.
@@ -155,6 +161,8 @@ ImageKit::~ImageKit() = default;
 
 ImageHandle ImageKit::IKJpegFileLoad(const QString& path, JpegLoadHint hint)
 {
+    if (const QString refused = sourceFileReason(path); !refused.isEmpty())
+        return fail(refused);
     DecodedJpeg j = decodeJpegFile(path, hint, d->maxBytes);
     if (j.pixels.isNull())
         return fail(j.error);
@@ -163,6 +171,8 @@ ImageHandle ImageKit::IKJpegFileLoad(const QString& path, JpegLoadHint hint)
 
 ImageHandle ImageKit::IKBmpFileLoad(const QString& path)
 {
+    if (const QString refused = sourceFileReason(path); !refused.isEmpty())
+        return fail(refused);
     QString error;
     const QImage image = decodeBmpFile(path, d->maxBytes, error);
     if (image.isNull())
@@ -180,6 +190,13 @@ namespace
 
 DecodedPicture decodeByContent(const QString& path, const DecodeRequest& request)
 {
+    // Before any decoder opens it: an entry swapped for a FIFO since the listing would make
+    // their blocking opens wait for a writer forever.
+    if (QString refused = sourceFileReason(path); !refused.isEmpty()) {
+        DecodedPicture p;
+        p.error = std::move(refused);
+        return p;
+    }
     switch (sniffSourceFile(path)) {
     case SourceKind::Jpeg: {
         DecodedJpeg j = decodeJpegFile(path, request.hint, request.maxBytes);
@@ -443,60 +460,60 @@ bool ImageKit::IKTextOut(ImageHandle h, int x, int y, const TextInfo& ti, const 
     return d->replacePixels(h, image) || failed(badHandle(h));
 }
 
-bool ImageKit::IKJpegFileSave(const QString& path, ImageHandle h, bool progressive, int quality,
+bool ImageKit::IKJpegFileSave(const FileTarget& target, ImageHandle h, bool progressive, int quality,
     int downSampCode, const OutputMetadata& meta)
 {
     const auto e = d->get(h);
     if (!e)
         return failed(badHandle(h));
     return saveEncoded(
-        path, encodeJpeg(asRgb32(e->pixels), progressive, quality, downSampCode, meta), "JPEG");
+        target, encodeJpeg(asRgb32(e->pixels), progressive, quality, downSampCode, meta), "JPEG");
 }
 
-bool ImageKit::IKBmpFileSave(const QString& path, ImageHandle h)
+bool ImageKit::IKBmpFileSave(const FileTarget& target, ImageHandle h)
 {
     const auto e = d->get(h);
     if (!e)
         return failed(badHandle(h));
-    return saveEncoded(path, encodeBmp24(asRgb32(e->pixels)), "BMP");
+    return saveEncoded(target, encodeBmp24(asRgb32(e->pixels)), "BMP");
 }
 
 bool ImageKit::IKTiffFileSave(
-    const QString& path, ImageHandle h, int tiffCompression, const OutputMetadata& meta)
+    const FileTarget& target, ImageHandle h, int tiffCompression, const OutputMetadata& meta)
 {
     const auto e = d->get(h);
     if (!e)
         return failed(badHandle(h));
-    return saveEncoded(path, encodeTiff(asRgb32(e->pixels), tiffCompression, meta), "TIFF");
+    return saveEncoded(target, encodeTiff(asRgb32(e->pixels), tiffCompression, meta), "TIFF");
 }
 
-bool ImageKit::IKGifFileSave(const QString& path, ImageHandle h8)
+bool ImageKit::IKGifFileSave(const FileTarget& target, ImageHandle h8)
 {
     const auto e = d->get(h8);
     if (!e)
         return failed(badHandle(h8));
-    return saveEncoded(path, encodeGif(e->pixels), "GIF");
+    return saveEncoded(target, encodeGif(e->pixels), "GIF");
 }
 
-bool ImageKit::IKPngFileSave(const QString& path, ImageHandle h, const OutputMetadata& meta)
+bool ImageKit::IKPngFileSave(const FileTarget& target, ImageHandle h, const OutputMetadata& meta)
 {
     const auto e = d->get(h);
     if (!e)
         return failed(badHandle(h));
-    return saveEncoded(path, encodePng(e->pixels, meta), "PNG");
+    return saveEncoded(target, encodePng(e->pixels, meta), "PNG");
 }
 
 bool ImageKit::IKWebpFileSave(
-    const QString& path, ImageHandle h, int quality, bool lossless, const OutputMetadata& meta)
+    const FileTarget& target, ImageHandle h, int quality, bool lossless, const OutputMetadata& meta)
 {
     const auto e = d->get(h);
     if (!e)
         return failed(badHandle(h));
-    return saveEncoded(path, encodeWebp(asRgb32(e->pixels), quality, lossless, meta), "WebP");
+    return saveEncoded(target, encodeWebp(asRgb32(e->pixels), quality, lossless, meta), "WebP");
 }
 
-bool ImageKit::IKAvifFileSave(
-    const QString& path, ImageHandle h, int quality, int speed, int downSampCode, const OutputMetadata& meta)
+bool ImageKit::IKAvifFileSave(const FileTarget& target, ImageHandle h, int quality, int speed,
+    int downSampCode, const OutputMetadata& meta)
 {
     const auto e = d->get(h);
     if (!e)
@@ -505,7 +522,7 @@ bool ImageKit::IKAvifFileSave(
     const QByteArray bytes = encodeAvif(asRgb32(e->pixels), quality, speed, downSampCode, meta, &why);
     if (bytes.isEmpty() && !why.isEmpty())
         return failed(QCoreApplication::translate("ImageKit", "AVIF に変換できません (%1)").arg(why));
-    return saveEncoded(path, bytes, "AVIF");
+    return saveEncoded(target, bytes, "AVIF");
 }
 
 bool ImageKit::IKFreeMemory(ImageHandle h)

@@ -10,6 +10,7 @@
 // Qt's smooth scaling and libjpeg-turbo work in without conversions) or, after IKConvertColor,
 // 8-bit indexed (Format_Indexed8).
 #include "OutputMetadata.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -143,22 +144,23 @@ public:
     bool IKGetTextExtent(const TextInfo& ti, const QString& text, int& w, int& h) const;
     bool IKTextOut(ImageHandle h, int x, int y, const TextInfo& ti, const QString& text);
 
-    // Encoders. Each writes a temporary file in the target folder and renames it over the
-    // target, so a failure never leaves a truncated file nor harms an existing one.
+    // Encoders. Each writes a temporary file in the target folder and gives it the target's
+    // name (replacing it, or only where the name is free: FileTarget), so a failure never
+    // leaves a truncated file nor harms an existing one.
     // downSampCode: 2 = 4:4:4, 1 = 4:2:2, 0 = 4:2:0. tiffCompression: 0 none, 6 LZW.
     // meta: the EXIF and colour tag written with the pixels, by the formats that hold them.
-    bool IKJpegFileSave(const QString& path, ImageHandle h, bool progressive, int quality, int downSampCode,
-        const OutputMetadata& meta = {});
-    bool IKBmpFileSave(const QString& path, ImageHandle h);
+    bool IKJpegFileSave(const FileTarget& target, ImageHandle h, bool progressive, int quality,
+        int downSampCode, const OutputMetadata& meta = {});
+    bool IKBmpFileSave(const FileTarget& target, ImageHandle h);
     bool IKTiffFileSave(
-        const QString& path, ImageHandle h, int tiffCompression, const OutputMetadata& meta = {});
-    bool IKGifFileSave(const QString& path, ImageHandle h8);
-    bool IKPngFileSave(const QString& path, ImageHandle h, const OutputMetadata& meta = {});
+        const FileTarget& target, ImageHandle h, int tiffCompression, const OutputMetadata& meta = {});
+    bool IKGifFileSave(const FileTarget& target, ImageHandle h8);
+    bool IKPngFileSave(const FileTarget& target, ImageHandle h, const OutputMetadata& meta = {});
     // quality 0..100 (ignored when lossless).
     bool IKWebpFileSave(
-        const QString& path, ImageHandle h, int quality, bool lossless, const OutputMetadata& meta = {});
+        const FileTarget& target, ImageHandle h, int quality, bool lossless, const OutputMetadata& meta = {});
     // quality 0..100, speed 0..9; chroma 4:4:4 for downSampCode 2, else 4:2:0.
-    bool IKAvifFileSave(const QString& path, ImageHandle h, int quality, int speed, int downSampCode,
+    bool IKAvifFileSave(const FileTarget& target, ImageHandle h, int quality, int speed, int downSampCode,
         const OutputMetadata& meta = {});
 
     bool IKFreeMemory(ImageHandle h);

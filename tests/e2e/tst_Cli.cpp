@@ -99,6 +99,7 @@ private slots:
     void modernSourcesListedAndConverted();
     void emptyFolder();
     void defaultPresetConvertsSamples();
+    void interruptFinishesCurrentFile_data();
     void interruptFinishesCurrentFile();
     void shardsTogetherConvertTheTree();
 
@@ -562,8 +563,19 @@ void tst_Cli::defaultPresetConvertsSamples()
     QVERIFY(r.out.contains(QStringLiteral("変換: %1 ﾌｧｲﾙ").arg(samples.size())));
 }
 
+void tst_Cli::interruptFinishesCurrentFile_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("Ctrl+C") << int(SIGINT) << 130;
+    // What timeout, Slurm and systemd send.
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+}
+
 void tst_Cli::interruptFinishesCurrentFile()
 {
+    QFETCH(int, signal);
+    QFETCH(int, exitCode);
     // Enough work that the run is still going when the first file has been reported.
     for (int i = 0; i < 16; ++i)
         QVERIFY(makePicture(m_in + QStringLiteral("/p%1.jpg").arg(i), 2400, 1600));
@@ -572,11 +584,11 @@ void tst_Cli::interruptFinishesCurrentFile()
     QVERIFY(p.waitForStarted());
     QByteArray out;
     QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("[1/16]"), 60000);
-    ::kill(p.processId(), SIGINT);
+    ::kill(p.processId(), signal);
     QVERIFY(p.waitForFinished(60000));
     out += p.readAllStandardOutput();
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p.exitCode(), 130);
+    QCOMPARE(p.exitCode(), exitCode);
     const QString text = QString::fromUtf8(out);
     QVERIFY2(text.contains(QStringLiteral("中断しました: 16 ﾌｧｲﾙ中")), qPrintable(text));
     // Every file that was started is complete; nothing half-written or temporary is left.

@@ -1,7 +1,8 @@
 // Faults while writing: a full disk, a target folder that disappears, a read-only target, an
-// output name taken by a folder, a source cut short after listing, and failed saves of presets
-// and of the window position file. Each must end normally, convert what it can, leave no
-// partial or temporary file, and keep what was on disk before byte-for-byte.
+// output name taken by a folder, a source cut short or swapped for a FIFO after listing,
+// temporaries a killed run left, and failed saves of presets and of the window position file.
+// Each must end normally, convert what it can, say why a file failed, leave no partial or
+// temporary file, and keep what was on disk before byte-for-byte.
 //
 // The full disk is a file-size limit (RLIMIT_FSIZE, with SIGXFSZ ignored so write() fails with
 // EFBIG) set in a forked child; the read-only target runs in a child that drops to an
@@ -10,6 +11,7 @@
 #include "engine/ConvertFile.h"
 #include "engine/kit/ImageKit.h"
 #include "platform/ProgramFolder.h"
+#include "platform/TemporaryName.h"
 #include "settings/WindowPosition.h"
 #include "settings/basIO.h"
 
@@ -20,13 +22,18 @@
 #include <QThreadPool>
 #include <QtTest>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -136,6 +143,9 @@ private slots:
     void outputNameTakenByFolder();
     void sourceTruncatedAfterListing_data();
     void sourceTruncatedAfterListing();
+    void sourceSwappedForFifoAfterListing();
+    void fullDiskSaysWhy();
+    void staleTemporariesRemovedAtStart();
 
     void presetSaveOnFullDisk();
     void presetSaveIntoReadOnlyFolder();
@@ -308,6 +318,107 @@ void tst_WriteFaults::sourceTruncatedAfterListing()
     QCOMPARE(entriesOf(m_dst), (QStringList { "a.jpg", "b.jpg", "c.jpg" }));
     QCOMPARE(readAll(m_dst + QStringLiteral("/b.jpg")), m_oldOutput);
     QCOMPARE(m_kit.liveCount(), 0);
+}
+
+void tst_WriteFaults::sourceSwappedForFifoAfterListing()
+{
+    makeSources(false);
+    const QByteArray fifo = QFile::encodeName(m_src + QStringLiteral("/b.jpg"));
+    // The guard: should a decoder block in open() on the FIFO, a writer opened after a while
+    // releases it, and the test fails instead of hanging.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool runEnded = false;
+    bool released = false;
+    std::thread guard([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (ended.wait_for(lock, std::chrono::seconds(30), [&] { return runEnded; }))
+            return;
+        const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        released = fd >= 0;
+        if (fd >= 0)
+            ::close(fd);
+    });
+    const BatchSummary s = runBatch([&](const RunSettings& rs, const QString& name, ImageKit& kit) {
+        if (name == QLatin1String("b.jpg"))
+            (void)(QFile::remove(m_src + QStringLiteral("/b.jpg")) && ::mkfifo(fifo.constData(), 0600) == 0);
+        return ConvertFile(rs, name, kit);
+    });
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        runEnded = true;
+    }
+    ended.notify_all();
+    guard.join();
+    QVERIFY2(!released, "the run waited on the FIFO");
+    QCOMPARE(s.converted, 2);
+    QCOMPARE(s.failed.size(), 1);
+    QCOMPARE(s.failed.at(0).sourceName, QStringLiteral("b.jpg"));
+    QCOMPARE(s.failed.at(0).outcome, FileOutcome::Unreadable);
+    QVERIFY2(s.failed.at(0).reason.contains(QStringLiteral("FIFO")), qPrintable(s.failed.at(0).reason));
+    QCOMPARE(entriesOf(m_dst), (QStringList { "a.jpg", "c.jpg" }));
+    QCOMPARE(m_kit.liveCount(), 0);
+}
+
+void tst_WriteFaults::fullDiskSaysWhy()
+{
+    // The reason of each failure comes back from the child through a pipe.
+    makeSources(true);
+    int fds[2];
+    QVERIFY(::pipe(fds) == 0);
+    const int status = runInChild({ 200 * 1024, false }, [&] {
+        ::close(fds[0]);
+        const BatchSummary s = runBatch();
+        QByteArray text;
+        for (const BatchFailure& f : s.failed)
+            text += f.sourceName.toUtf8() + ": " + f.reason.toUtf8() + '\n';
+        [[maybe_unused]] const ssize_t n = ::write(fds[1], text.constData(), size_t(text.size()));
+        return encodeSummary(s);
+    });
+    ::close(fds[1]);
+    QByteArray text;
+    char buffer[1024];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
+    ::close(fds[0]);
+    if (status == kChildCannotLimit)
+        QSKIP("this machine refuses a file-size limit");
+    QCOMPARE(status, 2 + 10 * 1);
+    // The file-size limit stands for a full disk: EFBIG here, ENOSPC there.
+    const QString reasons = QString::fromUtf8(text);
+    QVERIFY2(reasons.startsWith(QStringLiteral("b.jpg: ")), qPrintable(reasons));
+    QVERIFY2(reasons.contains(qt_error_string(EFBIG)), qPrintable(reasons));
+    QVERIFY2(!reasons.contains(QStringLiteral("Unknown error"))
+            && !reasons.contains(QStringLiteral("未知のエラー")),
+        qPrintable(reasons));
+}
+
+void tst_WriteFaults::staleTemporariesRemovedAtStart()
+{
+    makeSources(false);
+    // Left by killed runs: one in the target, one with the name of an output to come.
+    const QString stale1 = temporaryName(QStringLiteral("a.jpg"));
+    const QString stale2 = temporaryName(QStringLiteral("old.tif"));
+    QVERIFY(writeAll(m_dst + u'/' + stale1, QByteArray(5000, 'x')));
+    QVERIFY(writeAll(m_dst + u'/' + stale2, QByteArray()));
+    // Another run's file in flight (its lock is held), and a user's file that only looks alike.
+    const QString inFlight = temporaryName(QStringLiteral("c.jpg"));
+    QVERIFY(writeAll(m_dst + u'/' + inFlight, "in flight"));
+    const int held = ::open(QFile::encodeName(m_dst + u'/' + inFlight).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QVERIFY(::flock(held, LOCK_EX) == 0);
+    const QString userFile = QStringLiteral("a.jpg.mivora-tmp-notes");
+    QVERIFY(writeAll(m_dst + u'/' + userFile, "mine"));
+
+    const BatchSummary s = runBatch();
+    ::close(held);
+    QCOMPARE(s.converted, 3);
+    QStringList expected = { "a.jpg", "b.jpg", "c.jpg", inFlight, userFile };
+    expected.sort();
+    QStringList found = entriesOf(m_dst);
+    found.sort();
+    QCOMPARE(found, expected);
+    QCOMPARE(readAll(m_dst + u'/' + userFile), QByteArray("mine"));
 }
 
 void tst_WriteFaults::presetSaveOnFullDisk()

@@ -1,5 +1,6 @@
-// The output writer: format table, output names, the overwrite guard and FileExists, the GIF
-// copy before the guard, and failed writes that leave nothing behind.
+// The output writer: format table, output names, the overwrite guard (which sees every name:
+// hidden ones, folders, links) and FileExists, links in the target that are never written
+// through, the GIF copy before the guard, and failed writes that leave nothing behind.
 #include "common/FileExists.h"
 #include "engine/OutputWriter.h"
 #include "testutil/FileBytes.h"
@@ -55,7 +56,10 @@ private slots:
     void refusedLeavesExistingFileUntouched_data();
     void refusedLeavesExistingFileUntouched();
     void overWriteOffReplaces();
-    void hiddenExistingFileDoesNotCount();
+    void guardSeesEveryName_data();
+    void guardSeesEveryName();
+    void linkInTargetIsNeverWrittenThrough_data();
+    void linkInTargetIsNeverWrittenThrough();
     void gifConversionComesBeforeGuard();
     void missingTargetFolderWritesNothing();
     void failedWriteKeepsExistingFile();
@@ -245,17 +249,95 @@ void tst_OutputWriter::overWriteOffReplaces()
     QCOMPARE(QImage(r.path).size(), QSize(8, 8));
 }
 
-void tst_OutputWriter::hiddenExistingFileDoesNotCount()
+// clang-format off
+void tst_OutputWriter::guardSeesEveryName_data()
 {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("existing"); // what has the output's name before the write
+    QTest::addColumn<QString>("kind"); // "file", "folder", "dangling link"
     // The title of ".x.jpg" is empty, so its output is the hidden name ".png".
+    QTest::newRow("hidden title") << ".x.jpg" << "" << ".png" << "file";
+    QTest::newRow("hidden by the pattern") << "a.jpg" << ".{title}" << ".a.png" << "file";
+    QTest::newRow("folder") << "a.jpg" << "" << "a.png" << "folder";
+    QTest::newRow("dangling link") << "a.jpg" << "" << "a.png" << "dangling link";
+    QTest::newRow("hidden dangling link") << "a.jpg" << ".{title}" << ".a.png" << "dangling link";
+}
+// clang-format on
+
+void tst_OutputWriter::guardSeesEveryName()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, pattern);
+    QFETCH(QString, existing);
+    QFETCH(QString, kind);
     QTemporaryDir dir;
-    QVERIFY(writeBytes(dir.filePath(".png"), "old contents"));
+    const QString taken = dir.filePath(existing);
+    if (kind == QLatin1String("file"))
+        QVERIFY(writeBytes(taken, "old contents"));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(taken));
+    else
+        QVERIFY(QFile::link(dir.filePath("nowhere.png"), taken));
+    QVERIFY(!CanWriteOutput(taken, true));
+    QVERIFY(CanWriteOutput(taken, false));
     ImageKit kit;
     const ImageHandle image = kit.adopt(testutil::quadrantImage(8, 8));
-    const WriteResult r = WriteOutput(kit, image, ".x.jpg", optionsFor(dir.path(), "PNG", true));
-    QCOMPARE(r.path, dir.filePath(".png"));
+    OutputOptions options = optionsFor(dir.path(), "PNG", true);
+    options.namePattern = pattern;
+    const WriteResult r = WriteOutput(kit, image, source, options);
+    QCOMPARE(r.path, taken);
+    QCOMPARE(int(r.outcome), int(WriteOutcome::RefusedByGuard));
+    if (kind == QLatin1String("file"))
+        QCOMPARE(readBytes(taken), QByteArray("old contents"));
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList { existing });
+}
+
+// clang-format off
+void tst_OutputWriter::linkInTargetIsNeverWrittenThrough_data()
+{
+    QTest::addColumn<bool>("overWrite");
+    QTest::addColumn<bool>("addNumber");
+    QTest::addColumn<QString>("written"); // the name the output gets; empty when refused
+    QTest::newRow("guard refuses the link") << true << false << "";
+    QTest::newRow("numbering passes over the link") << false << true << "e1_2.png";
+    QTest::newRow("replacing run replaces the link itself") << false << false << "e1.png";
+}
+// clang-format on
+
+void tst_OutputWriter::linkInTargetIsNeverWrittenThrough()
+{
+    QFETCH(bool, overWrite);
+    QFETCH(bool, addNumber);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    const QString elsewhere = dir.filePath("elsewhere");
+    const QString out = dir.filePath("out");
+    QVERIFY(QDir().mkpath(elsewhere) && QDir().mkpath(out));
+    const QString victim = elsewhere + "/victim.png";
+    QVERIFY(writeBytes(victim, "a photo that is not the run's"));
+    QVERIFY(QFile::link(victim, out + "/e1.png"));
+    ImageKit kit;
+    const ImageHandle image = kit.adopt(testutil::quadrantImage(8, 8));
+    OutputOptions options = optionsFor(out, "PNG", overWrite);
+    options.addNumber = addNumber;
+    const WriteResult r = WriteOutput(kit, image, "e1.jpg", options);
+    QCOMPARE(readBytes(victim), QByteArray("a photo that is not the run's"));
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { "victim.png" });
+    if (written.isEmpty()) {
+        QCOMPARE(int(r.outcome), int(WriteOutcome::RefusedByGuard));
+        QVERIFY(QFileInfo(out + "/e1.png").isSymLink());
+        return;
+    }
     QCOMPARE(int(r.outcome), int(WriteOutcome::Written));
+    QCOMPARE(r.path, out + u'/' + written);
+    QVERIFY(!QFileInfo(r.path).isSymLink());
     QCOMPARE(QImage(r.path).size(), QSize(8, 8));
+    // Numbering keeps the link beside the new file.
+    QCOMPARE(QFileInfo(out + "/e1.png").isSymLink(), addNumber);
 }
 
 void tst_OutputWriter::gifConversionComesBeforeGuard()
