@@ -628,10 +628,6 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
         <translation>cannot open the file (%1)</translation>
     </message>
     <message>
-        <source>ﾌｫﾙﾀﾞ</source>
-        <translation>a folder</translation>
-    </message>
-    <message>
         <source>名前付きﾊﾟｲﾌﾟ (FIFO)</source>
         <translation>a named pipe (FIFO)</translation>
     </message>

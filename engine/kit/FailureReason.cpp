@@ -79,8 +79,7 @@ QString sourceFileReason(const QString& path)
     case SourceFileCheck::NotOpened:
         return openFailureReason(check.error);
     case SourceFileCheck::Folder:
-        kind = QCoreApplication::translate("FailureReason", "ﾌｫﾙﾀﾞ");
-        break;
+        return openFailureReason(EISDIR);
     case SourceFileCheck::Fifo:
         kind = QCoreApplication::translate("FailureReason", "名前付きﾊﾟｲﾌﾟ (FIFO)");
         break;
