@@ -58,10 +58,16 @@ bool TemporaryFile::create(const QString& folder, const QString& name)
             return false;
         }
         // Held until the file has its name or is gone: a run starting now sees it in flight.
+        // Where the file system has no locks, no cleaner can take a lock either and so leaves
+        // every temporary there alone.
+        int locked;
+        do
+            locked = ::flock(fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
         // Another run's cleaner may have removed it between the open and the lock; then the
         // file has no name left and a new one is made.
         struct stat st = {};
-        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
             ::close(fd);
             continue;
         }
@@ -89,7 +95,11 @@ bool TemporaryFile::write(const QByteArray& bytes)
         left -= n;
     }
     // A network share or a card may report a full disk only here.
-    if (::fdatasync(int(m_handle)) != 0 && errno != EINVAL && errno != EROFS) {
+    int synced;
+    do
+        synced = ::fdatasync(int(m_handle));
+    while (synced != 0 && errno == EINTR);
+    if (synced != 0 && errno != EINVAL && errno != EROFS) {
         m_error = errno;
         return false;
     }
