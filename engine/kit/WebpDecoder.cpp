@@ -153,7 +153,7 @@ DecodedPicture decodeWebpFile(const QString& path, const DecodeRequest& request)
     const int h = int(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT));
     const uint32_t flags = WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS);
     if (!pictureFits(w, h, request.maxBytes)) {
-        r.error = QCoreApplication::translate("WebpDecoder", "大きすぎます (上限 1 GiB)");
+        r.error = overLimitReason(w, h, request.maxBytes);
         return r;
     }
     if (flags & EXIF_FLAG)

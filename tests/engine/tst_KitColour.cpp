@@ -501,6 +501,21 @@ void tst_KitColour::cmykJpegThroughItsProfile()
     QVERIFY(off.max > 3.0);
     m_kit.IKFreeMemory(h);
     m_kit.IKFreeMemory(plain);
+    // Reduced while decoding (the batch's way), the CMYK samples are averaged before the
+    // profile converts them: each patch of four columns becomes two, the same colours.
+    JpegLoadHint hint;
+    hint.minWidth = 48;
+    hint.minHeight = 12;
+    hint.reduceToMinSize = true;
+    const ImageHandle reduced = m_kit.IKPictureFileLoad(cmyk, hint);
+    QVERIFY(reduced);
+    const QImage small = m_kit.toQImage(reduced);
+    m_kit.IKFreeMemory(reduced);
+    QCOMPARE(small.size(), QSize(48, 12));
+    const DeltaE r
+        = deltaE00(small, expected.scaled(48, 12, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    qInfo("  reduced while decoding: ΔE00 max %.2f, mean %.2f", r.max, r.mean);
+    QVERIFY2(r.max <= 3.0, qPrintable(QStringLiteral("ΔE00 max %1").arg(r.max)));
 }
 
 QTEST_GUILESS_MAIN(tst_KitColour)
