@@ -1146,6 +1146,10 @@ Starting with the shipped default settings. Presets and window positions cannot 
 <context>
     <name>WebpDecoder</name>
     <message>
+        <source>ｱﾆﾒｰｼｮﾝにｺﾏがありません</source>
+        <translation>the animation has no frames</translation>
+    </message>
+    <message>
         <source>WebP として読めません</source>
         <translation>not a readable WebP</translation>
     </message>

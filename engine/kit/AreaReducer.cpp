@@ -37,9 +37,9 @@ AreaReducer::Axis axisWeights(int n, int m)
 // register. It reads the float row the vertical pass writes, hence may_alias.
 typedef float Pixel4 __attribute__((vector_size(16), may_alias));
 
-// Rounds and stores one pixel with an opaque alpha byte (the top byte of a QRgb on either byte
-// order). The sums stay within 0 .. 255 plus rounding error; the packing saturates anyway.
-inline void storePixel(uchar* d, Pixel4 v)
+// Rounds and stores one pixel, ORed with `opaque` (the top byte of a QRgb on either byte order,
+// or nothing). The sums stay within 0 .. 255 plus rounding error; the packing saturates anyway.
+inline void storePixel(uchar* d, Pixel4 v, quint32 opaque)
 {
     quint32 word = 0;
 #if defined(__SSE2__)
@@ -51,14 +51,15 @@ inline void storePixel(uchar* d, Pixel4 v)
 #endif
     QRgb pixel;
     std::memcpy(&pixel, &word, 4);
-    pixel |= 0xFF000000u;
+    pixel |= opaque;
     std::memcpy(d, &pixel, 4);
 }
 
 } // namespace
 
-AreaReducer::AreaReducer(int sourceWidth, int sourceHeight, int w, int h)
+AreaReducer::AreaReducer(int sourceWidth, int sourceHeight, int w, int h, bool fourChannels)
     : m_sourceHeight(sourceHeight)
+    , m_opaque(fourChannels ? 0u : 0xFF000000u)
 {
     if (w < 1 || h < 1 || w > sourceWidth || h > sourceHeight)
         return;
@@ -114,7 +115,7 @@ void AreaReducer::emitRow()
         for (int t = 1; t < count[x]; ++t)
             sum += w[t] * p[t];
         w += count[x];
-        storePixel(dst + 4 * x, sum);
+        storePixel(dst + 4 * x, sum, m_opaque);
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-
 #include <vector>
 
 // Reduces an RGB32 picture to w x h, each at most the source's, by exact area averaging: every
@@ -15,7 +14,9 @@
 class AreaReducer
 {
 public:
-    AreaReducer(int sourceWidth, int sourceHeight, int w, int h);
+    // fourChannels: the fourth byte is averaged like the others (a CMYK source's K, kept for
+    // its profile); otherwise it is set opaque, as RGB32 wants it.
+    AreaReducer(int sourceWidth, int sourceHeight, int w, int h, bool fourChannels = false);
 
     // False when the sizes are out of range or the output could not be allocated.
     bool isValid() const { return !m_out.isNull(); }
@@ -43,6 +44,7 @@ private:
     Axis m_h, m_v;
     std::vector<float> m_acc; // the output row being summed, at source width
     QImage m_out;
+    quint32 m_opaque = 0xFF000000u; // ORed into every pixel stored
 };
 
 // The whole-picture form; a null image for a null or non-RGB32 source or a size out of range.

@@ -1,6 +1,7 @@
 #include "DecodeSteps.h"
 
 #include "AreaReducer.h"
+#include "IccConverter.h"
 #include "Orientation.h"
 
 #include <algorithm>
@@ -47,6 +48,22 @@ void flattenRow(QRgb* row, int width, QRgb background, bool premultiplied)
                 (qBlue(p) * a + bb * ia + 127) / 255);
         }
     }
+}
+
+bool flattenRowToSrgb(QRgb* row, int width, QRgb background, bool premultiplied, const QByteArray& icc)
+{
+    if (icc.isEmpty()) {
+        flattenRow(row, width, background, premultiplied);
+        return false;
+    }
+    if (premultiplied)
+        for (int x = 0; x < width; ++x)
+            row[x] = qUnpremultiply(row[x]);
+    // A view of the row: the converter works on it in place.
+    QImage view(reinterpret_cast<uchar*>(row), width, 1, qsizetype(width) * 4, QImage::Format_ARGB32);
+    const bool converted = convertRgbToSrgb(view, icc);
+    flattenRow(row, width, background, false);
+    return converted;
 }
 
 QImage finishPicture(QImage stored, QSize target, int orientation)

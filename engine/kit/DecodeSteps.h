@@ -25,6 +25,12 @@ inline std::uint8_t to8Bit(std::uint32_t v, int bits)
 // the result is opaque RGB32. Rounded to nearest.
 void flattenRow(QRgb* row, int width, QRgb background, bool premultiplied);
 
+// flattenRow for a picture with a profile: the background is an sRGB colour, so the pixels go
+// to sRGB first (convertRgbToSrgb), then over it. Only pictures with transparency pay for the
+// conversion at full size. True when the row was converted: the caller then holds sRGB and
+// drops the profile. Without a profile (or one that cannot convert), flattenRow.
+bool flattenRowToSrgb(QRgb* row, int width, QRgb background, bool premultiplied, const QByteArray& icc);
+
 // Reduces the stored picture to target (when valid) by area averaging, then turns it upright.
 QImage finishPicture(QImage stored, QSize target, int orientation);
 

@@ -53,6 +53,12 @@ bool parseExifBlock(const unsigned char* data, std::size_t size, ExifInfo& info)
         if (v >= 1 && v <= 8)
             out.orientation = v;
     }
+    ExifEntry* space = exif_content_get_entry(ed->ifd[EXIF_IFD_EXIF], EXIF_TAG_COLOR_SPACE);
+    const QString index = asciiValue(
+        exif_content_get_entry(ed->ifd[EXIF_IFD_INTEROPERABILITY], EXIF_TAG_INTEROPERABILITY_INDEX));
+    out.adobeRgb = space && space->format == EXIF_FORMAT_SHORT && space->components >= 1 && space->data
+        && space->size >= 2 && exif_get_short(space->data, exif_data_get_byte_order(ed.get())) == 0xFFFF
+        && index == QLatin1String("R03");
     out.block = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
     info = out;
     return true;

@@ -2,13 +2,17 @@
 
 #include "DecodeSteps.h"
 #include "ExifReader.h"
+#include "FailureReason.h"
+#include "HdrToSdr.h"
 #include "NclxProfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <cmath>
 #include <libheif/heif.h>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -57,7 +61,8 @@ bool readExif(const heif_image_handle* handle, ExifInfo& exif)
     return true;
 }
 
-QByteArray readProfile(const heif_image_handle* handle)
+// The profile as ICC; `hdr` is set instead when nclx states a PQ or HLG transfer.
+QByteArray readProfile(const heif_image_handle* handle, std::optional<HdrSource>& hdr)
 {
     const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
     if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
@@ -78,6 +83,17 @@ QByteArray readProfile(const heif_image_handle* handle)
     c.blue = { nclx->color_primary_blue_x, nclx->color_primary_blue_y };
     c.white = { nclx->color_primary_white_x, nclx->color_primary_white_y };
     heif_nclx_color_profile_free(nclx);
+    if (isHdrTransfer(c.transfer)) {
+        HdrSource s;
+        s.transfer = c.transfer == 18 ? HdrSource::Transfer::Hlg : HdrSource::Transfer::Pq;
+        // Unspecified primaries (2) with an HDR transfer: BT.2100's own, BT.2020.
+        if (c.primaries != 2 && c.white.y > 0 && c.red.y > 0 && c.green.y > 0 && c.blue.y > 0) {
+            s.red[0] = c.red.x, s.red[1] = c.red.y, s.green[0] = c.green.x, s.green[1] = c.green.y;
+            s.blue[0] = c.blue.x, s.blue[1] = c.blue.y, s.white[0] = c.white.x, s.white[1] = c.white.y;
+        }
+        hdr = s;
+        return {};
+    }
     return iccFromNclx(c);
 }
 
@@ -145,10 +161,11 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
         r.error = QCoreApplication::translate("HeifDecoder", "ﾒﾓﾘが足りません");
         return r;
     }
-    // libheif refuses anything with more pixels than the square of this before it allocates.
-    const double maxPixels = double(request.maxBytes) / 4.0;
+    // libheif 1.15 limits each side to this (default 32768, and we once passed the square root
+    // of the pixel limit, which refused every panorama past 16384): let any side through that
+    // the pixel count below could allow, and count the pixels ourselves.
     heif_context_set_maximum_image_size_limit(
-        ctx.get(), int(std::min(std::floor(std::sqrt(maxPixels)), 1.0e9)));
+        ctx.get(), int(std::min<qint64>(request.maxBytes / 4 + 1, std::numeric_limits<int>::max())));
     // The batch runs one file per worker; libheif's own tile threads would fight them for cores.
     heif_context_set_max_decoding_threads(ctx.get(), 0);
 #ifdef _WIN32
@@ -177,16 +194,21 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
     // The size after irot, as the decoded picture will have it.
     const int w = heif_image_handle_get_width(handle.get());
     const int h = heif_image_handle_get_height(handle.get());
-    if (!pictureFits(w, h, request.maxBytes)) {
-        r.error = QCoreApplication::translate("HeifDecoder", "大きすぎます (上限 1 GiB)");
-        return r;
-    }
-    r.hasExif = readExif(handle.get(), r.exif);
-    r.icc = readProfile(handle.get());
-
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
     const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
     const bool deep = bits > 8 && bits <= 16;
+    // All that is held at once, counted before libheif allocates: its decoded planes (at most
+    // 4:4:4), its RGB(A) conversion of them, and our picture.
+    const qint64 channels = alpha ? 4 : 3, sample = deep ? 2 : 1;
+    if (!pictureFits(w, h, request.maxBytes)
+        || qint64(w) * h * (4 + 2 * channels * sample) > request.maxBytes) {
+        r.error = overLimitReason(w, h, request.maxBytes);
+        return r;
+    }
+    r.hasExif = readExif(handle.get(), r.exif);
+    std::optional<HdrSource> hdr;
+    r.icc = readProfile(handle.get(), hdr);
+
     const heif_chroma chroma = deep
         ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
         : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
@@ -195,7 +217,7 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
     heif_image* rawImage = nullptr;
     // Most photos: planar RGB. libheif 1.15 makes it straight from the YCbCr planes; asked for
     // interleaved pixels it makes the planes first and then interleaves them (12 % of a decode).
-    const bool planar = !alpha && !deep;
+    const bool planar = !alpha && !deep && !hdr;
     e = heif_decode_image(
         handle.get(), &rawImage, heif_colorspace_RGB, planar ? heif_chroma_444 : chroma, options.get());
     std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
@@ -204,16 +226,28 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
         return r;
     }
     const int outBits = deep ? heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) : 8;
-    QImage stored = planar ? copyPlanes(image.get(), w, h) : copyPixels(image.get(), w, h, alpha, outBits);
+    QImage stored;
+    if (hdr) {
+        int stride = 0;
+        const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+        if (heif_image_get_width(image.get(), heif_channel_interleaved) == w
+            && heif_image_get_height(image.get(), heif_channel_interleaved) == h)
+            stored = hdrToSdr(*hdr, plane, stride, w, h, alpha, outBits);
+    } else {
+        stored = planar ? copyPlanes(image.get(), w, h) : copyPixels(image.get(), w, h, alpha, outBits);
+    }
     image.reset();
     if (stored.isNull()) {
         r.error = QCoreApplication::translate("HeifDecoder", "復号結果の形式が想定外です");
         return r;
     }
     const bool premultiplied = alpha && heif_image_handle_is_premultiplied_alpha(handle.get());
+    bool converted = false;
     for (int y = 0; alpha && y < stored.height(); ++y)
-        flattenRow(
-            reinterpret_cast<QRgb*>(stored.scanLine(y)), stored.width(), request.background, premultiplied);
+        converted |= flattenRowToSrgb(reinterpret_cast<QRgb*>(stored.scanLine(y)), stored.width(),
+            request.background, premultiplied, r.icc);
+    if (converted)
+        r.icc.clear();
     stored.reinterpretAsFormat(QImage::Format_RGB32);
     finishDecoded(r, std::move(stored), reductionTarget(request.hint, w, h, 1), 1);
     return r;

@@ -3,6 +3,7 @@
 #include "ShaperTransform.h"
 
 #include <QHash>
+#include <cstdint>
 #include <lcms2.h>
 #include <memory>
 #include <mutex>
@@ -13,17 +14,46 @@ namespace
 struct TransformFreer {
     void operator()(void* t) const { cmsDeleteTransform(t); }
 };
-// The quick transform for matrix/shaper RGB profiles, else lcms2's.
+// A grey profile's whole effect on 8-bit samples: each grey level to its sRGB colour. The
+// decoders have made the grey RGB already, so every channel goes through its own column.
+struct GreyTable {
+    std::uint8_t out[3][256]; // R, G, B of each grey level
+};
+
+// The quick transform for matrix/shaper RGB profiles, a table for grey ones, else lcms2's.
 struct Transform {
     std::shared_ptr<void> lcms;
     std::shared_ptr<ShaperTransform> shaper;
-    explicit operator bool() const { return lcms || shaper; }
+    std::shared_ptr<GreyTable> grey;
+    explicit operator bool() const { return lcms || shaper || grey; }
 };
+
+// lcms2 over every grey level once, as its own tools convert a grey picture (relative
+// colorimetric with black point compensation, into sRGB).
+std::shared_ptr<GreyTable> greyTableFor(cmsHPROFILE in)
+{
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM t = cmsCreateTransform(
+        in, TYPE_GRAY_8, srgb, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_BLACKPOINTCOMPENSATION);
+    cmsCloseProfile(srgb);
+    if (!t)
+        return nullptr;
+    std::uint8_t levels[256], rgb[256 * 3];
+    for (int v = 0; v < 256; ++v)
+        levels[v] = std::uint8_t(v);
+    cmsDoTransform(t, levels, rgb, 256);
+    cmsDeleteTransform(t);
+    auto table = std::make_shared<GreyTable>();
+    for (int v = 0; v < 256; ++v)
+        for (int c = 0; c < 3; ++c)
+            table->out[c][v] = rgb[v * 3 + c];
+    return table;
+}
 
 // A batch embeds the same few profiles in every photo; building a transform costs more than
 // applying it to a small picture, so they are kept. NOCACHE makes one transform safe to use
 // from several workers at once.
-Transform transformFor(const QByteArray& icc, cmsUInt32Number inputFormat)
+Transform transformFromCache(const QByteArray& icc, cmsUInt32Number inputFormat)
 {
     static std::mutex mutex;
     static QHash<QByteArray, Transform> cache;
@@ -43,6 +73,8 @@ Transform transformFor(const QByteArray& icc, cmsUInt32Number inputFormat)
     const bool wanted = T_COLORSPACE(inputFormat) == PT_CMYK ? space == cmsUInt32Number(cmsSigCmykData)
                                                              : space == cmsUInt32Number(cmsSigRgbData);
     Transform t;
+    if (T_COLORSPACE(inputFormat) == PT_RGB && space == cmsUInt32Number(cmsSigGrayData))
+        t.grey = greyTableFor(in);
     if (wanted && T_COLORSPACE(inputFormat) == PT_RGB)
         t.shaper = ShaperTransform::fromProfile(in);
     if (wanted && !t.shaper) {
@@ -63,6 +95,24 @@ Transform transformFor(const QByteArray& icc, cmsUInt32Number inputFormat)
     return t;
 }
 
+Transform transformFor(const QByteArray& icc, cmsUInt32Number inputFormat)
+{
+    // A decoder converting row by row asks with the same bytes each time; holding a reference
+    // keeps them alive, so the same data pointer means the same profile, and the lookup costs
+    // nothing however large the profile.
+    struct Last {
+        QByteArray icc;
+        cmsUInt32Number format = 0;
+        Transform transform;
+    };
+    thread_local Last last;
+    if (!last.icc.isEmpty() && last.icc.constData() == icc.constData() && last.icc.size() == icc.size()
+        && last.format == inputFormat)
+        return last.transform;
+    last = Last { icc, inputFormat, transformFromCache(icc, inputFormat) };
+    return last.transform;
+}
+
 bool run(QImage& image, const QByteArray& icc, cmsUInt32Number inputFormat)
 {
     if (image.isNull() || icc.isEmpty() || image.depth() != 32)
@@ -72,6 +122,18 @@ bool run(QImage& image, const QByteArray& icc, cmsUInt32Number inputFormat)
         return false;
     if (t.shaper) {
         t.shaper->apply(image);
+        return true;
+    }
+    if (t.grey) {
+        const GreyTable& g = *t.grey;
+        for (int y = 0; y < image.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = row[x];
+                row[x] = (p & 0xFF000000u) | (QRgb(g.out[0][qRed(p)]) << 16)
+                    | (QRgb(g.out[1][qGreen(p)]) << 8) | g.out[2][qBlue(p)];
+            }
+        }
         return true;
     }
     // In place, row by row: lcms2 takes the same buffer as input and output when the pixel

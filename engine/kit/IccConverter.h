@@ -10,8 +10,9 @@
 #include <QByteArray>
 #include <QImage>
 
-// Converts RGB32 pixels in place from an RGB profile to sRGB. false (pixels untouched) when
-// the profile is unreadable or not an RGB profile.
+// Converts RGB32 (or ARGB32, alpha kept) pixels in place from an RGB profile to sRGB; with a
+// grey profile, each channel is taken as grey (the decoders spread grey over R, G and B).
+// false (pixels untouched) when the profile is unreadable or neither RGB nor grey.
 bool convertRgbToSrgb(QImage& rgb32, const QByteArray& icc);
 
 // Converts 4-byte CMYK pixels (C, M, Y, K in memory order; inverted as Adobe writes them when

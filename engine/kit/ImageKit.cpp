@@ -7,6 +7,7 @@
 #include "GifCodec.h"
 #include "HeifDecoder.h"
 #include "IccConverter.h"
+#include "ImpliedProfile.h"
 #include "JpegCodec.h"
 #include "KitLog.h"
 #include "PngCodec.h"
@@ -257,6 +258,8 @@ ImageHandle ImageKit::IKPictureFileLoad(
                                        : p.error;
         return 0;
     }
+    if (p.icc.isEmpty() && p.hasExif && p.exif.adobeRgb)
+        p.icc = adobeRgbProfile();
     // At the reduced size: the conversion costs what the output costs.
     if (!p.icc.isEmpty())
         convertRgbToSrgb(p.pixels, p.icc);

@@ -49,6 +49,9 @@ struct ExifInfo {
     QString dateTime; // "YYYY:MM:DD HH:MM:SS" (DateTimeOriginal, else DateTime); empty if none
     int orientation = 1; // IFD0 Orientation 1..8 (1 when absent or invalid)
     QByteArray block; // the whole block as read ("Exif\0\0" + TIFF structure), to write it again
+    // DCF's rule for Adobe RGB without a profile: ColorSpace "uncalibrated" (0xFFFF) with the
+    // interoperability index "R03", as cameras in their Adobe RGB mode write it.
+    bool adobeRgb = false;
 };
 
 // Optional decode hint: the smallest size (after orientation) the caller will scale the photo

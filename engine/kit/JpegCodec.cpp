@@ -346,7 +346,8 @@ bool decode(DecodeJob* job, const JpegLoadHint& hint, qint64 maxBytes)
 
     const qsizetype bytesPerRow = qsizetype(outW) * 4;
     if (reduce) {
-        job->reducer = std::make_unique<AreaReducer>(outW, outH, target.width(), target.height());
+        job->reducer
+            = std::make_unique<AreaReducer>(outW, outH, target.width(), target.height(), job->rawCmyk);
         if (!job->reducer->isValid())
             return failed(job, outOfMemoryReason(held.width(), held.height()));
         job->rows.resize(bytesPerRow * kReducerBatch);

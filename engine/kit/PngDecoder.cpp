@@ -3,6 +3,8 @@
 #include "AreaReducer.h"
 #include "DecodeSteps.h"
 #include "ExifReader.h"
+#include "FailureReason.h"
+#include "ImpliedProfile.h"
 #include "platform/NativeFile.h"
 
 #include <QCoreApplication>
@@ -26,11 +28,14 @@ struct PngJob {
     png_infop endInfo = nullptr;
     std::FILE* file = nullptr;
     QString error;
+    QByteArray exifChunk; // found by scanChunks, wherever it lies
     DecodedPicture result;
     QImage stored; // the whole picture, when it is not reduced row by row
     std::unique_ptr<AreaReducer> reducer;
     std::vector<png_byte> row;
     std::vector<png_bytep> rowPointers; // here, not on the stack: png_longjmp skips destructors
+    bool convertRows = false; // transparent with a profile: to sRGB before the background
+    bool converted = false;
 
     ~PngJob()
     {
@@ -42,7 +47,9 @@ struct PngJob {
 
 // libpng allocates a text or eXIf chunk at the length its header claims before reading it, so
 // a few bytes can ask for 2 GB. Every chunk must fit in what is left of the file.
-bool chunksFitFile(std::FILE* f)
+// The same walk keeps an eXIf chunk: ImageMagick writes it after the pixels, and the
+// orientation decides the reduction before the first row is read.
+bool scanChunks(std::FILE* f, QByteArray& exif)
 {
     if (std::fseek(f, 0, SEEK_END) != 0)
         return false;
@@ -58,6 +65,11 @@ bool chunksFitFile(std::FILE* f)
             return false;
         if (std::memcmp(head + 4, "IEND", 4) == 0)
             break;
+        if (std::memcmp(head + 4, "eXIf", 4) == 0 && exif.isEmpty() && length <= kMaxChunkBytes) {
+            exif.resize(qsizetype(length));
+            if (std::fread(exif.data(), 1, size_t(length), f) != size_t(length))
+                exif.clear();
+        }
         pos += 12 + length;
     }
     std::rewind(f);
@@ -73,15 +85,13 @@ void onError(png_structp png, png_const_charp message)
 
 void onWarning(png_structp, png_const_charp) { }
 
-bool readExif(png_structp png, png_infop info, ExifInfo& exif)
+bool parseExifChunk(const QByteArray& chunk, ExifInfo& exif)
 {
-    png_uint_32 size = 0;
-    png_bytep data = nullptr;
-    if (!png_get_valid(png, info, PNG_INFO_eXIf) || !png_get_eXIf_1(png, info, &size, &data) || !data)
+    if (chunk.isEmpty())
         return false;
     // The chunk holds the TIFF structure alone; the parser takes the APP1 form.
     QByteArray block("Exif\0\0", 6);
-    block.append(reinterpret_cast<const char*>(data), qsizetype(size));
+    block.append(chunk);
     return parseExifBlock(
         reinterpret_cast<const unsigned char*>(block.constData()), size_t(block.size()), exif);
 }
@@ -113,15 +123,20 @@ bool runDecode(PngJob* job, const DecodeRequest& request)
     png_read_info(png, info);
 
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    if (!pictureFits(w, h, request.maxBytes)) {
-        job->error = QCoreApplication::translate("PngDecoder", "大きすぎます (上限 1 GiB)");
+    if (w > png_uint_32(INT32_MAX) || h > png_uint_32(INT32_MAX)) {
+        job->error = overLimitReason(INT32_MAX, INT32_MAX, request.maxBytes);
         return false;
     }
     DecodedPicture& r = job->result;
-    r.hasExif = readExif(png, info, r.exif);
+    r.hasExif = parseExifChunk(job->exifChunk, r.exif);
     readIcc(png, info, r.icc);
+    double gamma = 0;
+    if (r.icc.isEmpty() && !png_get_valid(png, info, PNG_INFO_sRGB) && png_get_gAMA(png, info, &gamma)
+        && gamma > 0)
+        r.icc = gammaProfile(1.0 / gamma);
 
     const int colorType = png_get_color_type(png, info);
+    const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
     png_set_expand(png);
     png_set_scale_16(png); // rounds, where strip_16 would cut
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
@@ -140,7 +155,19 @@ bool runDecode(PngJob* job, const DecodeRequest& request)
 
     const int orientation = r.hasExif ? r.exif.orientation : 1;
     const QSize target = reductionTarget(request.hint, int(w), int(h), orientation);
-    if (passes == 1 && target.isValid()) {
+    const bool byRows = passes == 1 && target.isValid();
+    // What is held: the reduced picture, one row and the reducer's float row; or the whole.
+    const qint64 held = byRows
+        ? qint64(target.width()) * target.height() * 4 + qint64(w) * (4 + 16)
+        : (pictureFits(w, h, request.maxBytes) ? qint64(w) * h * 4 : request.maxBytes + 1);
+    if (held > request.maxBytes) {
+        job->error = byRows ? overLimitReason(target.width(), target.height(), request.maxBytes)
+                            : overLimitReason(int(w), int(h), request.maxBytes);
+        return false;
+    }
+    if (alpha && !r.icc.isEmpty())
+        job->convertRows = true;
+    if (byRows) {
         // Rows go through the reducer as they come: the whole picture never exists.
         job->reducer = std::make_unique<AreaReducer>(int(w), int(h), target.width(), target.height());
         if (!job->reducer->isValid())
@@ -148,7 +175,11 @@ bool runDecode(PngJob* job, const DecodeRequest& request)
         job->row.resize(size_t(w) * 4);
         for (png_uint_32 y = 0; y < h; ++y) {
             png_read_row(png, job->row.data(), nullptr);
-            flattenRow(reinterpret_cast<QRgb*>(job->row.data()), int(w), request.background, false);
+            QRgb* pixels = reinterpret_cast<QRgb*>(job->row.data());
+            if (job->convertRows)
+                job->converted |= flattenRowToSrgb(pixels, int(w), request.background, false, r.icc);
+            else
+                flattenRow(pixels, int(w), request.background, false);
             job->reducer->addRow(job->row.data());
         }
     } else {
@@ -161,9 +192,6 @@ bool runDecode(PngJob* job, const DecodeRequest& request)
         png_read_image(png, job->rowPointers.data());
     }
     png_read_end(png, job->endInfo);
-    // eXIf may follow the pixels.
-    if (!r.hasExif)
-        r.hasExif = readExif(png, job->endInfo, r.exif);
     return true;
 }
 
@@ -178,7 +206,7 @@ DecodedPicture decodePngFile(const QString& path, const DecodeRequest& request)
         failed.error = QCoreApplication::translate("PngDecoder", "ﾌｧｲﾙを開けません");
         return failed;
     }
-    if (!chunksFitFile(job->file)) {
+    if (!scanChunks(job->file, job->exifChunk)) {
         DecodedPicture failed;
         failed.error = QCoreApplication::translate(
             "PngDecoder", "ﾁｬﾝｸがﾌｧｲﾙより長くなっています (途中で切れているか壊れています)");
@@ -196,6 +224,8 @@ DecodedPicture decodePngFile(const QString& path, const DecodeRequest& request)
         return r;
     }
     r = std::move(job->result);
+    if (job->converted)
+        r.icc.clear();
     const int orientation = r.hasExif ? r.exif.orientation : 1;
     if (job->reducer) {
         const png_uint_32 w = png_get_image_width(job->png, job->info),
@@ -207,8 +237,16 @@ DecodedPicture decodePngFile(const QString& path, const DecodeRequest& request)
         return r;
     }
     QImage stored = std::move(job->stored);
-    for (int y = 0; y < stored.height(); ++y)
-        flattenRow(reinterpret_cast<QRgb*>(stored.scanLine(y)), stored.width(), request.background, false);
+    bool converted = false;
+    for (int y = 0; y < stored.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(stored.scanLine(y));
+        if (job->convertRows)
+            converted |= flattenRowToSrgb(row, stored.width(), request.background, false, r.icc);
+        else
+            flattenRow(row, stored.width(), request.background, false);
+    }
+    if (converted)
+        r.icc.clear();
     stored.reinterpretAsFormat(QImage::Format_RGB32);
     const QSize target = reductionTarget(request.hint, stored.width(), stored.height(), orientation);
     finishDecoded(r, std::move(stored), target, orientation);

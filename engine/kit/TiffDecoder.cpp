@@ -1,14 +1,19 @@
 #include "TiffDecoder.h"
 
 #include "DecodeSteps.h"
+#include "FailureReason.h"
+#include "IccConverter.h"
 #include "TiffExifReader.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <tiffio.h>
+#include <vector>
 
 namespace
 {
@@ -54,6 +59,56 @@ void readDate(TIFF* tif, DecodedPicture& r)
     r.hasExif = r.hasExif || !r.exif.dateTime.isEmpty();
 }
 
+// 8-bit CMYK as stored (C, M, Y, K in memory order, ink 255 = full), for the profile to
+// convert: libtiff's RGBA reader would apply its own formula first and lose the profile's
+// meaning. Null for the layouts this does not cover (separate planes, other depths); those go
+// through libtiff's reader.
+QImage rawCmyk(TIFF* tif, uint32_t w, uint32_t h)
+{
+    uint16_t photometric = 0, bits = 0, samples = 0, planar = PLANARCONFIG_CONTIG, inkSet = INKSET_CMYK;
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inkSet);
+    if (photometric != PHOTOMETRIC_SEPARATED || inkSet != INKSET_CMYK || bits != 8 || samples < 4
+        || planar != PLANARCONFIG_CONTIG)
+        return {};
+    QImage out(int(w), int(h), QImage::Format_RGB32);
+    if (out.isNull())
+        return {};
+    const tmsize_t size = TIFFIsTiled(tif) ? TIFFTileSize(tif) : TIFFScanlineSize(tif);
+    if (size <= 0)
+        return {};
+    std::vector<uint8_t> buffer(static_cast<size_t>(size));
+    const auto put = [&](const uint8_t* in, uint32_t x0, uint32_t y, uint32_t count) {
+        uchar* dst = out.scanLine(int(y)) + size_t(x0) * 4;
+        for (uint32_t x = 0; x < count; ++x, in += samples, dst += 4)
+            std::memcpy(dst, in, 4);
+    };
+    if (!TIFFIsTiled(tif)) {
+        for (uint32_t y = 0; y < h; ++y) {
+            if (TIFFReadScanline(tif, buffer.data(), y, 0) != 1)
+                return {};
+            put(buffer.data(), 0, y, w);
+        }
+        return out;
+    }
+    uint32_t tw = 0, th = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+    if (tw == 0 || th == 0 || tmsize_t(tw) * th * samples > size)
+        return {};
+    for (uint32_t ty = 0; ty < h; ty += th)
+        for (uint32_t tx = 0; tx < w; tx += tw) {
+            if (TIFFReadTile(tif, buffer.data(), tx, ty, 0, 0) < 0)
+                return {};
+            for (uint32_t y = ty; y < std::min(h, ty + th); ++y)
+                put(buffer.data() + size_t(y - ty) * tw * samples, tx, y, std::min(tw, w - tx));
+        }
+    return out;
+}
+
 } // namespace
 
 DecodedPicture decodeTiffFile(const QString& path, const DecodeRequest& request)
@@ -66,12 +121,14 @@ DecodedPicture decodeTiffFile(const QString& path, const DecodeRequest& request)
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), tmsize_t(request.maxBytes));
     TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), keepError, &error);
     TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), ignoreWarning, nullptr);
+    // "m": read, not mapped. A mapped file's pages count against the process as the picture
+    // does, and libtiff then reads into buffers the limit below counts.
 #ifdef _WIN32
     // A narrow name would pass through the ANSI code page.
     std::unique_ptr<TIFF, TiffCloser> tif(
-        TIFFOpenWExt(reinterpret_cast<const wchar_t*>(path.utf16()), "r", opts.get()));
+        TIFFOpenWExt(reinterpret_cast<const wchar_t*>(path.utf16()), "rm", opts.get()));
 #else
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpenExt(QFile::encodeName(path).constData(), "r", opts.get()));
+    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", opts.get()));
 #endif
     if (!tif) {
         r.error
@@ -81,8 +138,12 @@ DecodedPicture decodeTiffFile(const QString& path, const DecodeRequest& request)
     uint32_t w = 0, h = 0;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
-    if (!pictureFits(w, h, request.maxBytes)) {
-        r.error = QCoreApplication::translate("TiffDecoder", "大きすぎます (上限 1 GiB)");
+    // Held at once: our picture and one strip or tile as libtiff reads it (a writer may put
+    // the whole picture in one strip).
+    const tmsize_t piece = TIFFIsTiled(tif.get()) ? TIFFTileSize(tif.get()) : TIFFStripSize(tif.get());
+    if (!pictureFits(w, h, request.maxBytes) || qint64(w) * h * 4 + qint64(piece) > request.maxBytes) {
+        r.error = overLimitReason(
+            int(std::min<uint32_t>(w, INT32_MAX)), int(std::min<uint32_t>(h, INT32_MAX)), request.maxBytes);
         return r;
     }
     uint16_t orientation = 1;
@@ -95,6 +156,20 @@ DecodedPicture decodeTiffFile(const QString& path, const DecodeRequest& request)
     void* icc = nullptr;
     if (TIFFGetField(tif.get(), TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1 && icc && iccSize > 0)
         r.icc = QByteArray(static_cast<const char*>(icc), qsizetype(iccSize));
+
+    if (!r.icc.isEmpty()) {
+        QImage cmyk = rawCmyk(tif.get(), w, h);
+        if (!cmyk.isNull() && convertCmykToSrgb(cmyk, r.icc, false)) {
+            r.icc.clear();
+            readDate(tif.get(), r);
+            r.exif.block = readTiffExifBlock(tif.get());
+            r.hasExif = r.hasExif || !r.exif.block.isEmpty();
+            finishDecoded(
+                r, std::move(cmyk), reductionTarget(request.hint, int(w), int(h), orientation), orientation);
+            return r;
+        }
+        error.clear();
+    }
 
     char message[1024] = {};
     TIFFRGBAImage img;
@@ -113,14 +188,21 @@ DecodedPicture decodeTiffFile(const QString& path, const DecodeRequest& request)
         return r;
     }
     // libtiff packs A, B, G, R from the top byte down; alpha comes premultiplied.
+    const bool convertRows = img.alpha != 0 && !r.icc.isEmpty();
+    bool converted = false;
     for (int y = 0; y < stored.height(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(stored.scanLine(y));
         for (int x = 0; x < stored.width(); ++x) {
             const uint32_t p = row[x];
             row[x] = qRgba(TIFFGetR(p), TIFFGetG(p), TIFFGetB(p), TIFFGetA(p));
         }
-        flattenRow(row, stored.width(), request.background, true);
+        if (convertRows)
+            converted |= flattenRowToSrgb(row, stored.width(), request.background, true, r.icc);
+        else
+            flattenRow(row, stored.width(), request.background, true);
     }
+    if (converted)
+        r.icc.clear();
     stored.reinterpretAsFormat(QImage::Format_RGB32);
     readDate(tif.get(), r);
     r.exif.block = readTiffExifBlock(tif.get());

@@ -1,13 +1,17 @@
 #include "WebpDecoder.h"
 
+#include "AreaReducer.h"
 #include "DecodeSteps.h"
 #include "ExifReader.h"
+#include "FailureReason.h"
 #include "Orientation.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <webp/decode.h>
 #include <webp/demux.h>
 
@@ -17,8 +21,8 @@ namespace
 struct DemuxDeleter {
     void operator()(WebPDemuxer* d) const { WebPDemuxDelete(d); }
 };
-struct AnimDeleter {
-    void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
+struct FrameReleaser {
+    void operator()(WebPIterator* it) const { WebPDemuxReleaseIterator(it); }
 };
 
 QByteArray chunk(WebPDemuxer* demux, const char* fourcc)
@@ -39,26 +43,6 @@ bool parseExifChunk(QByteArray block, ExifInfo& exif)
         block.prepend(QByteArray("Exif\0\0", 6));
     return parseExifBlock(
         reinterpret_cast<const unsigned char*>(block.constData()), size_t(block.size()), exif);
-}
-
-QImage firstFrameOfAnimation(const WebPData& data, int w, int h)
-{
-    WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options))
-        return {};
-    options.color_mode = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? MODE_BGRA : MODE_ARGB;
-    options.use_threads = 0;
-    std::unique_ptr<WebPAnimDecoder, AnimDeleter> dec(WebPAnimDecoderNew(&data, &options));
-    uint8_t* canvas = nullptr;
-    int timestamp = 0;
-    if (!dec || !WebPAnimDecoderGetNext(dec.get(), &canvas, &timestamp) || !canvas)
-        return {};
-    QImage image(w, h, QImage::Format_ARGB32);
-    if (image.isNull())
-        return {};
-    for (int y = 0; y < h; ++y)
-        std::memcpy(image.scanLine(y), canvas + size_t(y) * size_t(w) * 4, size_t(w) * 4);
-    return image;
 }
 
 QImage decodeStill(const WebPData& data, int w, int h, QSize target, QString& error)
@@ -93,6 +77,60 @@ QImage decodeStill(const WebPData& data, int w, int h, QSize target, QString& er
     return image;
 }
 
+// The first frame of an animation on its canvas, laid over the background and reduced to
+// target (when valid) row by row. Only the first frame is shown, so the canvas is transparent
+// but for that frame: libwebp's animation decoder would hold three canvases (its own, the
+// previous frame's, ours), 3 GiB for a canvas its header may claim in 136 bytes. Here the
+// frame and the output are held, and counted against maxBytes before anything is allocated.
+// Sets `converted` when the rows went to sRGB through `icc` first.
+QImage firstFrame(WebPDemuxer* demux, int w, int h, QSize target, const DecodeRequest& request,
+    const QByteArray& icc, bool& converted, QString& error)
+{
+    WebPIterator it;
+    if (!WebPDemuxGetFrame(demux, 1, &it)) {
+        error = QCoreApplication::translate("WebpDecoder", "ｱﾆﾒｰｼｮﾝにｺﾏがありません");
+        return {};
+    }
+    std::unique_ptr<WebPIterator, FrameReleaser> release(&it);
+    const WebPData fragment { it.fragment.bytes, it.fragment.size };
+    const int fx = it.x_offset, fy = it.y_offset, fw = it.width, fh = it.height;
+    if (fx == 0 && fy == 0 && fw == w && fh == h) {
+        QImage frame = decodeStill(fragment, w, h, target, error); // at the target already
+        for (int y = 0; y < frame.height(); ++y)
+            converted |= flattenRowToSrgb(
+                reinterpret_cast<QRgb*>(frame.scanLine(y)), frame.width(), request.background, false, icc);
+        frame.reinterpretAsFormat(QImage::Format_RGB32);
+        return frame;
+    }
+    const bool reduce = target.isValid();
+    const qint64 held = qint64(fw) * fh * 4
+        + (reduce ? qint64(target.width()) * target.height() * 4 + qint64(w) * (4 + 16) : qint64(w) * h * 4);
+    if (held > request.maxBytes) {
+        error = overLimitReason(w, h, request.maxBytes);
+        return {};
+    }
+    const QImage frame = decodeStill(fragment, fw, fh, QSize(), error);
+    if (frame.isNull())
+        return {};
+    AreaReducer reducer(
+        reduce ? w : 1, reduce ? h : 1, reduce ? target.width() : 1, reduce ? target.height() : 1);
+    QImage canvas = reduce ? QImage() : QImage(w, h, QImage::Format_RGB32);
+    if (reduce ? !reducer.isValid() : canvas.isNull())
+        return {};
+    std::vector<QRgb> row(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        std::fill(row.begin(), row.end(), QRgb(0)); // transparent
+        if (y >= fy && y < fy + fh)
+            std::memcpy(row.data() + fx, frame.constScanLine(y - fy), size_t(fw) * 4);
+        converted |= flattenRowToSrgb(row.data(), w, request.background, false, icc);
+        if (reduce)
+            reducer.addRow(reinterpret_cast<const uchar*>(row.data()));
+        else
+            std::memcpy(canvas.scanLine(y), row.data(), size_t(w) * 4);
+    }
+    return reduce ? reducer.result() : canvas;
+}
+
 } // namespace
 
 DecodedPicture decodeWebpFile(const QString& path, const DecodeRequest& request)
@@ -115,7 +153,7 @@ DecodedPicture decodeWebpFile(const QString& path, const DecodeRequest& request)
     const int h = int(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT));
     const uint32_t flags = WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS);
     if (!pictureFits(w, h, request.maxBytes)) {
-        r.error = QCoreApplication::translate("WebpDecoder", "大きすぎます (上限 1 GiB)");
+        r.error = overLimitReason(w, h, request.maxBytes);
         return r;
     }
     if (flags & EXIF_FLAG)
@@ -129,18 +167,23 @@ DecodedPicture decodeWebpFile(const QString& path, const DecodeRequest& request)
 
     const QSize target = reductionTarget(request.hint, w, h, orientation);
     const bool animated = flags & ANIMATION_FLAG;
-    QImage stored = animated ? firstFrameOfAnimation(data, w, h) : decodeStill(data, w, h, target, r.error);
+    bool converted = false;
+    QImage stored = animated ? firstFrame(demux.get(), w, h, target, request, r.icc, converted, r.error)
+                             : decodeStill(data, w, h, target, r.error);
     if (stored.isNull()) {
         if (r.error.isEmpty())
             r.error = QCoreApplication::translate("WebpDecoder", "WebP を復号できません");
         return r;
     }
     // Without an alpha channel every pixel comes out opaque: nothing to lay over the background.
-    const bool alpha = (flags & ALPHA_FLAG) || animated;
+    const bool alpha = (flags & ALPHA_FLAG) && !animated;
     for (int y = 0; alpha && y < stored.height(); ++y)
-        flattenRow(reinterpret_cast<QRgb*>(stored.scanLine(y)), stored.width(), request.background, false);
+        converted |= flattenRowToSrgb(
+            reinterpret_cast<QRgb*>(stored.scanLine(y)), stored.width(), request.background, false, r.icc);
+    if (converted)
+        r.icc.clear();
     stored.reinterpretAsFormat(QImage::Format_RGB32);
-    // A still picture came out at the target already; an animation's canvas is reduced here.
-    r.pixels = finishPicture(std::move(stored), animated ? target : QSize(), orientation);
+    // At the target already.
+    r.pixels = finishPicture(std::move(stored), QSize(), orientation);
     return r;
 }

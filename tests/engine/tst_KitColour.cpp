@@ -92,6 +92,88 @@ bool writeTiff(const QString& path, const QImage& image, const QByteArray& icc)
     return ok;
 }
 
+QByteArray saveProfile(cmsHPROFILE p)
+{
+    cmsUInt32Number n = 0;
+    cmsSaveProfileToMem(p, nullptr, &n);
+    QByteArray bytes(qsizetype(n), '\0');
+    cmsSaveProfileToMem(p, bytes.data(), &n);
+    cmsCloseProfile(p);
+    return bytes;
+}
+
+// A grey profile with a plain power curve (1.8: the old Mac grey; 1.0: linear scans).
+QByteArray greyProfile(double gamma)
+{
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+    cmsHPROFILE p = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    return saveProfile(p);
+}
+
+// Every grey level once, 16 x 16.
+QImage greyRamp()
+{
+    QImage img(16, 16, QImage::Format_Grayscale8);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            img.scanLine(y)[x] = uchar(y * 16 + x);
+    return img;
+}
+
+// TIFF of 8-bit samples as given: grey (1 a pixel), CMYK (4, PHOTOMETRIC_SEPARATED) or RGBA
+// (4, PHOTOMETRIC_RGB, unassociated alpha), with its profile.
+bool writeRawTiff(const QString& path, int w, int h, int samples, int photometric,
+    const std::vector<uint8_t>& data, const QByteArray& icc)
+{
+    TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!t)
+        return false;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+    if (photometric == PHOTOMETRIC_SEPARATED)
+        TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
+    if (photometric == PHOTOMETRIC_RGB && samples == 4) {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 4);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    if (!icc.isEmpty())
+        TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.constData());
+    bool ok = true;
+    for (int y = 0; y < h && ok; ++y)
+        ok = TIFFWriteScanline(t, const_cast<uint8_t*>(data.data()) + size_t(y) * w * samples, uint32_t(y))
+            == 1;
+    TIFFClose(t);
+    return ok;
+}
+
+// The largest difference of any channel.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 999;
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({ worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)) });
+        }
+    return worst;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 using testutil::readTiff;
 
 // Largest and mean CIEDE2000 difference between two sRGB pictures of one size.
@@ -227,10 +309,20 @@ private slots:
     void cmykJpegThroughItsProfile();
     void shaperAsLcms2_data();
     void shaperAsLcms2();
+    void greyProfileToSrgb_data();
+    void greyProfileToSrgb();
+    void cmykTiffThroughItsProfile();
+    void transparencyOverBackgroundAfterConversion_data();
+    void transparencyOverBackgroundAfterConversion();
+    void adobeRgbByExifRule_data();
+    void adobeRgbByExifRule();
+    void hdrToSdr_data();
+    void hdrToSdr();
 
 private:
     // tificc's sRGB rendering of `pixels` tagged with the profile (relative colorimetric + BPC).
     QImage independent(const QImage& pixels, const QByteArray& icc);
+    QString writeProfile(const QByteArray& icc);
     QTemporaryDir m_dir;
     ImageKit m_kit;
 };
@@ -257,6 +349,13 @@ QImage tst_KitColour::independent(const QImage& pixels, const QByteArray& icc)
         != 0)
         return {};
     return readTiff(out);
+}
+
+QString tst_KitColour::writeProfile(const QByteArray& icc)
+{
+    static int serial = 0;
+    const QString path = m_dir.filePath(QStringLiteral("profile%1.icc").arg(++serial));
+    return writeFile(path, icc) ? path : QString();
 }
 
 void tst_KitColour::profileToSrgb_data()
@@ -402,6 +501,21 @@ void tst_KitColour::cmykJpegThroughItsProfile()
     QVERIFY(off.max > 3.0);
     m_kit.IKFreeMemory(h);
     m_kit.IKFreeMemory(plain);
+    // Reduced while decoding (the batch's way), the CMYK samples are averaged before the
+    // profile converts them: each patch of four columns becomes two, the same colours.
+    JpegLoadHint hint;
+    hint.minWidth = 48;
+    hint.minHeight = 12;
+    hint.reduceToMinSize = true;
+    const ImageHandle reduced = m_kit.IKPictureFileLoad(cmyk, hint);
+    QVERIFY(reduced);
+    const QImage small = m_kit.toQImage(reduced);
+    m_kit.IKFreeMemory(reduced);
+    QCOMPARE(small.size(), QSize(48, 12));
+    const DeltaE r
+        = deltaE00(small, expected.scaled(48, 12, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    qInfo("  reduced while decoding: ΔE00 max %.2f, mean %.2f", r.max, r.mean);
+    QVERIFY2(r.max <= 3.0, qPrintable(QStringLiteral("ΔE00 max %1").arg(r.max)));
 }
 
 QTEST_GUILESS_MAIN(tst_KitColour)
@@ -479,6 +593,290 @@ void tst_KitColour::shaperAsLcms2()
     qInfo("%s: %d of %d colours differ from lcms2, by at most %d", QTest::currentDataTag(), off,
         int(quick.width() * quick.height()), worst);
     QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+}
+
+void tst_KitColour::greyProfileToSrgb_data()
+{
+    QTest::addColumn<double>("gamma");
+    QTest::addColumn<QString>("container");
+    for (const double g : { 1.8, 1.0 })
+        for (const char* c : { "tif", "png", "jpg" })
+            QTest::addRow("grey gamma %.1f, %s", g, c) << g << QString::fromLatin1(c);
+}
+
+void tst_KitColour::greyProfileToSrgb()
+{
+    QFETCH(double, gamma);
+    QFETCH(QString, container);
+    // Every grey level tagged with a grey profile (libtiff writes the TIFF, exiftool puts the
+    // profile into the PNG and the JPEG), against tificc's rendering of the same levels.
+    const QByteArray icc = greyProfile(gamma);
+    const QString profile = writeProfile(icc);
+    const QImage ramp = greyRamp();
+    const QString path = m_dir.filePath(QStringLiteral("grey.") + container);
+    QImage stored = ramp;
+    if (container == QLatin1String("tif")) {
+        QVERIFY(writeRawTiff(path, 16, 16, 1, PHOTOMETRIC_MINISBLACK,
+            std::vector<uint8_t>(ramp.constBits(), ramp.constBits() + 256), icc));
+    } else {
+        if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+            QSKIP("exiftool is not installed");
+        QVERIFY(ramp.save(path, container == QLatin1String("png") ? "PNG" : "JPEG", 100));
+        QCOMPARE(runTool(QStringLiteral("exiftool"),
+                     { "-q", "-overwrite_original", "-ICC_Profile<=" + profile, path }),
+            0);
+        if (container == QLatin1String("jpg"))
+            stored = QImage(path).convertToFormat(QImage::Format_Grayscale8);
+    }
+    QCOMPARE(stored.format(), QImage::Format_Grayscale8);
+    std::vector<uint8_t> levels;
+    for (int y = 0; y < 16; ++y)
+        levels.insert(levels.end(), stored.constScanLine(y), stored.constScanLine(y) + 16);
+    const QString in = m_dir.filePath(QStringLiteral("grey_in.tif")),
+                  out = m_dir.filePath(QStringLiteral("grey_out.tif"));
+    QVERIFY(writeRawTiff(in, 16, 16, 1, PHOTOMETRIC_MINISBLACK, levels, icc));
+    QFile::remove(out);
+    QCOMPARE(runTool(QStringLiteral("tificc"), { QStringLiteral("-t1"), QStringLiteral("-b"), in, out }), 0);
+    const QImage expected = readTiff(out).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(expected.size(), QSize(16, 16));
+    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    QVERIFY(h);
+    const int off = largestDifference(m_kit.toQImage(h), expected);
+    m_kit.IKFreeMemory(h);
+    qInfo("grey gamma %.1f in %s: %d levels from tificc (untouched: %d)", gamma, qPrintable(container), off,
+        largestDifference(stored.convertToFormat(QImage::Format_RGB32), expected));
+    QVERIFY2(off <= 1, qPrintable(QString::number(off)));
+}
+
+void tst_KitColour::cmykTiffThroughItsProfile()
+{
+    // CMYK samples made from the patches by lcms2 with Ghostscript's default CMYK profile (SWOP
+    // press), written raw with the profile; the reference is tificc's rendering of that file
+    // (perceptual, as the kit uses for a profile with its own perceptual table).
+    const QString gs = QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+    QFile f(gs);
+    if (!f.open(QIODevice::ReadOnly))
+        QSKIP("Ghostscript's ICC profiles are not installed");
+    const QByteArray icc = f.readAll();
+    const QImage source = patches();
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE cmyk = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
+    cmsHTRANSFORM t = cmsCreateTransform(srgb, TYPE_BGRA_8, cmyk, TYPE_CMYK_8, INTENT_PERCEPTUAL, 0);
+    QVERIFY(t);
+    std::vector<uint8_t> samples(size_t(source.width()) * source.height() * 4);
+    for (int y = 0; y < source.height(); ++y)
+        cmsDoTransform(t, source.constScanLine(y), samples.data() + size_t(y) * source.width() * 4,
+            cmsUInt32Number(source.width()));
+    cmsDeleteTransform(t);
+    cmsCloseProfile(cmyk);
+    cmsCloseProfile(srgb);
+    const QString path = m_dir.filePath(QStringLiteral("cmyk.tif")),
+                  ref = m_dir.filePath(QStringLiteral("cmyk_ref.tif"));
+    QVERIFY(writeRawTiff(path, source.width(), source.height(), 4, PHOTOMETRIC_SEPARATED, samples, icc));
+    QCOMPARE(runTool(QStringLiteral("tificc"), { QStringLiteral("-t0"), path, ref }), 0);
+    const QImage expected = readTiff(ref).convertToFormat(QImage::Format_RGB32);
+    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    QVERIFY(h);
+    const DeltaE d = deltaE00(m_kit.toQImage(h), expected);
+    qInfo("CMYK TIFF with SWOP profile: ΔE00 max %.2f, mean %.2f, %d levels against tificc", d.max, d.mean,
+        largestDifference(m_kit.toQImage(h), expected));
+    m_kit.IKFreeMemory(h);
+    QVERIFY2(d.max <= 2.0, qPrintable(QStringLiteral("ΔE00 max %1").arg(d.max)));
+}
+
+void tst_KitColour::transparencyOverBackgroundAfterConversion_data()
+{
+    QTest::addColumn<QString>("container");
+    for (const char* c : { "png", "tif", "webp" })
+        QTest::newRow(c) << QString::fromLatin1(c);
+}
+
+void tst_KitColour::transparencyOverBackgroundAfterConversion()
+{
+    QFETCH(QString, container);
+    // A Display P3 picture: the left half transparent, the right half the patches. The
+    // background is an sRGB colour, so the transparent half is exactly it; the opaque half is
+    // the patches as tificc converts them.
+    const QByteArray icc = makeProfile(kP3);
+    const QImage opaque = patches();
+    QImage picture(opaque.width() * 2, opaque.height(), QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 0; y < opaque.height(); ++y)
+        for (int x = 0; x < opaque.width(); ++x)
+            picture.setPixel(opaque.width() + x, y, opaque.pixel(x, y));
+    const QString path = m_dir.filePath(QStringLiteral("clear.") + container);
+    if (container == QLatin1String("png")) {
+        QVERIFY(saveWithProfile(picture, path, "PNG", icc));
+    } else if (container == QLatin1String("tif")) {
+        std::vector<uint8_t> rgba;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb p = picture.pixel(x, y);
+                rgba.insert(rgba.end(),
+                    { uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p)), uint8_t(qAlpha(p)) });
+            }
+        QVERIFY(writeRawTiff(path, picture.width(), picture.height(), 4, PHOTOMETRIC_RGB, rgba, icc));
+    } else {
+        if (QStandardPaths::findExecutable(QStringLiteral("webpmux")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("cwebp")).isEmpty())
+            QSKIP("cwebp/webpmux (Debian package webp) are not installed");
+        const QString png = m_dir.filePath(QStringLiteral("clear_plain.png")),
+                      plain = m_dir.filePath(QStringLiteral("clear_plain.webp"));
+        QVERIFY(picture.save(png));
+        QCOMPARE(runTool(QStringLiteral("cwebp"), { "-quiet", "-lossless", "-exact", png, "-o", plain }), 0);
+        QCOMPARE(
+            runTool(QStringLiteral("webpmux"), { "-set", "icc", writeProfile(icc), plain, "-o", path }), 0);
+    }
+    const QRgb background = qRgb(40, 90, 200);
+    const ImageHandle h = m_kit.IKPictureFileLoad(path, {}, background);
+    QVERIFY(h);
+    const QImage ours = m_kit.toQImage(h);
+    m_kit.IKFreeMemory(h);
+    const QImage expected = independent(opaque, icc);
+    QVERIFY(!expected.isNull());
+    QImage plainBackground(opaque.size(), QImage::Format_RGB32);
+    plainBackground.fill(background);
+    const int onBackground
+        = largestDifference(ours.copy(0, 0, opaque.width(), opaque.height()), plainBackground);
+    const DeltaE onPicture
+        = deltaE00(ours.copy(opaque.width(), 0, opaque.width(), opaque.height()), expected);
+    qInfo("%s: background off by %d levels, picture ΔE00 max %.2f", qPrintable(container), onBackground,
+        onPicture.max);
+    QVERIFY2(onBackground <= 1, qPrintable(QString::number(onBackground)));
+    QVERIFY2(onPicture.max <= 2.0, qPrintable(QString::number(onPicture.max)));
+}
+
+void tst_KitColour::adobeRgbByExifRule_data()
+{
+    QTest::addColumn<QString>("colourSpace");
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<bool>("adobe");
+    QTest::newRow("uncalibrated, R03: Adobe RGB") << "65535"
+                                                  << "R03" << true;
+    QTest::newRow("uncalibrated, R98: as sRGB") << "65535"
+                                                << "R98" << false;
+    QTest::newRow("sRGB, R03: as sRGB") << "1"
+                                        << "R03" << false;
+}
+
+void tst_KitColour::adobeRgbByExifRule()
+{
+    QFETCH(QString, colourSpace);
+    QFETCH(QString, index);
+    QFETCH(bool, adobe);
+    // A camera JPEG in its Adobe RGB mode carries no profile, only DCF's EXIF rule; exiftool
+    // writes the two tags into a JPEG without a profile.
+    if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty())
+        QSKIP("exiftool is not installed");
+    const QString path = m_dir.filePath(QStringLiteral("camera.jpg"));
+    QVERIFY(patches().save(path, "JPEG", 100));
+    QCOMPARE(runTool(QStringLiteral("exiftool"),
+                 { "-q", "-overwrite_original", "-n", "-ExifIFD:ColorSpace=" + colourSpace,
+                     "-InteropIFD:InteropIndex=" + index, path }),
+        0);
+    const QImage stored = QImage(path).convertToFormat(QImage::Format_RGB32);
+    const QImage expected = adobe ? independent(stored, makeProfile(kAdobe)) : stored;
+    QVERIFY(!expected.isNull());
+    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    QVERIFY(h);
+    const DeltaE d = deltaE00(m_kit.toQImage(h), expected);
+    m_kit.IKFreeMemory(h);
+    QVERIFY2(d.max <= 2.0, qPrintable(QStringLiteral("ΔE00 max %1").arg(d.max)));
+}
+
+void tst_KitColour::hdrToSdr_data()
+{
+    // Patches of 10-bit code values in a BT.2020 HEIC with the PQ (16) or HLG (18) transfer,
+    // and the sRGB values worked by hand from BT.2100 and BT.2390:
+    // PQ 594 = 202.9 cd/m², reference white, so 255; 520 = 100.2 cd/m², 0.4937 of white in
+    // linear light, sRGB 186.5; 365 = 19.95 cd/m², 0.0983, sRGB 88.3. BT.2020 green at 520
+    // in sRGB: its second matrix column (BT.2087: -0.5876, 1.1329, -0.1006) clipped, 197.2.
+    // With a 998.9 cd/m² highlight (769) the EETF's knee falls to 92 cd/m²: white rolls off to
+    // 170 cd/m² (229.0), 100 cd/m² to 185.9, the highlight itself to white.
+    // HLG on the 1000 cd/m² display (system gamma 1.2): 767 (75 %) = 202.8 cd/m², 255;
+    // 512 = 50.8 cd/m², 137.0; 256 = 9.63 cd/m², 61.5; with 1023 (1000 cd/m²) present, white
+    // rolls off to 229.0 as in PQ.
+    QTest::addColumn<int>("transfer");
+    QTest::addColumn<QList<int>>("codes"); // R, G, B of each patch
+    QTest::addColumn<QList<int>>("expected"); // R, G, B in sRGB
+    QTest::newRow("PQ, nothing above white")
+        << 16 << QList<int> { 594, 594, 594, 520, 520, 520, 365, 365, 365, 0, 520, 0 }
+        << QList<int> { 255, 255, 255, 186, 186, 186, 88, 88, 88, 0, 197, 0 };
+    QTest::newRow("PQ, a 1000 cd/m² highlight")
+        << 16 << QList<int> { 594, 594, 594, 520, 520, 520, 769, 769, 769 }
+        << QList<int> { 229, 229, 229, 186, 186, 186, 255, 255, 255 };
+    QTest::newRow("HLG, nothing above white")
+        << 18 << QList<int> { 767, 767, 767, 512, 512, 512, 256, 256, 256 }
+        << QList<int> { 255, 255, 255, 137, 137, 137, 62, 62, 62 };
+    QTest::newRow("HLG, a 1000 cd/m² highlight")
+        << 18 << QList<int> { 767, 767, 767, 512, 512, 512, 1023, 1023, 1023 }
+        << QList<int> { 229, 229, 229, 137, 137, 137, 255, 255, 255 };
+}
+
+void tst_KitColour::hdrToSdr()
+{
+    QFETCH(int, transfer);
+    QFETCH(QList<int>, codes);
+    QFETCH(QList<int>, expected);
+    const int patches = int(codes.size() / 3), side = 16;
+    heif_context* ctx = heif_context_alloc();
+    heif_encoder* enc = nullptr;
+    heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &enc);
+    if (!enc) {
+        heif_context_free(ctx);
+        QSKIP("no HEVC encoder in this libheif");
+    }
+    heif_encoder_set_lossy_quality(enc, 100);
+    heif_encoder_set_parameter_string(enc, "chroma", "444");
+    heif_image* img = nullptr;
+    heif_image_create(patches * side, side, heif_colorspace_RGB, heif_chroma_444, &img);
+    const heif_channel channels[3] = { heif_channel_R, heif_channel_G, heif_channel_B };
+    for (int c = 0; c < 3; ++c) {
+        heif_image_add_plane(img, channels[c], patches * side, side, 10);
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(img, channels[c], &stride);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < patches * side; ++x)
+                reinterpret_cast<uint16_t*>(plane + size_t(y) * size_t(stride))[x]
+                    = uint16_t(codes[(x / side) * 3 + c]);
+    }
+    heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
+    heif_nclx_color_profile_set_color_primaries(nclx, 9);
+    heif_nclx_color_profile_set_transfer_characteristics(nclx, uint16_t(transfer));
+    heif_nclx_color_profile_set_matrix_coefficients(nclx, 9);
+    nclx->full_range_flag = 1;
+    heif_image_set_nclx_color_profile(img, nclx);
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->output_nclx_profile = nclx;
+    options->macOS_compatibility_workaround_no_nclx_profile = 0;
+    const QString path = m_dir.filePath(QStringLiteral("hdr.heic"));
+    const bool written = heif_context_encode_image(ctx, img, enc, options, nullptr).code == heif_error_Ok
+        && heif_context_write_to_file(ctx, QFile::encodeName(path).constData()).code == heif_error_Ok;
+    heif_encoding_options_free(options);
+    heif_nclx_color_profile_free(nclx);
+    heif_image_release(img);
+    heif_encoder_release(enc);
+    heif_context_free(ctx);
+    QVERIFY(written);
+
+    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    QVERIFY(h);
+    const QImage ours = m_kit.toQImage(h);
+    m_kit.IKFreeMemory(h);
+    for (int i = 0; i < patches; ++i) {
+        const QRgb p = ours.pixel(i * side + side / 2, side / 2);
+        const int got[3] = { qRed(p), qGreen(p), qBlue(p) };
+        for (int c = 0; c < 3; ++c)
+            QVERIFY2(std::abs(got[c] - expected[i * 3 + c]) <= 1,
+                qPrintable(QStringLiteral("patch %1: (%2, %3, %4), expected (%5, %6, %7)")
+                               .arg(i)
+                               .arg(got[0])
+                               .arg(got[1])
+                               .arg(got[2])
+                               .arg(expected[i * 3])
+                               .arg(expected[i * 3 + 1])
+                               .arg(expected[i * 3 + 2])));
+    }
 }
 
 #include "tst_KitColour.moc"

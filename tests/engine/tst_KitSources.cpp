@@ -7,10 +7,16 @@
 #include <QImageReader>
 #include <QtTest>
 #include <algorithm>
+#include <functional>
 #include <libheif/heif.h>
 #include <tiffio.h>
 #include <webp/encode.h>
 #include <zlib.h>
+#ifdef Q_OS_LINUX
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -278,6 +284,96 @@ QImage storedPixels(const QString& jpeg)
     return r.read().convertToFormat(QImage::Format_RGB32);
 }
 
+// An animated WebP whose first (and only) frame, `frame`, lies at (x, y) on a canvasW x canvasH
+// canvas: the container written by hand around a lossless still's VP8L chunk, as a forged
+// header would be.
+QByteArray animatedWebp(int canvasW, int canvasH, const QImage& frame, int x, int y)
+{
+    const QByteArray still = webpBytes(frame);
+    const QByteArray vp8l = still.mid(12); // after "RIFF" size "WEBP"
+    auto u24 = [](QByteArray& b, int v) {
+        b.append(char(v & 255)).append(char((v >> 8) & 255)).append(char((v >> 16) & 255));
+    };
+    auto u32 = [](QByteArray& b, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 255));
+    };
+    QByteArray body("WEBP");
+    body.append("VP8X");
+    u32(body, 10);
+    body.append(char(0x12)).append(3, '\0'); // animation and alpha
+    u24(body, canvasW - 1);
+    u24(body, canvasH - 1);
+    body.append("ANIM");
+    u32(body, 6);
+    u32(body, 0); // background colour
+    body.append(2, '\0'); // loop forever
+    QByteArray anmf;
+    u24(anmf, x / 2);
+    u24(anmf, y / 2);
+    u24(anmf, frame.width() - 1);
+    u24(anmf, frame.height() - 1);
+    u24(anmf, 100);
+    anmf.append('\0');
+    anmf.append(vp8l);
+    body.append("ANMF");
+    u32(body, quint32(anmf.size()));
+    body.append(anmf);
+    if (anmf.size() % 2)
+        body.append('\0');
+    QByteArray riff("RIFF");
+    u32(riff, quint32(body.size()));
+    return riff + body;
+}
+
+// A PNG with `chunk` just before IEND.
+QByteArray withPngChunkAtEnd(const QByteArray& png, const char* type, const QByteArray& data)
+{
+    const QByteArray moved = withPngChunk(png, type, data).mid(33, data.size() + 12);
+    QByteArray out = png;
+    out.insert(out.size() - 12, moved);
+    return out;
+}
+
+// Growth of the peak resident memory (MB) of a child process that runs `work`, or -1 where
+// it cannot be measured (Linux's /proc only).
+int childPeakGrowthMb(const std::function<void()>& work)
+{
+#ifdef Q_OS_LINUX
+    const auto field = [](const char* name) -> long {
+        QFile f(QStringLiteral("/proc/self/status"));
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith(name))
+                return line.mid(int(qstrlen(name))).trimmed().split(' ').value(0).toLong();
+        return -1;
+    };
+    const pid_t child = fork();
+    if (child == 0) {
+        // Freed memory the parent left resident would be reused unseen: give it back, and
+        // let every large block be a fresh mapping.
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        malloc_trim(0);
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1) // the peak back to now
+            _exit(255);
+        reset.close();
+        const long before = field("VmRSS:");
+        work();
+        const long peak = field("VmHWM:");
+        _exit(before < 0 || peak < 0 ? 255 : int(std::min(254L, std::max(0L, (peak - before) / 1024))));
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+#else
+    Q_UNUSED(work);
+    return -1;
+#endif
+}
+
 } // namespace
 
 class tst_KitSources : public QObject
@@ -306,6 +402,15 @@ private slots:
     void truncatedFails_data();
     void truncatedFails();
     void animatedWebpFirstFrame();
+    void heifPanoramaPastSixteenThousand_data();
+    void heifPanoramaPastSixteenThousand();
+    void pngLimitCountsWhatIsHeld_data();
+    void pngLimitCountsWhatIsHeld();
+    void pngExifAfterThePixels();
+    void pngGammaWithoutProfile_data();
+    void pngGammaWithoutProfile();
+    void decodersStayWithinTheLimit_data();
+    void decodersStayWithinTheLimit();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -704,6 +809,172 @@ void tst_KitSources::animatedWebpFirstFrame()
     QVERIFY(h);
     QCOMPARE(m_kit.toQImage(h).pixel(5, 5) & 0xFFFFFF, qRgb(250, 0, 0) & 0xFFFFFF);
     m_kit.IKFreeMemory(h);
+}
+
+void tst_KitSources::heifPanoramaPastSixteenThousand_data()
+{
+    QTest::addColumn<bool>("avif");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("AVIF 16400 x 16") << true << QSize(16400, 16);
+    QTest::newRow("AVIF 16 x 16400") << true << QSize(16, 16400);
+}
+
+void tst_KitSources::heifPanoramaPastSixteenThousand()
+{
+    QFETCH(bool, avif);
+    QFETCH(QSize, size);
+    // Far under the pixel limit, past what a per-side limit of 16384 lets through.
+    const QString path = m_dir.filePath(QStringLiteral("panorama.%1").arg(avif ? "avif" : "heic"));
+    if (!writeHeif(path, quadrants(size.width(), size.height()), avif, 1, 0))
+        QSKIP("this libheif cannot encode the panorama");
+    QString error;
+    const ImageHandle h = m_kit.IKPictureFileLoad(path, {}, 0xFFFFFFFF, &error);
+    QVERIFY2(h, qPrintable(error));
+    QCOMPARE(m_kit.toQImage(h).size(), size);
+    m_kit.IKFreeMemory(h);
+}
+
+void tst_KitSources::pngLimitCountsWhatIsHeld_data()
+{
+    QTest::addColumn<bool>("interlaced");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("row by row: only the reduced picture is held") << false << true;
+    QTest::newRow("interlaced: the whole picture is held") << true << false;
+}
+
+void tst_KitSources::pngLimitCountsWhatIsHeld()
+{
+    QFETCH(bool, interlaced);
+    QFETCH(bool, read);
+    // 600 x 600 (1.4 MB at 4 bytes) under a 1 MiB limit, asked for 60 x 60: a PNG read row by
+    // row through the reducer holds 14 KB, as a JPEG reduced while decoding would.
+    const QString png = m_dir.filePath(QStringLiteral("held.png"));
+    QVERIFY(quadrants(600, 600).save(png));
+    QString path = png;
+    if (interlaced) {
+        if (QStandardPaths::findExecutable(QStringLiteral("convert")).isEmpty())
+            QSKIP("ImageMagick is not installed");
+        path = m_dir.filePath(QStringLiteral("held_interlaced.png"));
+        QCOMPARE(runTool(QStringLiteral("convert"),
+                     { png, QStringLiteral("-interlace"), QStringLiteral("PNG"), path }),
+            0);
+    }
+    ImageKit small;
+    small.setDecodeLimit(1 << 20);
+    JpegLoadHint hint;
+    hint.minWidth = 60;
+    hint.minHeight = 60;
+    hint.reduceToMinSize = true;
+    QString error;
+    const ImageHandle h = small.IKPictureFileLoad(path, hint, 0xFFFFFFFF, &error);
+    QVERIFY2((h != 0) == read, qPrintable(error));
+    if (h) {
+        QCOMPARE(small.toQImage(h).size(), QSize(60, 60));
+        small.IKFreeMemory(h);
+    } else {
+        QVERIFY2(error.contains(QStringLiteral("大きすぎます")), qPrintable(error));
+    }
+}
+
+void tst_KitSources::pngExifAfterThePixels()
+{
+    // Stored 400 x 200 with orientation 6 after IDAT (as ImageMagick writes it): upright it is
+    // 200 x 400, and asked for 50 x 100 upright the kit must hold exactly that, reduced once.
+    const QImage stored = quadrants(400, 200);
+    const QString path
+        = write(QStringLiteral("late_exif.png"), withPngChunkAtEnd(pngBytes(stored), "eXIf", exifTiff(6)));
+    JpegLoadHint hint;
+    hint.minWidth = 50;
+    hint.minHeight = 100;
+    hint.reduceToMinSize = true;
+    const ImageHandle h = m_kit.IKPictureFileLoad(path, hint);
+    QVERIFY(h);
+    ImageInfo info;
+    QVERIFY(m_kit.IKGetImageType(h, info));
+    QCOMPARE(QSize(info.photo.width, info.photo.height), QSize(200, 400));
+    QCOMPARE(QSize(info.held.width, info.held.height), QSize(50, 100));
+    const QImage upright = stored.transformed(QTransform().rotate(90));
+    const double d = meanDifference(
+        m_kit.toQImage(h), upright.scaled(50, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QVERIFY2(d < 6.0, qPrintable(QString::number(d)));
+    m_kit.IKFreeMemory(h);
+}
+
+void tst_KitSources::pngGammaWithoutProfile_data()
+{
+    QTest::addColumn<int>("gama"); // the chunk's value: 100000 times the encoding exponent
+    QTest::addColumn<bool>("srgbChunk");
+    QTest::addColumn<double>("decoding"); // the exponent the levels are decoded with; 0: as sRGB
+    QTest::newRow("gAMA 1/1.8") << 55556 << false << 1.8;
+    QTest::newRow("gAMA 1.0 (linear)") << 100000 << false << 1.0;
+    QTest::newRow("gAMA 1/2.2: how sRGB writers tag sRGB") << 45455 << false << 0.0;
+    QTest::newRow("gAMA 1/1.8 beside an sRGB chunk") << 55556 << true << 0.0;
+}
+
+void tst_KitSources::pngGammaWithoutProfile()
+{
+    QFETCH(int, gama);
+    QFETCH(bool, srgbChunk);
+    QFETCH(double, decoding);
+    // Every grey level; the chunk's sRGB primaries are sRGB's, so only the curve changes: a
+    // level v is light (v / 255)^decoding, encoded again with sRGB's curve.
+    QImage ramp(256, 1, QImage::Format_RGB32);
+    for (int v = 0; v < 256; ++v)
+        ramp.setPixel(v, 0, qRgb(v, v, v));
+    QByteArray value;
+    for (int i = 3; i >= 0; --i)
+        value.append(char((quint32(gama) >> (8 * i)) & 255));
+    QByteArray png = withPngChunk(pngBytes(ramp), "gAMA", value);
+    if (srgbChunk)
+        png = withPngChunk(png, "sRGB", QByteArray(1, '\0'));
+    const ImageHandle h = m_kit.IKPictureFileLoad(write(QStringLiteral("gamma.png"), png));
+    QVERIFY(h);
+    const QImage ours = m_kit.toQImage(h);
+    m_kit.IKFreeMemory(h);
+    int worst = 0;
+    for (int v = 0; v < 256; ++v) {
+        int want = v;
+        if (decoding > 0) {
+            const double light = std::pow(v / 255.0, decoding);
+            const double e = light <= 0.0031308 ? 12.92 * light : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
+            want = int(std::lround(e * 255));
+        }
+        worst = std::max(worst, std::abs(qGreen(ours.pixel(v, 0)) - want));
+    }
+    QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+}
+
+void tst_KitSources::decodersStayWithinTheLimit_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("png") << "png";
+    QTest::newRow("tiff in one strip") << "tif";
+    QTest::newRow("animated webp, a small first frame") << "anim";
+    QTest::newRow("heic") << "heic";
+}
+
+void tst_KitSources::decodersStayWithinTheLimit()
+{
+    QFETCH(QString, kind);
+    // A 2000 x 2000 picture (16 MB at 4 bytes) under a 20 MB limit: read or refused, the
+    // decode never holds more than the limit (measured in a child process, at its peak).
+    const qint64 limit = 20 * 1000 * 1000;
+    QString path;
+    if (kind == QLatin1String("anim"))
+        path = write(QStringLiteral("bigcanvas.webp"), animatedWebp(2000, 2000, quadrants(16, 16), 100, 100));
+    else
+        path = make(kind, quadrants(2000, 2000));
+    QVERIFY(!path.isEmpty());
+    const int grew = childPeakGrowthMb([&] {
+        ImageKit kit;
+        kit.setDecodeLimit(limit);
+        const ImageHandle h = kit.IKPictureFileLoad(path);
+        kit.IKFreeMemory(h);
+    });
+    if (grew < 0)
+        QSKIP("peak memory cannot be measured here");
+    qInfo("%s: peak grew by %d MB", qPrintable(kind), grew);
+    QVERIFY2(grew <= limit / 1000 / 1000 + 2, qPrintable(QString::number(grew)));
 }
 
 QTEST_GUILESS_MAIN(tst_KitSources)
