@@ -1,4 +1,5 @@
 // The desktop program: one main window over the desktop's services.
+#include "TerminalAnswer.h"
 #include "engine/kit/TextRenderer.h"
 #include "platform/AllocatorTuning.h"
 #include "platform/AppLanguage.h"
@@ -13,6 +14,8 @@
 
 int main(int argc, char** argv)
 {
+    if (const int status = answerOnTerminal(argc, argv); status >= 0)
+        return status;
     tuneAllocatorForLargeImages();
     QApplication app(argc, argv);
     installFontSubstitutions();

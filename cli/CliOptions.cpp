@@ -207,8 +207,13 @@ QString cliHelpText()
     return QCoreApplication::translate("CliOptions",
                "使い方: mivora-cli [オプション] プリセット.pro\n"
                "\n"
-               "プリセットの設定で、変換元ﾌｫﾙﾀﾞの JPEG/BMP ﾌｧｲﾙ (*.jpg, *.jpeg, *.bmp) をすべて変換し、\n"
-               "変換先ﾌｫﾙﾀﾞに書き出します。画面版と同じ変換を行います。ﾌｫﾙﾀﾞは開きません。\n"
+               "プリセットの設定で、変換元ﾌｫﾙﾀﾞの JPEG・BMP ﾌｧｲﾙ (*.jpg, *.jpeg, *.bmp) "
+               "と、新しい形式も読む\n"
+               "プリセット (ModernSources=1、標準設定.pro) では HEIC・HEIF・AVIF・WebP・PNG・TIFF "
+               "もすべて変換し、\n"
+               "変換先ﾌｫﾙﾀﾞにプリセットの形式 (JPEG、プログレッシブJPEG、BMP、TIFF、GIF、PNG、WebP、AVIF) "
+               "で\n"
+               "書き出します。画面版と同じ変換を行います。ﾌｫﾙﾀﾞは開きません。\n"
                "ﾌﾚｰﾑ画像はこのﾌﾟﾛｸﾞﾗﾑのﾌｫﾙﾀﾞにある Frame ﾌｫﾙﾀﾞから読みます。\n"
                "\n"
                "オプション:\n")

@@ -4,15 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-PKGS=(dpkg-dev file lintian appstream)
-missing=()
-for p in "${PKGS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+. scripts/root_lib.sh
+install_missing "Packaging Mivora" dpkg-dev file lintian appstream
 
 BUILD_DIR=${BUILD_DIR:-build-package}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then

@@ -10,8 +10,32 @@ BIN="${BUILD_DIR:-build}/bin"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$BIN/mivora" "$@"
 fi
-echo "画面(DISPLAY)がありません。mivora-cli で標準設定のサンプル変換を行います。"
+# The language as the programs choose it: --lang, then MIVORA_LANG, then the locale (ja* is
+# Japanese, anything else English).
+lang=${MIVORA_LANG:-}
+args=("$@")
+for i in "${!args[@]}"; do
+  case "${args[$i]}" in
+    --lang=*) lang=${args[$i]#--lang=} ;;
+    --lang) lang=${args[$((i + 1))]:-} ;;
+  esac
+done
+if [ "$lang" != ja ] && [ "$lang" != en ]; then
+  case "${LC_ALL:-${LC_MESSAGES:-${LANG:-}}}" in
+    ja*) lang=ja ;;
+    *) lang=en ;;
+  esac
+fi
+if [ "$lang" = ja ]; then
+  echo "画面(DISPLAY)がありません。mivora-cli で標準設定のサンプル変換を行います。"
+else
+  echo "No display (DISPLAY is not set): converting the sample photos with the default preset through mivora-cli."
+fi
 status=0
-"$BIN/mivora-cli" "$BIN/標準設定.pro" || status=$?
-echo "変換結果: $(cd "$BIN" && pwd)/Export"
+"$BIN/mivora-cli" --lang "$lang" "$BIN/標準設定.pro" || status=$?
+if [ "$lang" = ja ]; then
+  echo "変換結果: $(cd "$BIN" && pwd)/Export"
+else
+  echo "Results: $(cd "$BIN" && pwd)/Export"
+fi
 exit $status

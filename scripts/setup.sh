@@ -14,23 +14,5 @@ PKGS=(
   clang clang-format libclang-rt-14-dev
   time
 )
-missing=()
-for p in "${PKGS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then
-    if ! command -v sudo >/dev/null 2>&1; then
-      echo "Mivora needs these Debian packages, and installing them needs root:" >&2
-      echo "  ${missing[*]}" >&2
-      echo "Run as root (for example: su -c 'apt-get update && apt-get install -y ${missing[*]}')," >&2
-      echo "then run this command again." >&2
-      exit 1
-    fi
-    SUDO="sudo"
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+. "$(dirname "$0")/root_lib.sh"
+install_missing Mivora "${PKGS[@]}"

@@ -8,16 +8,14 @@
 #   bash scripts/test_install.sh [path/to/mivora_X_arch.deb]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ "$(id -u)" -eq 0 ] || { echo "test_install.sh: run as root (sudo)" >&2; exit 2; }
+. scripts/root_lib.sh
+need_root scripts/test_install.sh "$@"
 
 CACHE=${CHROOT_CACHE:-/var/cache/mivora-chroot}
 MIRROR=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 OUT=$PWD/build-package/install-test
 
-for p in debootstrap xvfb x11-utils imagemagick; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' \
-    || DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$p"
-done
+install_missing "Testing the installed package" debootstrap xvfb x11-utils imagemagick
 
 deb=${1:-}
 if [ -z "$deb" ]; then

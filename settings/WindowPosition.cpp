@@ -69,10 +69,13 @@ QPoint restore(const QString& section, const QRect& screenPx, QSize windowPx, do
 bool store(const QString& section, QPoint positionPx, double logicalDpi)
 {
     const double tpp = twipsPerPixel(logicalDpi);
+    // A stored 0 means "centre" when read back: a window left at the screen's edge is written as
+    // 1 twip, which reads back as the same whole pixel 0.
+    const auto twips = [tpp](int px) { return px == 0 ? 1.0 : px * tpp; };
     // Top and Left in one replacement of the file, so a failed save keeps the old pair whole.
     return IniStore::writeValues(filePath(),
-               { { section, QStringLiteral("Top"), formatTwips(positionPx.y() * tpp) },
-                   { section, QStringLiteral("Left"), formatTwips(positionPx.x() * tpp) } })
+               { { section, QStringLiteral("Top"), formatTwips(twips(positionPx.y())) },
+                   { section, QStringLiteral("Left"), formatTwips(twips(positionPx.x())) } })
         == IniStore::WriteResult::Written;
 }
 

@@ -223,17 +223,22 @@ then the locale (Japanese for ja*, English otherwise).</translation>
     <message>
         <source>使い方: mivora-cli [オプション] プリセット.pro
 
-プリセットの設定で、変換元ﾌｫﾙﾀﾞの JPEG/BMP ﾌｧｲﾙ (*.jpg, *.jpeg, *.bmp) をすべて変換し、
-変換先ﾌｫﾙﾀﾞに書き出します。画面版と同じ変換を行います。ﾌｫﾙﾀﾞは開きません。
+プリセットの設定で、変換元ﾌｫﾙﾀﾞの JPEG・BMP ﾌｧｲﾙ (*.jpg, *.jpeg, *.bmp) と、新しい形式も読む
+プリセット (ModernSources=1、標準設定.pro) では HEIC・HEIF・AVIF・WebP・PNG・TIFF もすべて変換し、
+変換先ﾌｫﾙﾀﾞにプリセットの形式 (JPEG、プログレッシブJPEG、BMP、TIFF、GIF、PNG、WebP、AVIF) で
+書き出します。画面版と同じ変換を行います。ﾌｫﾙﾀﾞは開きません。
 ﾌﾚｰﾑ画像はこのﾌﾟﾛｸﾞﾗﾑのﾌｫﾙﾀﾞにある Frame ﾌｫﾙﾀﾞから読みます。
 
 オプション:
 </source>
         <translation>Usage: mivora-cli [options] PRESET.pro
 
-Converts every JPEG/BMP file (*.jpg, *.jpeg, *.bmp) of the preset&apos;s source folder with the
-preset&apos;s settings and writes the results to its target folder, exactly as the window does.
-It opens no folder. Frame pictures are read from the Frame folder of the program folder.
+Converts every JPEG and BMP file (*.jpg, *.jpeg, *.bmp) of the preset&apos;s source folder, and with
+a preset that reads the newer formats (ModernSources=1, as the default preset does) every HEIC,
+HEIF, AVIF, WebP, PNG and TIFF file too, with the preset&apos;s settings, and writes the results to
+its target folder in the preset&apos;s format (JPEG, progressive JPEG, BMP, TIFF, GIF, PNG, WebP or
+AVIF), exactly as the window does. It opens no folder. Frame pictures are read from the Frame
+folder of the program folder.
 
 Options:
 </translation>
@@ -1127,6 +1132,44 @@ Starting with the shipped default settings. Presets and window positions cannot 
         <source>トリミングする</source>
         <translation>Crop to fill</translation>
     </message>
+    <message>
+        <source>%1（拡張ページで選択）</source>
+        <translation>%1 (chosen on the More page)</translation>
+    </message>
+    <message>
+        <source>※大きさは「拡張」ページの長辺の長さで決めるので、ここの設定は使いません。</source>
+        <translation>※The size comes from the long side set on the More page; these settings are not used.</translation>
+    </message>
+    <message>
+        <source>※大きさは「拡張」ページの短辺の長さで決めるので、ここの設定は使いません。</source>
+        <translation>※The size comes from the short side set on the More page; these settings are not used.</translation>
+    </message>
+</context>
+<context>
+    <name>TerminalAnswer</name>
+    <message>
+        <source>使い方: mivora [--lang ja|en]
+
+写真をﾌｫﾙﾀﾞごと一括変換するウィンドウを開きます (画面が必要です)。
+画面なしで変換するには mivora-cli を使います (mivora-cli --help)。
+
+オプション:
+  --lang ja|en   表示の言語。既定は環境変数 MIVORA_LANG、無ければロケール (ja* は日本語)。
+  --help, -h     この説明を表示します。
+  --version      版を表示します。
+</source>
+        <translation>Usage: mivora [--lang ja|en]
+
+Opens the window that converts a whole folder of photos in one run (it needs a display).
+To convert without a display, use mivora-cli (mivora-cli --help).
+
+Options:
+  --lang ja|en   The language shown. By default the MIVORA_LANG environment variable,
+                 then the locale (ja* is Japanese).
+  --help, -h     Show this help.
+  --version      Show the version.
+</translation>
+    </message>
 </context>
 <context>
     <name>TiffDecoder</name>
@@ -1356,6 +1399,30 @@ Preset file: </translation>
     <message>
         <source>読み込めないﾌｫﾙﾀﾞ：%1</source>
         <translation>Folders that could not be read: %1</translation>
+    </message>
+    <message>
+        <source>同じ名前のﾌｧｲﾙがあったので、上書きしなかったﾌｧｲﾙがあります。</source>
+        <translation>Some files were not written: a file of the same name was already there.</translation>
+    </message>
+    <message>
+        <source>途中でｷｬﾝｾﾙしたので、変換していないﾌｧｲﾙがあります。</source>
+        <translation>The run was cancelled: some files were not converted.</translation>
+    </message>
+    <message>
+        <source>ｷｬﾝｾﾙで変換しなかったﾌｧｲﾙ：%1</source>
+        <translation>Files left by the cancel: %1</translation>
+    </message>
+    <message>
+        <source>残り約%1秒</source>
+        <translation>About %1 s left</translation>
+    </message>
+    <message>
+        <source>残り約%1分</source>
+        <translation>About %1 min left</translation>
+    </message>
+    <message>
+        <source>残り約%1時間%2分</source>
+        <translation>About %1 h %2 min left</translation>
     </message>
 </context>
 <context>

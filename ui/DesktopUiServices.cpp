@@ -5,8 +5,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTreeView>
 
 namespace
 {
@@ -123,6 +125,15 @@ std::optional<QString> DesktopUiServices::fileDialog(QWidget* parent, const File
         dlg.setDirectory(proposed.absolutePath());
     if (!req.fileName.isEmpty())
         dlg.selectFile(proposed.isAbsolute() ? proposed.absoluteFilePath() : req.fileName);
+    // Qt's default size cuts the size, type and date columns short ("746...tes"): the columns
+    // fit their contents and the name takes what is left, in a dialog wide enough for all four.
+    if (auto* view = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    dlg.resize(dlg.sizeHint().expandedTo(QSize(760, 460)));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
     const QString path = withDefaultExt(dlg.selectedFiles().constFirst(), req);

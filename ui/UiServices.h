@@ -18,21 +18,22 @@ enum class MsgAnswer { Ok, Yes, No, Cancel };
 struct FileDialogRequest {
     QString title;
     QString initialDir;
-    QString fileName;        // initial file name or full path
-    QString defaultExt;      // ".pro"
-    QStringList nameFilters; // Qt form, e.g. "設定ﾃﾞｰﾀ(*.pro) (*.pro)"
-    int filterIndex = 1;     // 1-based
+    QString fileName; // initial file name or full path
+    QString defaultExt; // ".pro"
+    QStringList nameFilters; // Qt form, e.g. "設定ﾃﾞｰﾀ(*.pro)" or "全て (*.*)"
+    int filterIndex = 1; // 1-based
     bool save = false;
     bool fileMustExist = false;
     bool overwritePrompt = false;
 };
 
-class UiServices {
+class UiServices
+{
 public:
     virtual ~UiServices() = default;
-    virtual MsgAnswer messageBox(QWidget* parent, const QString& text, const QString& title,
-                                 MsgIcon icon, MsgButtons buttons,
-                                 MsgAnswer defaultButton = MsgAnswer::Ok) = 0;
+    virtual MsgAnswer messageBox(QWidget* parent, const QString& text, const QString& title, MsgIcon icon,
+        MsgButtons buttons, MsgAnswer defaultButton = MsgAnswer::Ok)
+        = 0;
     virtual void beep() = 0;
     // The chosen full path, or nothing when cancelled.
     virtual std::optional<QString> fileDialog(QWidget* parent, const FileDialogRequest& req) = 0;
@@ -41,6 +42,7 @@ public:
     // The chosen font, or nothing when cancelled.
     virtual std::optional<QFont> fontDialog(QWidget* parent, const QFont& initial) = 0;
     // Text prompt: the typed text, or the empty text when cancelled.
-    virtual QString inputBox(QWidget* parent, const QString& prompt, const QString& title,
-                             const QString& defaultText) = 0;
+    virtual QString inputBox(
+        QWidget* parent, const QString& prompt, const QString& title, const QString& defaultText)
+        = 0;
 };

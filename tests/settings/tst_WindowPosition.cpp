@@ -121,8 +121,15 @@ void tst_WindowPosition::noFileCentresAndStoreCreatesIt()
     QVERIFY(WindowPosition::store("Main", QPoint(165, 82), 96.0));
     QCOMPARE(readBytes(file), QByteArray("[Main]\r\nTop=1230\r\nLeft=2475\r\n"));
     QCOMPARE(WindowPosition::restore("main", QSize(1920, 1080), QSize(800, 600), 96.0), QPoint(165, 82));
-    // A position at the screen's corner stores 0 and is centred next time, as the rule says.
+    // A window left at the screen's edge comes back there: 0 would read as "centre", so the
+    // edge is stored as 1 twip, on either axis.
     QVERIFY(WindowPosition::store("Main", QPoint(0, 0), 96.0));
+    QCOMPARE(readBytes(file), QByteArray("[Main]\r\nTop=1\r\nLeft=1\r\n"));
+    QCOMPARE(WindowPosition::restore("Main", QSize(1920, 1080), QSize(800, 600), 96.0), QPoint(0, 0));
+    QVERIFY(WindowPosition::store("Main", QPoint(0, 82), 96.0));
+    QCOMPARE(WindowPosition::restore("Main", QSize(1920, 1080), QSize(800, 600), 96.0), QPoint(0, 82));
+    // A 0 in the file (written by hand, or by an older copy) still centres, as the rule says.
+    QVERIFY(writeBytes(file, "[Main]\r\nTop=0\r\nLeft=0\r\n"));
     QCOMPARE(WindowPosition::restore("Main", QSize(1920, 1080), QSize(800, 600), 96.0), QPoint(560, 240));
 }
 

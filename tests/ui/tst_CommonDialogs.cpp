@@ -42,9 +42,15 @@ void tst_CommonDialogs::filterParsing_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("nameFilters");
     QTest::newRow("empty") << "" << QStringList {};
-    QTest::newRow("preset") << "設定ﾃﾞｰﾀ(*.pro)|*.pro" << QStringList { "設定ﾃﾞｰﾀ(*.pro) (*.pro)" };
+    // A description that ends in its own patterns is shown once, not "(*.pro) (*.pro)".
+    QTest::newRow("preset") << "設定ﾃﾞｰﾀ(*.pro)|*.pro" << QStringList { "設定ﾃﾞｰﾀ(*.pro)" };
+    QTest::newRow("English preset") << "Preset (*.pro)|*.pro" << QStringList { "Preset (*.pro)" };
     QTest::newRow("two pairs") << "設定ﾃﾞｰﾀ(*.pro)|*.pro|すべて(*.*)|*.*"
-                               << QStringList { "設定ﾃﾞｰﾀ(*.pro) (*.pro)", "すべて(*.*) (*.*)" };
+                               << QStringList { "設定ﾃﾞｰﾀ(*.pro)", "すべて(*.*)" };
+    QTest::newRow("described patterns with ;")
+        << "画像(*.jpg;*.bmp)|*.jpg;*.bmp" << QStringList { "画像(*.jpg *.bmp)" };
+    QTest::newRow("description names other patterns")
+        << "画像(JPEG)|*.jpg" << QStringList { "画像(JPEG) (*.jpg)" };
     QTest::newRow("several patterns") << "画像|*.jpg;*.bmp" << QStringList { "画像 (*.jpg *.bmp)" };
     QTest::newRow("unpaired description dropped") << "A|*.a|B" << QStringList { "A (*.a)" };
     QTest::newRow("trailing separator") << "A|*.a|" << QStringList { "A (*.a)" };

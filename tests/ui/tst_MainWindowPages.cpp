@@ -58,6 +58,8 @@ private slots:
     void extensionsPageAndInputMemo();
     void extensionsPageTreeSizeAndNames();
     void webFormatsShareTheFormatKey();
+    void formatPageShowsExtensionChoices_data();
+    void formatPageShowsExtensionChoices();
 };
 
 void tst_MainWindowPages::coupling_data()
@@ -630,6 +632,66 @@ void tst_MainWindowPages::webFormatsShareTheFormatKey()
     QVERIFY(child<QRadioButton>(w.get(), "optMetadataAll")->isChecked());
     child<QRadioButton>(w.get(), "optMetadataNoLocation")->click();
     QCOMPARE(w->settings().mivora.Metadata, 1);
+}
+
+void tst_MainWindowPages::formatPageShowsExtensionChoices_data()
+{
+    QTest::addColumn<QString>("preset"); // [Mivora] and [Type] lines after Keep=1; empty: none opened
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("formatLine"); // the disabled line in the format group; empty: hidden
+    QTest::addColumn<int>("sizeMode");
+    const QString webp = QStringLiteral("WebP（拡張ページで選択）");
+    const QString avif = QStringLiteral("AVIF（拡張ページで選択）");
+    QTest::newRow("WebP clicked") << QString() << QStringList { "optFormatWebp" } << webp << 0;
+    QTest::newRow("AVIF from a preset") << "[Type]\nType=8\n" << QStringList() << avif << 0;
+    QTest::newRow("AVIF, then PNG on the format page")
+        << QString() << QStringList { "optFormatAvif", "optFormat_6" } << QString() << 0;
+    QTest::newRow("WebP from a preset, then JPEG") << "[Type]\nType=7\n"
+                                                   << QStringList { "optFormat_0" } << QString() << 0;
+    QTest::newRow("long side clicked") << QString() << QStringList { "optSizeMode_1" } << QString() << 1;
+    QTest::newRow("short side from a preset") << "[Mivora]\nSizeMode=2\n" << QStringList() << QString() << 2;
+    QTest::newRow("long side, then the box again")
+        << QString() << QStringList { "optSizeMode_1", "optSizeMode_0" } << QString() << 0;
+    QTest::newRow("WebP and the short side") << "[Type]\nType=7\n[Mivora]\nSizeMode=2\n"
+                                             << QStringList() << webp << 2;
+}
+
+void tst_MainWindowPages::formatPageShowsExtensionChoices()
+{
+    // The format page never looks as if nothing were chosen, and what no longer applies is
+    // greyed out with a note, as the side length is in box mode.
+    QFETCH(QString, preset);
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, formatLine);
+    QFETCH(int, sizeMode);
+    MainWindowSandbox box;
+    box.writeText("p.pro", "[Kihon]\nNewWidth=640\nNewHeight=480\nKeep=1\nTrimming=1\n" + preset.toUtf8());
+    auto w = box.start();
+    box.ui.fileAnswers = { box.path("p.pro") };
+    child<QPushButton>(w.get(), "cmdOpen")->click();
+    for (const QString& name : clicks)
+        child<QAbstractButton>(w.get(), name)->click();
+    QCOMPARE(w->settings().mivora.SizeMode, sizeMode);
+
+    auto* line = child<QRadioButton>(w.get(), "optFormatElsewhere");
+    QCOMPARE(line->isVisibleTo(w.get()), !formatLine.isEmpty());
+    if (!formatLine.isEmpty()) {
+        QCOMPARE(line->text(), formatLine);
+        QVERIFY(line->isChecked());
+        QVERIFY(!line->isEnabled());
+    }
+
+    const bool inBox = sizeMode == 0;
+    for (const char* name : { "numWidth", "numWidth_caption", "numHeight", "numHeight_caption", "chkFix43",
+             "chkKeep", "chkTrimming" })
+        QVERIFY2(child<QWidget>(w.get(), name)->isEnabled() == inBox, name);
+    auto* note = child<QLabel>(w.get(), "lblSizeElsewhere");
+    QCOMPARE(note->isVisibleTo(w.get()), !inBox);
+    if (!inBox)
+        QVERIFY(note->text().contains(sizeMode == 1 ? QStringLiteral("長辺") : QStringLiteral("短辺")));
+    // The values stay for the box mode.
+    QCOMPARE(w->settings().kihon.Keep, 1);
+    QCOMPARE(w->settings().kihon.Trimming, 1);
 }
 
 #include "tst_MainWindowPages.moc"

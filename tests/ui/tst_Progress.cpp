@@ -129,6 +129,10 @@ private slots:
     void cancelDuringRun();
     void failureSummary_data();
     void failureSummary();
+    void reportOfWhatWasLeft_data();
+    void reportOfWhatWasLeft();
+    void timeLeft_data();
+    void timeLeft();
     void unreadableFoldersAreNamed_data();
     void unreadableFoldersAreNamed();
     void noFiles_data();
@@ -242,6 +246,11 @@ void tst_Progress::cancelDuringRun()
     QTRY_COMPARE(label(w)->text(), kWait.arg(stopAt).arg(10));
     QCOMPARE(w.progressValue(), float(stopAt * 10));
     QCOMPARE(bar(w)->value(), stopAt * 10);
+    // The file on the worker is named; the time left comes once a few files have finished.
+    QCOMPARE(w.findChild<QLabel*>(QStringLiteral("lblFileName"))->text(), gated.names.last());
+    const QString timeLeft = w.findChild<QLabel*>(QStringLiteral("lblTimeLeft"))->text();
+    QCOMPARE(timeLeft.startsWith(QStringLiteral("残り約")), stopAt - 1 >= frmProgress::kFilesBeforeTimeLeft);
+    QCOMPARE(timeLeft.isEmpty(), stopAt - 1 < frmProgress::kFilesBeforeTimeLeft);
     int paints = 0;
     struct PaintCounter : QObject {
         int* n;
@@ -285,7 +294,18 @@ void tst_Progress::cancelDuringRun()
     }());
     QVERIFY(w.summary().cancelled);
     QVERIFY(sb.shell.requests.isEmpty());
-    QVERIFY(sb.ui.messages.isEmpty());
+    // Files left unconverted are counted before the window goes; a cancel that came too late
+    // to leave any ends quietly.
+    if (stopAt == 10) {
+        QVERIFY(sb.ui.messages.isEmpty());
+    } else {
+        QCOMPARE(sb.ui.messages.size(), 1);
+        QCOMPARE(sb.ui.messages.first().text,
+            QStringLiteral("途中でｷｬﾝｾﾙしたので、変換していないﾌｧｲﾙがあります。\n\n変換したﾌｧｲﾙ：%1\n"
+                           "ｷｬﾝｾﾙで変換しなかったﾌｧｲﾙ：%2")
+                .arg(stopAt)
+                .arg(10 - stopAt));
+    }
     const QByteArray ini = sb.positionFile();
     QVERIFY(ini.contains("[Progress]"));
     QVERIFY(ini.contains("Top="));
@@ -340,6 +360,81 @@ void tst_Progress::failureSummary_data()
     QTest::newRow("all converted") << 3 << false << false << false << 3 << 0 << "";
 }
 
+void tst_Progress::reportOfWhatWasLeft_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("converted");
+    QTest::addColumn<int>("refused");
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<QString>("expected"); // empty: no message, the run ends as a full one
+
+    QTest::newRow("all converted") << 4 << 4 << 0 << 0 << false << QString();
+    QTest::newRow("cancelled during the last file") << 4 << 4 << 0 << 0 << true << QString();
+    QTest::newRow("every file refused")
+        << 4 << 0 << 4 << 0 << false
+        << QStringLiteral("同じ名前のﾌｧｲﾙがあったので、上書きしなかったﾌｧｲﾙがあります。\n\n"
+                          "変換したﾌｧｲﾙ：0\n上書きしなかったﾌｧｲﾙ：4");
+    QTest::newRow("some refused") << 4 << 3 << 1 << 0 << false
+                                  << QStringLiteral(
+                                         "同じ名前のﾌｧｲﾙがあったので、上書きしなかったﾌｧｲﾙがあります。\n\n"
+                                         "変換したﾌｧｲﾙ：3\n上書きしなかったﾌｧｲﾙ：1");
+    QTest::newRow("cancelled before anything was written")
+        << 4 << 0 << 0 << 0 << true
+        << QStringLiteral("途中でｷｬﾝｾﾙしたので、変換していないﾌｧｲﾙがあります。\n\n"
+                          "変換したﾌｧｲﾙ：0\nｷｬﾝｾﾙで変換しなかったﾌｧｲﾙ：4");
+    QTest::newRow("refused, then cancelled")
+        << 4 << 1 << 1 << 0 << true
+        << QStringLiteral("同じ名前のﾌｧｲﾙがあったので、上書きしなかったﾌｧｲﾙがあります。\n\n"
+                          "変換したﾌｧｲﾙ：1\n上書きしなかったﾌｧｲﾙ：1\nｷｬﾝｾﾙで変換しなかったﾌｧｲﾙ：2");
+    QTest::newRow("failed, refused and cancelled")
+        << 5 << 1 << 1 << 1 << true
+        << QStringLiteral("変換できなかったﾌｧｲﾙがあります。\n\n変換したﾌｧｲﾙ：1\n上書きしなかったﾌｧｲﾙ：1\n"
+                          "変換できなかったﾌｧｲﾙ：1\nｷｬﾝｾﾙで変換しなかったﾌｧｲﾙ：2\n\nx.jpg … 読み込めません");
+}
+
+void tst_Progress::reportOfWhatWasLeft()
+{
+    QFETCH(int, total);
+    QFETCH(int, converted);
+    QFETCH(int, refused);
+    QFETCH(int, failed);
+    QFETCH(bool, cancelled);
+    QFETCH(QString, expected);
+    BatchSummary s;
+    s.total = total;
+    s.converted = converted;
+    s.refusedByGuard = refused;
+    s.cancelled = cancelled;
+    for (int i = 0; i < failed; ++i)
+        s.failed.append(
+            { QStringLiteral("x.jpg"), FileOutcome::Unreadable, QStringLiteral("読み込めません") });
+    QCOMPARE(frmProgress::failureReport(s), expected);
+}
+
+void tst_Progress::timeLeft_data()
+{
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<int>("finished");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("too few files yet") << qint64(2000) << 2 << 10 << QString();
+    QTest::newRow("all finished") << qint64(9000) << 10 << 10 << QString();
+    QTest::newRow("seconds, rounded up") << qint64(3000) << 3 << 10 << QStringLiteral("残り約7秒");
+    QTest::newRow("under a second still says one") << qint64(30) << 3 << 4 << QStringLiteral("残り約1秒");
+    QTest::newRow("minutes") << qint64(30000) << 3 << 100 << QStringLiteral("残り約16分");
+    QTest::newRow("hours") << qint64(60000) << 3 << 1000 << QStringLiteral("残り約5時間32分");
+}
+
+void tst_Progress::timeLeft()
+{
+    QFETCH(qint64, elapsedMs);
+    QFETCH(int, finished);
+    QFETCH(int, total);
+    QFETCH(QString, expected);
+    QCOMPARE(frmProgress::timeLeftText(elapsedMs, finished, total), expected);
+}
+
 void tst_Progress::failureSummary()
 {
     QFETCH(int, photos);
@@ -372,7 +467,15 @@ void tst_Progress::failureSummary()
     w.show();
     QTRY_VERIFY(!w.isVisible());
 
-    if (failed == 0) {
+    if (existingOutputs) {
+        // Nothing was written: the run must not end as a full one.
+        QCOMPARE(sb.ui.messages.size(), 1);
+        QCOMPARE(sb.ui.messages.first().text,
+            QStringLiteral("同じ名前のﾌｧｲﾙがあったので、上書きしなかったﾌｧｲﾙがあります。\n\n"
+                           "変換したﾌｧｲﾙ：0\n上書きしなかったﾌｧｲﾙ：%1")
+                .arg(photos));
+        QVERIFY(visibleDuringMessage);
+    } else if (failed == 0) {
         QVERIFY(sb.ui.messages.isEmpty());
     } else {
         const SourceFileList list = SourceFileList::buildForFolder(sb.src());

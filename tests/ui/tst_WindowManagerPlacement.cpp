@@ -32,6 +32,17 @@ const char* section(Kind k)
     return "";
 }
 
+// The frame as the window manager has drawn it: QWindow asks the X server again once the frame
+// has changed, where QWidget's copy of the margins may still be the one read before openbox
+// framed the window (a busy machine), so its frameGeometry() would read the client area.
+QRect frameOf(const QWidget* w)
+{
+    return w->windowHandle()->frameGeometry();
+}
+
+// A window manager on a busy machine answers late: wait long, on what it does, never a fixed time.
+constexpr int kWait = 20000;
+
 struct Opened {
     std::unique_ptr<QWidget> window;
     std::function<void()> close;
@@ -74,7 +85,7 @@ void tst_WindowManagerPlacement::initTestCase()
     QWidget probe;
     probe.resize(100, 80);
     probe.show();
-    QTRY_VERIFY_WITH_TIMEOUT(probe.frameGeometry().size() != probe.size(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!probe.windowHandle()->frameMargins().isNull(), kWait);
 }
 
 void tst_WindowManagerPlacement::init()
@@ -94,8 +105,8 @@ void tst_WindowManagerPlacement::cleanup()
 
 void tst_WindowManagerPlacement::waitFramed(QWidget* w)
 {
-    QVERIFY(QTest::qWaitForWindowExposed(w, 20000));
-    QTRY_VERIFY_WITH_TIMEOUT(w->frameGeometry().size() != w->size(), 20000);
+    QVERIFY(QTest::qWaitForWindowExposed(w, kWait));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->windowHandle()->frameMargins().isNull(), kWait);
 }
 
 Opened tst_WindowManagerPlacement::open(Kind kind)
@@ -170,19 +181,19 @@ void tst_WindowManagerPlacement::reopenedWindowStandsStill()
         if (opening == 1) {
             // The stored position is where the frame (title bar included) stands.
             const QRect screen = QApplication::primaryScreen()->geometry();
-            const QRect frame = o.window->frameGeometry();
+            const QRect frame = frameOf(o.window.get());
             if (stored) {
-                QTRY_COMPARE(o.window->frameGeometry().topLeft(), place);
+                QTRY_COMPARE_WITH_TIMEOUT(frameOf(o.window.get()).topLeft(), place, kWait);
             } else {
                 // Centred as a framed window (a pixel of rounding through twips aside).
-                QTRY_VERIFY(
-                    qAbs(o.window->frameGeometry().left() - (screen.width() - frame.width()) / 2) <= 1);
-                QTRY_VERIFY(
-                    qAbs(o.window->frameGeometry().top() - (screen.height() - frame.height()) / 2) <= 1);
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    qAbs(frameOf(o.window.get()).left() - (screen.width() - frame.width()) / 2) <= 1, kWait);
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    qAbs(frameOf(o.window.get()).top() - (screen.height() - frame.height()) / 2) <= 1, kWait);
             }
-            first = o.window->frameGeometry().topLeft();
+            first = frameOf(o.window.get()).topLeft();
         } else {
-            QTRY_COMPARE(o.window->frameGeometry().topLeft(), first);
+            QTRY_COMPARE_WITH_TIMEOUT(frameOf(o.window.get()).topLeft(), first, kWait);
         }
         o.close();
         QTRY_VERIFY(!o.window->isVisible());
@@ -218,13 +229,14 @@ void tst_WindowManagerPlacement::storedPositionOffScreenComesBack()
     Opened o = open(kind);
     const QRect area = screenArea();
     // Wholly on the screen, frame included, and moved no further than that needs.
-    QTRY_VERIFY2(area.contains(o.window->frameGeometry()),
+    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(frameOf(o.window.get())),
         qPrintable(QStringLiteral("frame %1,%2 %3x%4")
-                       .arg(o.window->frameGeometry().x())
-                       .arg(o.window->frameGeometry().y())
-                       .arg(o.window->frameGeometry().width())
-                       .arg(o.window->frameGeometry().height())));
-    const QRect frame = o.window->frameGeometry();
+                       .arg(frameOf(o.window.get()).x())
+                       .arg(frameOf(o.window.get()).y())
+                       .arg(frameOf(o.window.get()).width())
+                       .arg(frameOf(o.window.get()).height())),
+        kWait);
+    const QRect frame = frameOf(o.window.get());
     QCOMPARE(frame.left(), qMin(stored.x(), area.right() + 1 - frame.width()));
     QCOMPARE(frame.top(), qMin(stored.y(), area.bottom() + 1 - frame.height()));
     o.close();
@@ -244,7 +256,7 @@ void tst_WindowManagerPlacement::sameDialogShownAgain()
     for (int opening = 1; opening <= 3; ++opening) {
         dlg.show();
         waitFramed(&dlg);
-        QTRY_COMPARE(dlg.frameGeometry().topLeft(), place);
+        QTRY_COMPARE_WITH_TIMEOUT(frameOf(&dlg).topLeft(), place, kWait);
         dlg.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
         QTRY_VERIFY(!dlg.isVisible());
     }

@@ -21,8 +21,16 @@ QStringList CFileDialog::nameFilters(const QString& filter)
             break;
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << (parts[i].isEmpty() ? QStringLiteral("(%1)").arg(patterns)
-                                   : QStringLiteral("%1 (%2)").arg(parts[i], patterns));
+        // A description that already ends in its patterns ("設定ﾃﾞｰﾀ(*.pro)", the usual form of
+        // these filters) is one Qt reads as it is; adding them again would show them twice.
+        QString described = parts[i].trimmed();
+        described.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (described.endsWith(QStringLiteral("(%1)").arg(patterns))
+            && described.size() > patterns.size() + 2)
+            out << described; // Qt splits patterns at spaces only
+        else
+            out << (parts[i].isEmpty() ? QStringLiteral("(%1)").arg(patterns)
+                                       : QStringLiteral("%1 (%2)").arg(parts[i], patterns));
     }
     return out;
 }

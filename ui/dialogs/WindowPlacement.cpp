@@ -7,25 +7,49 @@
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace
 {
+
+bool hasNativeWindow(const QWidget* w)
+{
+    return w->testAttribute(Qt::WA_WState_Created) && w->windowHandle() && w->windowHandle()->handle();
+}
+
+// The frame as the window system has it now. QWidget's own copy of the frame margins (behind
+// frameGeometry() and pos()) is refreshed only when the window moves or is resized, so a window
+// that the window manager framed after it was mapped (a busy machine) keeps margins of zero
+// there; QWindow asks the window system again once the frame has changed.
+QRect currentFrame(const QWidget* w)
+{
+    if (w->isVisible() && hasNativeWindow(w))
+        return w->windowHandle()->frameGeometry();
+    return w->frameGeometry();
+}
+
+// The decorations that the window manager puts around the windows it shows now.
+QMargins decorationsOfShownWindows(const QWidget* except)
+{
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == except || !w->isVisible() || !hasNativeWindow(w))
+            continue;
+        const QMargins m = w->windowHandle()->frameMargins();
+        if (!m.isNull())
+            return m;
+    }
+    return QMargins();
+}
 
 // A window not yet shown has no frame; the window manager will add the same decorations as
 // around a window it already shows, so that one's frame gives the size to plan with.
 QSize plannedFrameSize(const QWidget* window)
 {
-    const QSize own = window->frameGeometry().size();
+    const QSize own = currentFrame(window).size();
     if (window->isVisible() || own != window->size())
         return own; // framed already (shown before)
-    for (const QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == window || !w->isVisible())
-            continue;
-        const QSize extra = w->frameGeometry().size() - w->geometry().size();
-        if (extra.width() > 0 || extra.height() > 0)
-            return own + extra;
-    }
-    return own;
+    const QMargins m = decorationsOfShownWindows(window);
+    return own + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
 // Where the frame of `frame` size goes: the stored or centred position, kept on a screen.
@@ -38,6 +62,25 @@ QPoint target(const QWidget* window, const QString& section, QSize frame)
     for (const QScreen* s : QApplication::screens())
         screens.append(s->availableGeometry());
     return ScreenClamp::keepOnScreens(QRect(stored, frame), screens);
+}
+
+// Puts the frame's top-left corner at `frame`. Before the native window exists, move() does
+// (Qt keeps the position as frame-inclusive and tells the window manager so). Once it exists,
+// move() would add QWidget's copy of the margins, which may be stale: the client area is placed
+// inside the decorations of the windows on the desktop instead (this window's own are gone
+// while it is hidden).
+void placeFrame(QWidget* window, QPoint frame)
+{
+    if (!hasNativeWindow(window)) {
+        window->move(frame);
+        return;
+    }
+    QMargins m = decorationsOfShownWindows(window);
+    if (m.isNull()) {
+        const QRect strut = window->frameGeometry();
+        m = QMargins(window->geometry().left() - strut.left(), window->geometry().top() - strut.top(), 0, 0);
+    }
+    window->setGeometry(QRect(frame + QPoint(m.left(), m.top()), window->size()));
 }
 
 // When the frame the window manager puts around the window differs from the planned one (no
@@ -58,13 +101,13 @@ public:
         if (t != QEvent::Show && t != QEvent::Move && t != QEvent::Resize)
             return false;
         auto* window = static_cast<QWidget*>(watched);
-        const QSize frame = window->frameGeometry().size();
+        const QSize frame = currentFrame(window).size();
         if (!window->isVisible() || frame == window->size())
             return false;
         window->removeEventFilter(this);
         deleteLater();
         if (frame != m_planned && window->screen())
-            window->move(target(window, m_section, frame));
+            placeFrame(window, target(window, m_section, frame));
         return false;
     }
 
@@ -89,17 +132,14 @@ void restore(QWidget* window, const QString& section)
     if (!window->screen())
         return;
     const QSize planned = plannedFrameSize(window);
-    // Before the native window exists, move() places the frame (Qt keeps the position as
-    // frame-inclusive and tells the window manager so); afterwards it would place the client area.
-    window->move(target(window, section, planned));
+    placeFrame(window, target(window, section, planned));
     if (!window->isVisible())
         window->installEventFilter(new PlaceAgainOnceFramed(window, section, planned));
 }
 
 void store(const QWidget* window, const QString& section)
 {
-    // pos() of a top-level window is its frame's top-left corner.
-    WindowPosition::store(section, window->pos(), logicalDpi(window));
+    WindowPosition::store(section, currentFrame(window).topLeft(), logicalDpi(window));
 }
 
 } // namespace WindowPlacement

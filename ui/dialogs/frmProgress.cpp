@@ -52,6 +52,17 @@ void frmProgress::buildUi()
     m_lblMessage = new QLabel(tr("処理中です。しばらくお待ちください。"), this);
     m_lblMessage->setObjectName(QStringLiteral("lblMessage"));
 
+    // Which file, and how long still: below the bar, so the message and the bar keep their places.
+    m_lblFileName = new QLabel(this);
+    m_lblFileName->setObjectName(QStringLiteral("lblFileName"));
+    m_lblFileName->setTextFormat(Qt::PlainText);
+    m_lblTimeLeft = new QLabel(this);
+    m_lblTimeLeft->setObjectName(QStringLiteral("lblTimeLeft"));
+    m_lblTimeLeft->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(m_lblFileName, 1);
+    fileRow->addWidget(m_lblTimeLeft);
+
     m_progressBar = new QProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
     m_progressBar->setRange(0, 100);
@@ -72,6 +83,7 @@ void frmProgress::buildUi()
     layout->setSpacing(10);
     layout->addWidget(m_lblMessage);
     layout->addWidget(m_progressBar);
+    layout->addLayout(fileRow);
     layout->addLayout(buttons);
     setFixedWidth(400);
 }
@@ -134,22 +146,56 @@ void frmProgress::startRun()
         const int index = p.index;
         const int total = p.total;
         const float value = p.barValue;
+        const QString name = p.sourceName;
         QMetaObject::invokeMethod(
-            this, [this, index, total, value] { showProgress(index, total, value); }, Qt::QueuedConnection);
+            this, [this, index, total, value, name] { showProgress(index, total, value, name); },
+            Qt::QueuedConnection);
+    };
+    observer.fileFinished = [this](const BatchFileReport& r) {
+        const int finished = r.finished;
+        const int total = r.total;
+        QMetaObject::invokeMethod(
+            this, [this, finished, total] { showFinished(finished, total); }, Qt::QueuedConnection);
     };
     m_run->setObserver(std::move(observer));
 
+    m_clock.start();
     m_worker = QThread::create([this] { m_summary = m_run->run(); });
     connect(m_worker, &QThread::finished, this, &frmProgress::finishRun, Qt::QueuedConnection);
     m_worker->start();
 }
 
-void frmProgress::showProgress(int index, int total, float value)
+void frmProgress::showProgress(int index, int total, float value, const QString& sourceName)
 {
     m_lblMessage->setText(BatchProgressText(index, total));
+    // A long name keeps its end (the extension, a camera's counter) and its start.
+    const QString name = QDir::toNativeSeparators(sourceName);
+    m_lblFileName->setText(
+        m_lblFileName->fontMetrics().elidedText(name, Qt::ElideMiddle, qMax(60, m_lblFileName->width())));
+    m_lblFileName->setToolTip(name);
     m_progressValue = value;
     m_progressBar->setValue(static_cast<int>(value));
     emit progressShown(index, total);
+}
+
+void frmProgress::showFinished(int finished, int total)
+{
+    m_lblTimeLeft->setText(timeLeftText(m_clock.elapsed(), finished, total));
+}
+
+QString frmProgress::timeLeftText(qint64 elapsedMs, int finished, int total)
+{
+    if (finished < kFilesBeforeTimeLeft || finished >= total || elapsedMs < 0)
+        return QString();
+    // Files finish at the pace of all workers together, so the mean so far covers the rest.
+    const double leftMs = double(elapsedMs) / finished * (total - finished);
+    const qint64 seconds = qMax<qint64>(1, qint64(leftMs / 1000.0 + 0.999));
+    if (seconds < 60)
+        return tr("残り約%1秒").arg(seconds);
+    const qint64 minutes = (seconds + 30) / 60;
+    if (minutes < 60)
+        return tr("残り約%1分").arg(minutes);
+    return tr("残り約%1時間%2分").arg(minutes / 60).arg(minutes % 60);
 }
 
 void frmProgress::finishRun()
@@ -209,23 +255,36 @@ void frmProgress::done(int result)
 
 QString frmProgress::failureReport(const BatchSummary& summary)
 {
-    if (summary.failed.isEmpty() && summary.unreadableFolders.isEmpty())
+    // A run that wrote nothing (all refused, or cancelled at once) must not end like a full one.
+    const bool allConverted = summary.converted >= summary.total;
+    if (summary.failed.isEmpty() && summary.unreadableFolders.isEmpty() && allConverted)
         return QString();
 
     QStringList lines;
-    if (summary.failed.isEmpty()) {
+    if (summary.failed.isEmpty() && allConverted) {
         lines << tr("読み込めないﾌｫﾙﾀﾞがあったので、その中は変換していません。") << QString();
         lines << tr("変換したﾌｧｲﾙ：%1").arg(summary.converted);
         for (const QString& folder : summary.unreadableFolders)
             lines << QDir::toNativeSeparators(folder);
         return lines.join(u'\n');
     }
-    lines << tr("変換できなかったﾌｧｲﾙがあります。") << QString();
+    if (!summary.failed.isEmpty())
+        lines << tr("変換できなかったﾌｧｲﾙがあります。");
+    else if (summary.refusedByGuard > 0)
+        lines << tr("同じ名前のﾌｧｲﾙがあったので、上書きしなかったﾌｧｲﾙがあります。");
+    else
+        lines << tr("途中でｷｬﾝｾﾙしたので、変換していないﾌｧｲﾙがあります。");
+    lines << QString();
     lines << tr("変換したﾌｧｲﾙ：%1").arg(summary.converted);
     if (summary.refusedByGuard > 0)
         lines << tr("上書きしなかったﾌｧｲﾙ：%1").arg(summary.refusedByGuard);
-    lines << tr("変換できなかったﾌｧｲﾙ：%1").arg(summary.failed.size());
-    if (summary.cancelled)
+    if (!summary.failed.isEmpty())
+        lines << tr("変換できなかったﾌｧｲﾙ：%1").arg(summary.failed.size());
+    const int notReached
+        = summary.total - summary.converted - summary.refusedByGuard - int(summary.failed.size());
+    if (summary.cancelled && notReached > 0)
+        lines << tr("ｷｬﾝｾﾙで変換しなかったﾌｧｲﾙ：%1").arg(notReached);
+    else if (summary.cancelled)
         lines << tr("(途中でｷｬﾝｾﾙしました)");
     lines << QString();
 
@@ -241,5 +300,7 @@ QString frmProgress::failureReport(const BatchSummary& summary)
         for (const QString& folder : summary.unreadableFolders)
             lines << QDir::toNativeSeparators(folder);
     }
+    while (lines.last().isEmpty())
+        lines.removeLast();
     return lines.join(u'\n');
 }

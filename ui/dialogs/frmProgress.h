@@ -4,15 +4,18 @@
 // answering its cancel button while a large photo is converted. A run that ends normally opens
 // the target folder (LaunchFolder, show style 3) and closes the window; a cancel (the button,
 // the close box or Escape) lets the files in progress finish and closes it without opening the
-// folder. Files that failed are summed up in one message before the window closes. An empty
-// list beeps and waits for "閉じる(&C)". The position (section "Progress") is restored when
-// the window is first shown and stored whenever it closes.
+// folder. A run that did not convert every file (failed, refused by the overwrite guard,
+// cancelled) is summed up in one message before the window closes. Under the bar, the file
+// being converted and, after a few files, the time left. An empty list beeps and waits for
+// "閉じる(&C)". The position (section "Progress") is restored when the window is first shown
+// and stored whenever it closes.
 #include "engine/BatchRun.h"
 #include "engine/kit/ImageKit.h"
 #include "settings/Settings.h"
 #include "ui/AppContext.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <memory>
 
 class QLabel;
@@ -45,11 +48,15 @@ public:
     // What the run did; valid once runEnded has been emitted.
     const BatchSummary& summary() const { return m_summary; }
 
-    // The one message after a run in which some file failed or a subfolder could not be read;
-    // empty when neither happened.
+    // The one message after a run that left a file unconverted (failed, refused, or not
+    // reached before a cancel) or could not read a subfolder; empty after a full run.
     static QString failureReport(const BatchSummary& summary);
     // How many failed files the message names; the rest are counted.
     static constexpr int kNamedFailures = 5;
+    // "残り約 …" from the time the files finished so far took (milliseconds); empty until
+    // kFilesBeforeTimeLeft files have finished, and once all have.
+    static QString timeLeftText(qint64 elapsedMs, int finished, int total);
+    static constexpr int kFilesBeforeTimeLeft = 3;
 
 signals:
     // The label and the bar now show file index of total.
@@ -68,7 +75,8 @@ private:
     void restorePosition();
     void activate();
     void startRun();
-    void showProgress(int index, int total, float value);
+    void showProgress(int index, int total, float value, const QString& sourceName);
+    void showFinished(int finished, int total);
     void finishRun();
     void cancelClicked();
     void requestCancel();
@@ -88,7 +96,10 @@ private:
     bool m_loaded = false;
     bool m_closed = false;
 
+    QElapsedTimer m_clock; // since the run started
     QLabel* m_lblMessage = nullptr;
+    QLabel* m_lblFileName = nullptr;
+    QLabel* m_lblTimeLeft = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QPushButton* m_cmdCancel = nullptr;
 };

@@ -39,6 +39,8 @@ public:
     // Shows the record's value of this key in its control (firing the control's reactions);
     // false when no control shows the key.
     bool show(SettingKey key);
+    // The record the controls write, for a page that reacts to a key shown on another page.
+    const Settings& record() const { return m_s; }
 
 signals:
     // A control wrote its value into the record.

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -27,6 +28,7 @@ QCheckBox* makeCheck(const QString& name, const QString& text, QWidget* parent =
 
 SizeFormatPage::SizeFormatPage(FieldBinder& binder, QWidget* parent)
     : QWidget(parent)
+    , m_record(binder.record())
 {
     setObjectName(QStringLiteral("pageSizeFormat"));
 
@@ -45,6 +47,15 @@ SizeFormatPage::SizeFormatPage(FieldBinder& binder, QWidget* parent)
         if (i == 1)
             formatLayout->addSpacing(10);
     }
+    // Not one of the group (it would take the choice from the others): it only shows the
+    // format chosen on the 拡張 page, so the group never looks as if nothing were chosen.
+    m_optFormatElsewhere = new QRadioButton;
+    m_optFormatElsewhere->setObjectName(QStringLiteral("optFormatElsewhere"));
+    m_optFormatElsewhere->setAutoExclusive(false);
+    m_optFormatElsewhere->setChecked(true);
+    m_optFormatElsewhere->setEnabled(false);
+    m_optFormatElsewhere->hide();
+    formatLayout->addWidget(m_optFormatElsewhere);
 
     // Middle column: JPEG options and the overwrite guard.
     m_fraJpeg = makeFrame(QStringLiteral("fraJpeg"), tr("JPEGオプション"));
@@ -79,6 +90,11 @@ SizeFormatPage::SizeFormatPage(FieldBinder& binder, QWidget* parent)
     trimRow->addSpacing(20);
     trimRow->addWidget(m_chkTrimming);
     sizeLayout->addLayout(trimRow);
+    m_lblSizeElsewhere = new QLabel;
+    m_lblSizeElsewhere->setObjectName(QStringLiteral("lblSizeElsewhere"));
+    m_lblSizeElsewhere->setWordWrap(true);
+    m_lblSizeElsewhere->hide();
+    sizeLayout->addWidget(m_lblSizeElsewhere);
 
     auto* middle = new QVBoxLayout;
     middle->addWidget(m_fraJpeg);
@@ -119,11 +135,41 @@ SizeFormatPage::SizeFormatPage(FieldBinder& binder, QWidget* parent)
     connect(m_numWidth, &SpinField::focusLost, this, &SizeFormatPage::coupleWidthToHeight);
     connect(m_numHeight, &SpinField::focusLost, this, &SizeFormatPage::coupleHeightToWidth);
     connect(m_chkKeep, &QCheckBox::stateChanged, this, &SizeFormatPage::updateTrimmingAvailability);
+    // The format and the size mode can change on the 拡張 page, by hand or by a preset.
+    connect(&binder, &FieldBinder::changed, this, &SizeFormatPage::updateExtensionChoices);
+    updateExtensionChoices();
 }
 
 void SizeFormatPage::updateTrimmingAvailability()
 {
-    m_chkTrimming->setEnabled(m_chkKeep->isChecked());
+    m_chkTrimming->setEnabled(m_chkKeep->isChecked() && m_record.mivora.SizeMode == 0);
+}
+
+void SizeFormatPage::updateExtensionChoices()
+{
+    const auto format = static_cast<OutputFormat>(m_record.type.Type);
+    const bool web = format == OutputFormat::Webp || format == OutputFormat::Avif;
+    if (web)
+        m_optFormatElsewhere->setText(
+            tr("%1（拡張ページで選択）")
+                .arg(format == OutputFormat::Webp ? QStringLiteral("WebP") : QStringLiteral("AVIF")));
+    m_optFormatElsewhere->setVisible(web);
+
+    const int mode = m_record.mivora.SizeMode;
+    const bool box = mode == 0;
+    for (SpinField* field : { m_numWidth, m_numHeight }) {
+        field->setEnabled(box);
+        if (QWidget* caption = findChild<QWidget*>(field->objectName() + QStringLiteral("_caption")))
+            caption->setEnabled(box);
+    }
+    m_chkFix43->setEnabled(box);
+    m_chkKeep->setEnabled(box);
+    updateTrimmingAvailability();
+    if (!box)
+        m_lblSizeElsewhere->setText(mode == 1
+                ? tr("※大きさは「拡張」ページの長辺の長さで決めるので、ここの設定は使いません。")
+                : tr("※大きさは「拡張」ページの短辺の長さで決めるので、ここの設定は使いません。"));
+    m_lblSizeElsewhere->setVisible(!box);
 }
 
 void SizeFormatPage::updateJpegOptionsAvailability()

@@ -4,9 +4,11 @@
 #include <QList>
 #include <QWidget>
 
+struct Settings;
 class FieldBinder;
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QRadioButton;
 class SpinField;
 
@@ -20,6 +22,9 @@ public:
     void updateTrimmingAvailability();
     // The JPEG options are offered only for the two JPEG formats.
     void updateJpegOptionsAvailability();
+    // What the 拡張 page chose in place of this page's controls: a web format is shown in the
+    // format group; a side mode takes the size group's box controls out of use, with a note.
+    void updateExtensionChoices();
 
 private:
     void coupleWidthToHeight();
@@ -36,4 +41,7 @@ private:
     QCheckBox* m_chkFix43;
     QCheckBox* m_chkKeep;
     QCheckBox* m_chkTrimming;
+    QRadioButton* m_optFormatElsewhere; // the web format, checked and disabled
+    QLabel* m_lblSizeElsewhere;
+    const Settings& m_record;
 };
