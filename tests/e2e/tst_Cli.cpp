@@ -233,9 +233,14 @@ void tst_Cli::presetCannotBeLoaded_data()
     const int typeCode = findSettingsField("Type", "Type")->errorCode;
     QTest::newRow("missing file") << "missing" << QStringLiteral("見つかりません");
     QTest::newRow("a folder") << "folder" << QStringLiteral("読み込めません");
-    QTest::newRow("type out of range") << "badType" << QStringLiteral("エラーコード %1").arg(typeCode);
-    QTest::newRow("width missing") << "noWidth" << QStringLiteral("エラーコード 1004");
-    QTest::newRow("height not a number") << "textHeight" << QStringLiteral("エラーコード 1005");
+    QTest::newRow("type out of range")
+        << "badType" << QStringLiteral("エラーコード %1): @ ([Type] Type の値「9」)").arg(typeCode);
+    QTest::newRow("width missing") << "noWidth"
+                                   << QStringLiteral("エラーコード 1004): @ ([Kihon] NewWidth がありません)");
+    QTest::newRow("height not a number")
+        << "textHeight" << QStringLiteral("エラーコード 1005): @ ([Kihon] NewHeight の値「tall」)");
+    QTest::newRow("own number empty")
+        << "emptySpeed" << QStringLiteral("エラーコード 1049): @ ([Mivora] AvifSpeed の値「」)");
     QTest::newRow("folder too long to read") << "longFolder" << QStringLiteral("エラーコード 1001");
     QTest::newRow("random bytes") << "random" << QString();
 }
@@ -256,6 +261,9 @@ void tst_Cli::presetCannotBeLoaded()
     }
     if (kind == QLatin1String("textHeight"))
         writePreset(preset, m_in, m_out, { { "NewHeight", "tall" } });
+    if (kind == QLatin1String("emptySpeed"))
+        writePreset(preset, m_in, m_out, { { "AvifSpeed", "" } });
+    expected.replace(QLatin1Char('@'), preset);
     if (kind == QLatin1String("longFolder"))
         writePreset(preset, QLatin1Char('/') + QString(40000, QLatin1Char('d')), m_out);
     if (kind == QLatin1String("random")) {
