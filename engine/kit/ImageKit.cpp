@@ -475,7 +475,11 @@ bool ImageKit::IKGifFileSave(const QString& path, ImageHandle h8)
     const auto e = d->get(h8);
     if (!e)
         return failed(badHandle(h8));
-    return saveEncoded(path, encodeGif(e->pixels), "GIF");
+    QString why;
+    const QByteArray bytes = encodeGif(e->pixels, &why);
+    if (bytes.isEmpty() && !why.isEmpty())
+        return failed(QCoreApplication::translate("ImageKit", "GIF に変換できません (%1)").arg(why));
+    return saveEncoded(path, bytes, "GIF");
 }
 
 bool ImageKit::IKPngFileSave(const QString& path, ImageHandle h, const OutputMetadata& meta)
@@ -492,7 +496,11 @@ bool ImageKit::IKWebpFileSave(
     const auto e = d->get(h);
     if (!e)
         return failed(badHandle(h));
-    return saveEncoded(path, encodeWebp(asRgb32(e->pixels), quality, lossless, meta), "WebP");
+    QString why;
+    const QByteArray bytes = encodeWebp(asRgb32(e->pixels), quality, lossless, meta, &why);
+    if (bytes.isEmpty() && !why.isEmpty())
+        return failed(QCoreApplication::translate("ImageKit", "WebP に変換できません (%1)").arg(why));
+    return saveEncoded(path, bytes, "WebP");
 }
 
 bool ImageKit::IKAvifFileSave(
