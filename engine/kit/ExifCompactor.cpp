@@ -53,6 +53,7 @@ public:
     Reader(const QByteArray& tiff, bool motorola)
         : m_t(tiff)
         , m_motorola(motorola)
+        , m_budget(tiff.size())
     {
     }
     bool has(qint64 at, qint64 n) const { return at >= 0 && n >= 0 && at + n <= m_t.size(); }
@@ -86,8 +87,11 @@ public:
             if (bytes <= 0)
                 continue;
             const qint64 at = bytes <= 4 ? e + 8 : qint64(u32(e + 8));
-            if (!has(at, bytes))
+            // Values of a sound block do not overlap; entries that all point at one large
+            // region would otherwise copy it thousands of times.
+            if (!has(at, bytes) || bytes > m_budget)
                 continue;
+            m_budget -= bytes;
             f.value = m_t.mid(at, bytes);
             fields.append(f);
         }
@@ -97,6 +101,7 @@ public:
 private:
     const QByteArray& m_t;
     bool m_motorola;
+    mutable qint64 m_budget; // bytes the values may still copy, in all: the block's size
 };
 
 class Writer

@@ -124,6 +124,7 @@ void tst_ExifRewrite::madeTrue_data()
     QTest::newRow("huge user comment, all") << withLargeValue(EXIF_TAG_USER_COMMENT, 100000) << 2 << true << true;
     QTest::newRow("huge maker note and comment") << withLargeValue(EXIF_TAG_MAKER_NOTE, 90000, false, EXIF_TAG_USER_COMMENT, 120000) << 2 << true << true;
     QTest::newRow("largest goes, the next stays") << withLargeValue(EXIF_TAG_USER_COMMENT, 100000, false, kUniqueId, 3000) << 2 << true << true;
+    QTest::newRow("large block cut short") << withLargeValue(EXIF_TAG_USER_COMMENT, 100000).left(70000) << 1 << true << true;
     QTest::newRow("looping IFD") << withLoopingIfd() << 1 << true << true;
     QTest::newRow("cut in the IFD") << camera.left(40) << 1 << false << false;
     QTest::newRow("header alone") << camera.left(14) << 1 << false << false;
