@@ -369,6 +369,23 @@ void tst_Cli::failedFileGivesOne()
         r.out.contains(QStringLiteral(
             "  bad.jpg: 読み込めません: JPEG ではありません (Not a JPEG file: starts with 0x74 0x68)\n")),
         qPrintable(r.out));
+
+    // Photos cut short are failures by name too, not pictures with grey rows.
+    QVERIFY(QFile::remove(m_in + "/bad.jpg"));
+    QVERIFY(QFile::remove(m_out + "/good.jpg"));
+    QVERIFY(makePicture(m_in + "/whole.bmp", 64, 48));
+    const QByteArray jpeg = testutil::readBytes(m_in + "/good.jpg"),
+                     bmp = testutil::readBytes(m_in + "/whole.bmp");
+    QVERIFY(testutil::writeBytes(m_in + "/cut.jpg", jpeg.left(jpeg.size() * 2 / 3)));
+    QVERIFY(testutil::writeBytes(m_in + "/cut.bmp", bmp.left(bmp.size() * 2 / 3)));
+    const Ran cut = runCli({ m_preset });
+    QCOMPARE(cut.code, 1);
+    QCOMPARE(filesIn(m_out), QStringList({ "good.jpg", "whole.jpg" }));
+    QVERIFY(cut.out.contains(QStringLiteral("失敗: 2 ﾌｧｲﾙ")));
+    QVERIFY2(cut.out.contains(QStringLiteral("  cut.jpg: 読み込めません: JPEG ﾌｧｲﾙが途中で切れています\n")),
+        qPrintable(cut.out));
+    QVERIFY2(cut.out.contains(QStringLiteral("  cut.bmp: 読み込めません: BMP ﾌｧｲﾙが途中で切れています\n")),
+        qPrintable(cut.out));
 }
 
 void tst_Cli::readmeExampleRunsAsPrinted()
