@@ -33,11 +33,19 @@ bool loadCliPreset(const QString& path, const QString& programFolder, Settings& 
         settings.frame.Frame = ctx.frameTitles.first();
 
     int errorCode = 0;
-    if (!LoadPreset(settings, path, errorCode, ctx)) {
+    PresetLoadFailure failure;
+    if (!LoadPreset(settings, path, errorCode, ctx, &failure)) {
         error = QCoreApplication::translate(
             "CliPreset", "プリセットを読み込めませんでした (エラーコード %1): %2")
                     .arg(errorCode)
                     .arg(path);
+        if (failure.field) {
+            const QString key = QStringLiteral("[%1] %2").arg(
+                QString::fromLatin1(failure.field->section), QString::fromLatin1(failure.field->key));
+            error += failure.missing
+                ? QCoreApplication::translate("CliPreset", " (%1 がありません)").arg(key)
+                : QCoreApplication::translate("CliPreset", " (%1 の値「%2」)").arg(key, failure.value);
+        }
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QThread>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -234,8 +235,19 @@ BatchSummary BatchRun::run()
     } else {
         std::vector<std::thread> pool;
         pool.reserve(size_t(workers));
-        for (int i = 0; i < workers; ++i)
-            pool.emplace_back(worker);
+        bool fewer = false;
+        for (int i = 0; i < workers && !fewer; ++i) {
+            // A thread the system will not start (no memory for its stack under a limit, too
+            // many threads) means fewer workers, not an aborted run: this thread works too.
+            try {
+                pool.emplace_back(worker);
+            } catch (const std::system_error& e) {
+                qCDebug(lcEngine) << "started" << pool.size() << "of" << workers << "workers:" << e.what();
+                fewer = true;
+            }
+        }
+        if (fewer)
+            worker();
         for (auto& t : pool)
             t.join();
     }

@@ -80,6 +80,10 @@ ResizeGeometry computeResizeGeometry(
             s = 1.0;
         if (!roundTo32(double(sw) * s, g.scaledW) || !roundTo32(double(sh) * s, g.scaledH))
             return g;
+        // A sliver (1 x 5000 fitted into 640 x 480) keeps one pixel of its narrow side: a thin
+        // line on the background, not a failure.
+        g.scaledW = qMax(1, g.scaledW);
+        g.scaledH = qMax(1, g.scaledH);
         if (trim) {
             // Unscaled, a small photo may not cover the target; only what overhangs is cut.
             const int cutW = noEnlarge ? qMin(tW, g.scaledW) : tW;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace
 {
@@ -220,6 +221,61 @@ bool readValue(const QString& path, const QString& section, const QString& key, 
     return true;
 }
 
+QList<QByteArray> readValues(const QString& path, const QList<Key>& keys)
+{
+    QList<QByteArray> values(keys.size());
+    QByteArray data;
+    if (!readFile(path, data))
+        return values;
+    // Each key's names encoded once; a name that cannot be encoded never matches.
+    struct Wanted {
+        QByteArray section, key;
+        bool usable = false;
+    };
+    QList<Wanted> wanted(keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        wanted[i].usable
+            = encodeName(keys[i].section, wanted[i].section) && encodeName(keys[i].key, wanted[i].key);
+    // Per key, as locate() walks for it alone: before its section, inside the first header
+    // that matches it, or done (found, or a later header closed that first section).
+    enum class State { Before, Inside, Done };
+    QList<State> state(keys.size(), State::Before);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (!wanted[i].usable)
+            state[i] = State::Done;
+    qsizetype pending = std::count(state.cbegin(), state.cend(), State::Before);
+    qsizetype pos = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (pos < data.size() && pending > 0) {
+        const Line line = lineAt(data, pos);
+        pos = line.next;
+        const Parsed p = parseLine(data, line);
+        if (p.kind == LineKind::Header) {
+            for (qsizetype i = 0; i < keys.size(); ++i) {
+                if (state[i] == State::Inside) {
+                    state[i] = State::Done;
+                    --pending;
+                } else if (state[i] == State::Before
+                    && sameName(data, p.nameBegin, p.nameEnd, wanted[i].section)) {
+                    state[i] = State::Inside;
+                }
+            }
+            continue;
+        }
+        if (p.kind != LineKind::Key)
+            continue;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (state[i] == State::Inside && sameName(data, p.nameBegin, p.nameEnd, wanted[i].key)) {
+                values[i] = data.mid(p.valueBegin, p.valueEnd - p.valueBegin);
+                if (values[i].isNull())
+                    values[i] = QByteArray(""); // found, though empty
+                state[i] = State::Done;
+                --pending;
+            }
+        }
+    }
+    return values;
+}
+
 uint32_t parseInteger(const QByteArray& text, bool* isNumber)
 {
     const qsizetype n = text.size();
@@ -237,6 +293,25 @@ uint32_t parseInteger(const QByteArray& text, bool* isNumber)
     for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
         v = v * 10u + uint32_t(text[i] - '0');
     return negative ? 0u - v : v;
+}
+
+int64_t parseWideInteger(const QByteArray& text, bool* isNumber)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && isBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (isNumber)
+        *isNumber = i < n && text[i] >= '0' && text[i] <= '9';
+    int64_t v = 0;
+    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
+        v = v >= kWideLimit / 10 ? kWideLimit : std::min<int64_t>(v * 10 + (text[i] - '0'), kWideLimit);
+    return negative ? -v : v;
 }
 
 bool canStoreValue(const QString& value)

@@ -18,7 +18,8 @@
 // of the file. Every other byte stays as it was. New lines use the file's own line ending;
 // a new file gets CRLF. The file is replaced through a temporary file in the same folder, so
 // an interrupted write never truncates it.
-// Stateless and reentrant; every call reads the file afresh. Never throws, never crashes on
+// Stateless and reentrant; every call reads the file afresh (readValues reads it once for all
+// the keys it is given). Never throws, never crashes on
 // any file content.
 #include <QByteArray>
 #include <QList>
@@ -32,10 +33,25 @@ namespace IniStore
 // or key does not exist (a path that is a folder counts as missing).
 bool readValue(const QString& path, const QString& section, const QString& key, QByteArray& value);
 
+struct Key {
+    QString section;
+    QString key;
+};
+
+// What readValue would give for each key, in one pass over the file: for a reader of many keys
+// (a preset holds ~50), whose file is then read once instead of once per key. An entry is
+// empty (null) where readValue would return false.
+QList<QByteArray> readValues(const QString& path, const QList<Key>& keys);
+
 // The platform's integer reading of a stored text: leading blanks, an optional sign, decimal
 // digits up to the first other character, wrapping modulo 2^32; 0 when no digit starts it.
 // isNumber, when given, tells whether a digit starts it (after the blanks and the sign).
 uint32_t parseInteger(const QByteArray& text, bool* isNumber = nullptr);
+
+// The same reading without the wrap: the number as written, held at +-kWideLimit when it has
+// more digits, so a range check sees 4294967296 as far too large, not as 0.
+inline constexpr int64_t kWideLimit = 1'000'000'000'000'000;
+int64_t parseWideInteger(const QByteArray& text, bool* isNumber = nullptr);
 
 enum class WriteResult {
     Written,

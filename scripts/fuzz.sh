@@ -25,6 +25,10 @@ TARGETS=(fuzz_ini fuzz_convert_jpg fuzz_convert_bmp fuzz_dateformat
   fuzz_convert_png fuzz_convert_tiff fuzz_convert_webp fuzz_convert_heif fuzz_exif_rewrite)
 WORK="$BUILD_DIR/fuzz-work"
 failed=0
+# Seconds one input may take. The slowest inputs of the harness take about 1 s under ASan +
+# UBSan (3 to 5 times the plain build), and a CI machine shared with other jobs halves the
+# speed again: 10 s failed on a busy machine; 30 s leaves room, and a real hang still ends it.
+TIMEOUT=${FUZZ_TIMEOUT:-30}
 
 for t in "${TARGETS[@]}"; do
   mkdir -p "$WORK/$t/corpus" "$WORK/$t/artifacts"
@@ -32,7 +36,7 @@ for t in "${TARGETS[@]}"; do
   # New inputs go to the work corpus; the committed seeds are only read.
   # With the harness's pixel cap no single allocation needs 512 MB: a larger one is a header
   # believed without checking.
-  if "$BUILD_DIR/bin/$t" -max_total_time="$SECS" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -print_final_stats=1 \
+  if "$BUILD_DIR/bin/$t" -max_total_time="$SECS" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout="$TIMEOUT" -print_final_stats=1 \
       -artifact_prefix="$WORK/$t/artifacts/" "$WORK/$t/corpus" "tests/fuzz/corpus/$t" >"$log" 2>&1; then
     result=ok
   else
@@ -52,7 +56,7 @@ replay() {
   local t=$1
   shift
   [ $# -gt 0 ] || return 0
-  if "$BUILD_DIR/bin/$t" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 "$@" >"$WORK/$t/replay.log" 2>&1; then
+  if "$BUILD_DIR/bin/$t" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout="$TIMEOUT" "$@" >"$WORK/$t/replay.log" 2>&1; then
     printf '%-18s replayed %d inputs: ok\n' "$t" "$#"
   else
     printf '%-18s replay FAILED (%s)\n' "$t" "$WORK/$t/replay.log"

@@ -44,6 +44,14 @@ SettingsField size(K id, const char* key, int missing, IntRef ref)
     return f;
 }
 
+// One of our own number keys: text that holds no number is an error, as for the sizes, instead
+// of the platform's 0 (an empty SideLength would make 1 x 1 pictures, AvifSpeed= the slowest).
+SettingsField own(SettingsField f)
+{
+    f.numberOnly = true;
+    return f;
+}
+
 SettingsField flag(K id, const char* section, const char* key, int initial, IntRef ref)
 {
     return number(id, section, key, FieldKind::Flag, 0, 1, initial, ref);
@@ -139,26 +147,26 @@ std::vector<SettingsField> makeFields()
         [](Settings& s) { return &s.other.Sharp; }));
 
     // Our own keys: a missing key means the behaviour of a preset written before them.
-    f.push_back(flag(
-        K::ModernSources, "Mivora", "ModernSources", 0, [](Settings& s) { return &s.mivora.ModernSources; }));
+    f.push_back(own(flag(K::ModernSources, "Mivora", "ModernSources", 0,
+        [](Settings& s) { return &s.mivora.ModernSources; })));
+    f.push_back(own(
+        flag(K::Subfolders, "Mivora", "Subfolders", 0, [](Settings& s) { return &s.mivora.Subfolders; })));
+    f.push_back(own(number(K::SizeMode, "Mivora", "SizeMode", FieldKind::Choice, 0, 2, 0,
+        [](Settings& s) { return &s.mivora.SizeMode; })));
+    f.push_back(own(number(K::SideLength, "Mivora", "SideLength", FieldKind::Integer, 1, 5000, 1600,
+        [](Settings& s) { return &s.mivora.SideLength; })));
     f.push_back(
-        flag(K::Subfolders, "Mivora", "Subfolders", 0, [](Settings& s) { return &s.mivora.Subfolders; }));
-    f.push_back(number(K::SizeMode, "Mivora", "SizeMode", FieldKind::Choice, 0, 2, 0,
-        [](Settings& s) { return &s.mivora.SizeMode; }));
-    f.push_back(number(K::SideLength, "Mivora", "SideLength", FieldKind::Integer, 1, 5000, 1600,
-        [](Settings& s) { return &s.mivora.SideLength; }));
-    f.push_back(
-        flag(K::NoEnlarge, "Mivora", "NoEnlarge", 0, [](Settings& s) { return &s.mivora.NoEnlarge; }));
+        own(flag(K::NoEnlarge, "Mivora", "NoEnlarge", 0, [](Settings& s) { return &s.mivora.NoEnlarge; })));
     f.push_back(text(K::NamePattern, "Mivora", "NamePattern", FieldKind::Text, u"{title}",
         [](Settings& s) { return &s.mivora.NamePattern; }));
     f.push_back(
-        flag(K::AddNumber, "Mivora", "AddNumber", 0, [](Settings& s) { return &s.mivora.AddNumber; }));
-    f.push_back(number(K::Metadata, "Mivora", "Metadata", FieldKind::Choice, 0, 2, 0,
-        [](Settings& s) { return &s.mivora.Metadata; }));
-    f.push_back(flag(
-        K::WebpLossless, "Mivora", "WebpLossless", 0, [](Settings& s) { return &s.mivora.WebpLossless; }));
-    f.push_back(number(K::AvifSpeed, "Mivora", "AvifSpeed", FieldKind::Integer, 0, 9, 9,
-        [](Settings& s) { return &s.mivora.AvifSpeed; }));
+        own(flag(K::AddNumber, "Mivora", "AddNumber", 0, [](Settings& s) { return &s.mivora.AddNumber; })));
+    f.push_back(own(number(K::Metadata, "Mivora", "Metadata", FieldKind::Choice, 0, 2, 0,
+        [](Settings& s) { return &s.mivora.Metadata; })));
+    f.push_back(own(flag(
+        K::WebpLossless, "Mivora", "WebpLossless", 0, [](Settings& s) { return &s.mivora.WebpLossless; })));
+    f.push_back(own(number(K::AvifSpeed, "Mivora", "AvifSpeed", FieldKind::Integer, 0, 9, 9,
+        [](Settings& s) { return &s.mivora.AvifSpeed; })));
 
     for (size_t i = 0; i < f.size(); ++i)
         Q_ASSERT(static_cast<size_t>(f[i].id) == i); // settingsField() indexes by key

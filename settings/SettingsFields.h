@@ -60,6 +60,9 @@ struct SettingsField {
     // A key that a preset file must hold as a number: missing or not a number stops the load
     // (the output size, where any stand-in would make pictures nobody asked for).
     bool required = false;
+    // A number key whose value, when there, must hold a number: text without one stops the load
+    // instead of standing for 0 (our own keys, as the sizes; a missing key takes `missing`).
+    bool numberOnly = false;
 };
 
 // Every key in file order: the six historical sections, then our own ([Mivora]).

@@ -9,6 +9,7 @@
 #include "settings/ValueRoundTrip.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -53,19 +54,27 @@ bool encodeField(const SettingsField& f, Settings& s, QString& text)
 
 using ReadStatus = CPrivateProfile::ReadStatus;
 
-// The stored number; for a key the file lacks, the shipped default preset's value. False when a
-// required key could not be read from a file that exists (a file that is not there at all, like
-// a default preset never saved, gives the shipped defaults throughout).
+// The stored number as written (no wrap); for a key the file lacks, the shipped default preset's
+// value. False when a required key could not be read from a file that exists (a file that is not
+// there at all, like a default preset never saved, gives the shipped defaults throughout), or a
+// number-only key holds text without a number.
 bool readNumber(
-    const SettingsField& f, const CPrivateProfile& ini, const QString& path, bool fileExists, int& n)
+    const SettingsField& f, const CPrivateProfile& ini, const QString& path, bool fileExists, int64_t& n)
 {
     const ReadStatus status
-        = ini.ReadValueLong(path, QString::fromLatin1(f.section), QString::fromLatin1(f.key), n);
+        = ini.ReadValueNumber(path, QString::fromLatin1(f.section), QString::fromLatin1(f.key), n);
     if (f.required && fileExists && status != ReadStatus::Read)
+        return false;
+    if (f.numberOnly && status == ReadStatus::Unreadable)
         return false;
     if (status == ReadStatus::Missing)
         n = f.missing;
     return true;
+}
+
+int clampToInt(int64_t n)
+{
+    return int(std::clamp<int64_t>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // The frame title a stored one names: itself when listed, else the one listed title that
@@ -95,7 +104,7 @@ bool applyField(const SettingsField& f, Settings& s, const CPrivateProfile& ini,
     QString text;
     if (f.textRef && ini.ReadValueString(path, section, key, text) == ReadStatus::Unreadable)
         return false; // a cut value would be another value
-    int n = 0;
+    int64_t n = 0;
     if ((f.intRef || f.boolRef || f.doubleRef) && !readNumber(f, ini, path, fileExists, n))
         return false;
     switch (f.kind) {
@@ -108,19 +117,21 @@ bool applyField(const SettingsField& f, Settings& s, const CPrivateProfile& ini,
     case FieldKind::Choice:
         if (n < f.min || n > f.max)
             return false;
-        *f.intRef(s) = n;
+        *f.intRef(s) = int(n);
         return true;
     case FieldKind::Integer:
-        *f.intRef(s) = qBound(f.min, n, f.max);
+        *f.intRef(s) = int(std::clamp<int64_t>(n, f.min, f.max));
         return true;
     case FieldKind::Color:
-        *f.intRef(s) = n;
+        // As stored when it fits the stored type; beyond it no program wrote it, so it takes
+        // the nearest colour rather than what a wrap would leave.
+        *f.intRef(s) = clampToInt(n) == n ? int(n) : int(std::clamp<int64_t>(n, f.min, f.max));
         return true;
     case FieldKind::Bool:
         *f.boolRef(s) = n != 0;
         return true;
     case FieldKind::FontSize:
-        *f.doubleRef(s) = n / 100.0;
+        *f.doubleRef(s) = clampToInt(n) / 100.0;
         return true;
     case FieldKind::Format:
         // Selecting an offered pattern or keeping the typed text gives the same pattern text.
@@ -175,16 +186,30 @@ bool SavePreset(const Settings& settings, const QString& path, int& errorCode)
     return true;
 }
 
-bool LoadPreset(Settings& settings, const QString& path, int& errorCode, const PresetLoadContext& ctx)
+bool LoadPreset(Settings& settings, const QString& path, int& errorCode, const PresetLoadContext& ctx,
+    PresetLoadFailure* failure)
 {
-    const CPrivateProfile ini;
+    const std::vector<SettingsField>& fields = settingsFields();
+    CPrivateProfile ini;
+    QList<IniStore::Key> keys;
+    for (const SettingsField& f : fields)
+        keys.append({ QString::fromLatin1(f.section), QString::fromLatin1(f.key) });
+    ini.Preload(path, keys);
     const QFileInfo file(path);
     const bool fileExists = file.exists() && !file.isDir();
-    for (const SettingsField& f : settingsFields()) {
+    for (const SettingsField& f : fields) {
         if (f.kind == FieldKind::Constant)
             continue; // written on every save, never read
         if (!applyField(f, settings, ini, path, fileExists, ctx)) {
             errorCode = f.errorCode;
+            if (failure) {
+                failure->field = &f;
+                QByteArray stored;
+                failure->missing = !IniStore::readValue(
+                    path, QString::fromLatin1(f.section), QString::fromLatin1(f.key), stored);
+                // Enough of the value to recognise it; a value too long to load is shown cut.
+                failure->value = Cp932::decode(stored.left(200));
+            }
             qCDebug(lcSettings) << "load of" << path << "stopped at" << f.section << f.key << "code"
                                 << errorCode;
             return false;

@@ -29,17 +29,27 @@ struct PresetLoadContext {
 // Returns true on success; errorCode is set only on failure.
 bool SavePreset(const Settings& settings, const QString& path, int& errorCode);
 
-// Reads `path` into the record key by key. A missing file or key is no error: the field takes
-// its missing value, which for numbers is the shipped default preset's. These stop the load with
-// that key's SettingsField::errorCode: a size key (NewWidth, NewHeight) that an existing file
-// lacks or that holds no number; a flag or choice outside its range; a text that cannot be read
-// whole (longer than CPrivateProfile::kMaxValueBytes). Keys before it keep their new values, the
-// rest stay as they were. Integers outside their range are clamped. A folder that does not
-// exist but does with CP932 look-alikes swapped loads as that folder (LookAlikeFolder), a frame
-// title likewise as the listed title. Returns true when every key was applied. The file is
-// never changed. FontSize loads as the stored number / 100; a size of 0 or less is kept as is
-// (the stamp draws it at 9 points).
-bool LoadPreset(Settings& settings, const QString& path, int& errorCode, const PresetLoadContext& ctx);
+// Where a load stopped, for the message beside its error code.
+struct PresetLoadFailure {
+    const SettingsField* field = nullptr; // the key that stopped it
+    bool missing = false; // the key is not in the file
+    QString value; // the stored text (its first 200 bytes)
+};
+
+// Reads `path` into the record. A missing file or key is no error: the field takes its missing
+// value, which for numbers is the shipped default preset's. These stop the load with that key's
+// SettingsField::errorCode: a size key (NewWidth, NewHeight) that an existing file lacks or that
+// holds no number; a key of our own ([Mivora]) whose value holds no number; a flag or choice
+// outside its range; a text that cannot be read whole (longer than
+// CPrivateProfile::kMaxValueBytes). Keys before it keep their new values, the rest stay as they
+// were (a caller that must not show half a preset loads into a copy); `failure`, when given,
+// names the key. Numbers are read as written (4294967296 is not 0); integers outside
+// their range are clamped. A folder that does not exist but does with CP932 look-alikes swapped
+// loads as that folder (LookAlikeFolder), a frame title likewise as the listed title. Returns true
+// when every key was applied. The file is read once and never changed. FontSize loads as the
+// stored number / 100; a size of 0 or less is kept as is (the stamp draws it at 9 points).
+bool LoadPreset(Settings& settings, const QString& path, int& errorCode, const PresetLoadContext& ctx,
+    PresetLoadFailure* failure = nullptr);
 
 // For a save that stopped with an unstorableValueErrorCode(): the character of that key's value
 // that stopped it, for the message; nothing for other codes.

@@ -128,6 +128,10 @@
         <source>BMPのﾃﾞｰﾀを読めません</source>
         <translation>cannot read the BMP data</translation>
     </message>
+    <message>
+        <source>BMP ﾌｧｲﾙが途中で切れています</source>
+        <translation>the BMP file ends early (cut short)</translation>
+    </message>
 </context>
 <context>
     <name>CliFolders</name>
@@ -308,6 +312,14 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
     <message>
         <source>プリセットを読み込めませんでした (エラーコード %1): %2</source>
         <translation>Could not load the preset (error code %1): %2</translation>
+    </message>
+    <message>
+        <source> (%1 がありません)</source>
+        <translation> (%1 is missing)</translation>
+    </message>
+    <message>
+        <source> (%1 の値「%2」)</source>
+        <translation> (%1 has the value &quot;%2&quot;)</translation>
     </message>
 </context>
 <context>
@@ -716,6 +728,13 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
     </message>
 </context>
 <context>
+    <name>GifCodec</name>
+    <message>
+        <source>%1×%2 ﾋﾟｸｾﾙは GIF の上限 (幅も高さも 65535 ﾋﾟｸｾﾙまで) を超えます</source>
+        <translation>%1×%2 pixels exceed GIF&apos;s limit (at most 65535 pixels wide and high)</translation>
+    </message>
+</context>
+<context>
     <name>HeifDecoder</name>
     <message>
         <source>ﾌｧｲﾙを開けません</source>
@@ -808,6 +827,14 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
         <source>同じ名前のﾌｧｲﾙがあります</source>
         <translation>a file of the same name exists</translation>
     </message>
+    <message>
+        <source>WebP に変換できません (%1)</source>
+        <translation>cannot convert to WebP (%1)</translation>
+    </message>
+    <message>
+        <source>GIF に変換できません (%1)</source>
+        <translation>cannot convert to GIF (%1)</translation>
+    </message>
 </context>
 <context>
     <name>JpegCodec</name>
@@ -830,6 +857,10 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
     <message>
         <source>JPEGのﾃﾞｰﾀが壊れています (%1)</source>
         <translation>damaged JPEG data (%1)</translation>
+    </message>
+    <message>
+        <source>JPEG ﾌｧｲﾙが途中で切れています</source>
+        <translation>the JPEG file ends early (cut short)</translation>
     </message>
 </context>
 <context>
@@ -965,6 +996,20 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
     <message>
         <source>%1 は設定ﾃﾞｰﾀに保存すると %2 に変わります。</source>
         <translation>%1 becomes %2 when saved in a preset.</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ：%1
+ｷｰ：%2 (ありません)</source>
+        <translation>File: %1
+Key: %2 (missing)</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ：%1
+ｷｰ：%2
+値：「%3」</source>
+        <translation>File: %1
+Key: %2
+Value: &quot;%3&quot;</translation>
     </message>
 </context>
 <context>
@@ -1184,6 +1229,33 @@ Options:
     <message>
         <source>画素を読めません</source>
         <translation>cannot read the pixels</translation>
+    </message>
+</context>
+<context>
+    <name>WebpCodec</name>
+    <message>
+        <source>ﾒﾓﾘが足りません</source>
+        <translation>not enough memory</translation>
+    </message>
+    <message>
+        <source>WebP にできない大きさです</source>
+        <translation>a size WebP cannot hold</translation>
+    </message>
+    <message>
+        <source>圧縮したﾃﾞｰﾀが WebP の上限を超えます</source>
+        <translation>the compressed data exceeds what WebP can hold</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙが WebP の上限 (4 GB) を超えます</source>
+        <translation>the file exceeds WebP&apos;s limit (4 GB)</translation>
+    </message>
+    <message>
+        <source>libwebp のｴﾗｰ %1</source>
+        <translation>libwebp error %1</translation>
+    </message>
+    <message>
+        <source>%1×%2 ﾋﾟｸｾﾙは WebP の上限 (幅も高さも %3 ﾋﾟｸｾﾙまで) を超えます</source>
+        <translation>%1×%2 pixels exceed WebP&apos;s limit (at most %3 pixels wide and high)</translation>
     </message>
 </context>
 <context>

@@ -27,6 +27,42 @@ QSize claimedSize(QFile& file)
         qFromLittleEndian<qint32>(head.constData() + 18), qFromLittleEndian<qint32>(head.constData() + 22));
 }
 
+// True when the file ends before the pixels its header promises. Qt's reader fills the rows a
+// short file lacks and reports success, so the kit checks the length first. Only uncompressed
+// rows have a length the header fixes; run-length data states its size in biSizeImage, when
+// it does.
+bool endsEarly(QFile& file)
+{
+    if (!file.seek(0))
+        return false;
+    const QByteArray head = file.read(38);
+    if (head.size() < 26 || !head.startsWith("BM"))
+        return false;
+    const char* d = head.constData();
+    const qint64 offset = qFromLittleEndian<quint32>(d + 10);
+    const quint32 headerSize = qFromLittleEndian<quint32>(d + 14);
+    qint64 width = 0, height = 0, bits = 0, compression = 0, sizeImage = 0;
+    if (headerSize == 12) { // OS/2 core header
+        width = qFromLittleEndian<quint16>(d + 18);
+        height = qFromLittleEndian<quint16>(d + 20);
+        bits = qFromLittleEndian<quint16>(d + 24);
+    } else if (headerSize >= 40 && head.size() >= 38) {
+        width = qAbs(qint64(qFromLittleEndian<qint32>(d + 18)));
+        height = qAbs(qint64(qFromLittleEndian<qint32>(d + 22)));
+        bits = qFromLittleEndian<quint16>(d + 28);
+        compression = qFromLittleEndian<quint32>(d + 30);
+        sizeImage = qFromLittleEndian<quint32>(d + 34);
+    } else {
+        return false;
+    }
+    qint64 pixelBytes = 0;
+    if (compression == 0 || compression == 3 || compression == 6) // BI_RGB, (ALPHA)BITFIELDS
+        pixelBytes = (width * bits + 31) / 32 * 4 * height;
+    else if (compression == 1 || compression == 2) // BI_RLE8, BI_RLE4
+        pixelBytes = sizeImage;
+    return pixelBytes > 0 && offset + pixelBytes > file.size();
+}
+
 // Qt's words for a failed read, where it has more to say than "Unknown error".
 QString qtWords(const QImageReader& reader)
 {
@@ -63,6 +99,15 @@ QImage decodeBmpFile(const QString& path, qint64 maxBytes, QString& error)
     }
     if (stored == QSize() || w == 0 || h == 0) {
         error = QCoreApplication::translate("BmpCodec", "BMPのﾍｯﾀﾞｰが壊れています") + qtWords(reader);
+        return {};
+    }
+    const qint64 readerAt = file.pos(); // where Qt's reader left off after the header
+    if (endsEarly(file)) {
+        error = QCoreApplication::translate("BmpCodec", "BMP ﾌｧｲﾙが途中で切れています");
+        return {};
+    }
+    if (!file.seek(readerAt)) {
+        error = QCoreApplication::translate("BmpCodec", "BMPのﾃﾞｰﾀを読めません") + qtWords(reader);
         return {};
     }
     QImage image;

@@ -1,5 +1,7 @@
 #include "ExifRewrite.h"
 
+#include "ExifCompactor.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <libexif/exif-data.h>
@@ -89,23 +91,23 @@ void dropThumbnail(ExifData* ed)
     ed->size = 0;
 }
 
-// Entries larger than this go when the block is still too long without the maker note.
-constexpr unsigned kLargeValue = 1024;
-
-bool dropLargeValues(ExifData* ed)
+// Removes the one largest value of the block; false when none is left.
+bool dropLargestValue(ExifData* ed)
 {
-    bool dropped = false;
+    ExifContent* in = nullptr;
+    ExifEntry* largest = nullptr;
     for (ExifContent* c : ed->ifd) {
-        for (unsigned i = 0; i < c->count;) {
-            if (c->entries[i]->size > kLargeValue) {
-                exif_content_remove_entry(c, c->entries[i]);
-                dropped = true;
-            } else {
-                ++i;
+        for (unsigned i = 0; i < c->count; ++i) {
+            if (!largest || c->entries[i]->size > largest->size) {
+                largest = c->entries[i];
+                in = c;
             }
         }
     }
-    return dropped;
+    if (!largest)
+        return false;
+    exif_content_remove_entry(in, largest);
+    return true;
 }
 
 QByteArray save(ExifData* ed)
@@ -120,6 +122,10 @@ QByteArray save(ExifData* ed)
     return out;
 }
 
+// libexif reads no further than 64 KB into a block: every IFD stored beyond (the GPS IFD after
+// a long user comment) would be lost without a word.
+constexpr int kLibexifReach = 65000;
+
 } // namespace
 
 QByteArray rewriteExif(const QByteArray& block, int width, int height, MetadataPolicy policy)
@@ -131,8 +137,9 @@ QByteArray rewriteExif(const QByteArray& block, int width, int height, MetadataP
         return {};
     // Kept off: it would invent mandatory tags (a DateTime of now) the camera never wrote.
     exif_data_unset_option(ed.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    exif_data_load_data(ed.get(), reinterpret_cast<const unsigned char*>(block.constData()),
-        static_cast<unsigned int>(block.size()));
+    const QByteArray loadable = block.size() > kLibexifReach ? compactExifBlock(block, kLibexifReach) : block;
+    exif_data_load_data(ed.get(), reinterpret_cast<const unsigned char*>(loadable.constData()),
+        static_cast<unsigned int>(loadable.size()));
 
     ExifContent* ifd0 = ed->ifd[EXIF_IFD_0];
     ExifContent* exifIfd = ed->ifd[EXIF_IFD_EXIF];
@@ -160,8 +167,9 @@ QByteArray rewriteExif(const QByteArray& block, int width, int height, MetadataP
     setLong(ed.get(), exifIfd, EXIF_TAG_PIXEL_X_DIMENSION, width);
     setLong(ed.get(), exifIfd, EXIF_TAG_PIXEL_Y_DIMENSION, height);
 
+    // Largest first, one at a time, so that everything that fits stays.
     QByteArray out = save(ed.get());
-    if (out.size() > kMaxExifBlockBytes && dropLargeValues(ed.get()))
+    while (out.size() > kMaxExifBlockBytes && dropLargestValue(ed.get()))
         out = save(ed.get());
     if (out.size() > kMaxExifBlockBytes)
         return {};

@@ -1,5 +1,6 @@
 #include "GifCodec.h"
 
+#include <QCoreApplication>
 #include <gif_lib.h>
 #include <libimagequant.h>
 #include <memory>
@@ -76,10 +77,18 @@ struct GifMapDel {
 
 } // namespace
 
-QByteArray encodeGif(const QImage& indexed8)
+QByteArray encodeGif(const QImage& indexed8, QString* error)
 {
+    if (indexed8.width() > 65535 || indexed8.height() > 65535) {
+        if (error)
+            *error = QCoreApplication::translate(
+                "GifCodec", "%1×%2 ﾋﾟｸｾﾙは GIF の上限 (幅も高さも 65535 ﾋﾟｸｾﾙまで) を超えます")
+                         .arg(indexed8.width())
+                         .arg(indexed8.height());
+        return {};
+    }
     if (indexed8.isNull() || indexed8.format() != QImage::Format_Indexed8 || indexed8.colorCount() < 1
-        || indexed8.colorCount() > 256 || indexed8.width() > 65535 || indexed8.height() > 65535)
+        || indexed8.colorCount() > 256)
         return {};
     // GIF colour maps hold a power of two entries; unused ones stay black.
     int mapSize = 2;
@@ -93,8 +102,8 @@ QByteArray encodeGif(const QImage& indexed8)
         map->Colors[i] = GifColorType { GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c)) };
     }
     QByteArray bytes;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&bytes, appendToBuffer, &error);
+    int gifError = 0;
+    GifFileType* gif = EGifOpen(&bytes, appendToBuffer, &gifError);
     if (!gif)
         return {};
     const int w = indexed8.width(), h = indexed8.height();
@@ -107,6 +116,11 @@ QByteArray encodeGif(const QImage& indexed8)
             row[size_t(x)] = in[x] < mapSize ? in[x] : 0;
         ok = EGifPutLine(gif, row.data(), w) == GIF_OK;
     }
-    ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+    const int lineError = ok ? 0 : gif->Error;
+    ok = EGifCloseFile(gif, &gifError) == GIF_OK && ok;
+    if (!ok && error) {
+        const char* text = GifErrorString(lineError ? lineError : gifError);
+        *error = QString::fromLatin1(text ? text : "giflib");
+    }
     return ok ? bytes : QByteArray();
 }

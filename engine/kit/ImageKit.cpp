@@ -495,7 +495,11 @@ bool ImageKit::IKGifFileSave(const FileTarget& target, ImageHandle h8)
     const auto e = d->get(h8);
     if (!e)
         return failed(badHandle(h8));
-    return saveEncoded(target, encodeGif(e->pixels), "GIF");
+    QString why;
+    const QByteArray bytes = encodeGif(e->pixels, &why);
+    if (bytes.isEmpty() && !why.isEmpty())
+        return failed(QCoreApplication::translate("ImageKit", "GIF に変換できません (%1)").arg(why));
+    return saveEncoded(target, bytes, "GIF");
 }
 
 bool ImageKit::IKPngFileSave(const FileTarget& target, ImageHandle h, const OutputMetadata& meta)
@@ -512,7 +516,11 @@ bool ImageKit::IKWebpFileSave(
     const auto e = d->get(h);
     if (!e)
         return failed(badHandle(h));
-    return saveEncoded(target, encodeWebp(asRgb32(e->pixels), quality, lossless, meta), "WebP");
+    QString why;
+    const QByteArray bytes = encodeWebp(asRgb32(e->pixels), quality, lossless, meta, &why);
+    if (bytes.isEmpty() && !why.isEmpty())
+        return failed(QCoreApplication::translate("ImageKit", "WebP に変換できません (%1)").arg(why));
+    return saveEncoded(target, bytes, "WebP");
 }
 
 bool ImageKit::IKAvifFileSave(const FileTarget& target, ImageHandle h, int quality, int speed,

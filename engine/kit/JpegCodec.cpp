@@ -33,6 +33,7 @@ struct JpegError {
     char message[JMSG_LENGTH_MAX];
     int warnings;
     char firstWarning[JMSG_LENGTH_MAX];
+    bool stopOnDamage; // a picture decode: damaged data ends it (see noteWarning)
 };
 
 void jumpOnError(j_common_ptr cinfo)
@@ -42,13 +43,36 @@ void jumpOnError(j_common_ptr cinfo)
     std::longjmp(err->jump, 1);
 }
 
-// Corrupt-data warnings are expected on damaged photos: keep decoding, and keep the first one
-// for the developer log.
+// libjpeg reports data that ends early or is damaged as a warning and goes on with made-up
+// rows (grey or smeared); a picture decode stops there instead, so a damaged photo is a failure
+// with its cause, never a converted picture with grey rows. Warnings that leave every pixel as
+// stored (bytes between markers, an ignored ICC chain, Adobe transform hints) are only noted.
+bool damagesPixels(int code)
+{
+    switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void noteWarning(j_common_ptr cinfo, int level)
 {
     auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-    if (level < 0 && err->warnings++ == 0)
+    if (level >= 0)
+        return; // trace messages
+    if (err->warnings++ == 0)
         err->pub.format_message(cinfo, err->firstWarning);
+    if (err->stopOnDamage && damagesPixels(err->pub.msg_code)) {
+        err->pub.format_message(cinfo, err->message);
+        std::longjmp(err->jump, 1);
+    }
 }
 
 void installErrorHandler(jpeg_common_struct* cinfo, JpegError& err)
@@ -56,6 +80,8 @@ void installErrorHandler(jpeg_common_struct* cinfo, JpegError& err)
     cinfo->err = jpeg_std_error(&err.pub);
     err.pub.error_exit = jumpOnError;
     err.pub.emit_message = noteWarning;
+    err.warnings = 0;
+    err.stopOnDamage = false;
 }
 
 struct FileCloser {
@@ -234,32 +260,6 @@ void readScan(DecodeJob* job)
     jpeg_finish_decompress(&job->cinfo);
 }
 
-void feedGreyRows(AreaReducer& reducer, QByteArray& row, int width)
-{
-    row.resize(qsizetype(width) * 4);
-    std::fill_n(reinterpret_cast<QRgb*>(row.data()), width, qRgb(128, 128, 128));
-    while (reducer.rowsWanted() > 0)
-        reducer.addRow(reinterpret_cast<const uchar*>(row.constData()));
-}
-
-void fillRemainingRows(QImage& image, int fromRow)
-{
-    for (int y = std::max(fromRow, 0); y < image.height(); ++y)
-        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), image.width(), qRgb(128, 128, 128));
-}
-
-// Rows that libjpeg did not deliver (data ending early or a fatal error mid-scan) become grey,
-// which is what a viewer shows.
-void completeRows(DecodeJob* job)
-{
-    if (job->reducer) {
-        feedGreyRows(*job->reducer, job->rows, int(job->cinfo.output_width));
-        job->result.pixels = job->reducer->result();
-    } else {
-        fillRemainingRows(job->result.pixels, int(job->cinfo.output_scanline));
-    }
-}
-
 QString libjpegText(const DecodeJob* job)
 {
     return QString::fromLocal8Bit(job->err.message);
@@ -268,6 +268,8 @@ QString libjpegText(const DecodeJob* job)
 QString headerFailure(const DecodeJob* job)
 {
     switch (job->err.pub.msg_code) {
+    case JWRN_JPEG_EOF:
+        return QCoreApplication::translate("JpegCodec", "JPEG ﾌｧｲﾙが途中で切れています");
     case JERR_INPUT_EMPTY:
         return QCoreApplication::translate("JpegCodec", "ﾌｧｲﾙが空です");
     case JERR_NO_SOI:
@@ -285,6 +287,8 @@ QString scanFailure(const DecodeJob* job, qint64 maxBytes)
     case JERR_OUT_OF_MEMORY:
         return QCoreApplication::translate("JpegCodec", "展開に要るﾒﾓﾘが上限の %1 を超えます (%2)")
             .arg(byteLimitText(maxBytes), libjpegText(job));
+    case JWRN_JPEG_EOF:
+        return QCoreApplication::translate("JpegCodec", "JPEG ﾌｧｲﾙが途中で切れています");
     default:
         return QCoreApplication::translate("JpegCodec", "JPEGのﾃﾞｰﾀが壊れています (%1)")
             .arg(libjpegText(job));
@@ -364,14 +368,13 @@ bool decode(DecodeJob* job, const JpegLoadHint& hint, qint64 maxBytes)
                    << cinfo.scale_num << "/ 8 ->" << outW << "x" << outH << (reduce ? "averaged to" : "held")
                    << held;
 
+    // A scan that stops part way is a failure: the rows it did not deliver would be made up.
     if (!runGuarded(job, readScan)) {
-        // A fatal error in the middle of the scan still leaves the rows decoded so far, which
-        // is what a viewer shows; before the first row there is nothing worth keeping.
-        if (!job->started || cinfo.output_scanline == 0)
-            return failed(job, scanFailure(job, maxBytes));
         qCDebug(lcKit) << "JPEG scan stopped after" << cinfo.output_scanline << "rows:" << libjpegText(job);
+        return failed(job, scanFailure(job, maxBytes));
     }
-    completeRows(job);
+    if (job->reducer)
+        job->result.pixels = job->reducer->result();
     if (job->err.warnings > 0)
         qCDebug(lcKit) << "JPEG warnings:" << job->err.warnings << "first:" << job->err.firstWarning;
     return true;
@@ -389,6 +392,7 @@ DecodedJpeg decodeJpegFile(const QString& path, JpegLoadHint hint, qint64 maxByt
     }
     auto job = std::make_unique<DecodeJob>();
     installErrorHandler(reinterpret_cast<j_common_ptr>(&job->cinfo), job->err);
+    job->err.stopOnDamage = true;
     job->file = file.get();
     const bool ok = decode(job.get(), hint, maxBytes);
     jpeg_destroy_decompress(&job->cinfo);

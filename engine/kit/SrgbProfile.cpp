@@ -1,5 +1,7 @@
 #include "SrgbProfile.h"
 
+#include <algorithm>
+#include <iterator>
 #include <lcms2.h>
 
 namespace
@@ -18,6 +20,15 @@ QByteArray makeProfile()
             bytes.clear();
     }
     cmsCloseProfile(profile);
+    // lcms2 stamps the header with the clock time when the profile is made, which would make
+    // two runs of the same photos differ byte for byte. A fixed date keeps outputs
+    // reproducible; the date says nothing about the colours.
+    if (bytes.size() >= 128) {
+        static const unsigned char fixedDate[12] = { 0x07, 0xE8, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0 }; // 2024-01-01
+        std::copy(std::begin(fixedDate), std::end(fixedDate), bytes.begin() + 24);
+        // A profile ID covers the header, date included; all zeros means "not computed".
+        std::fill(bytes.begin() + 84, bytes.begin() + 100, '\0');
+    }
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 
 #include "SrgbProfile.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <memory>
 #include <webp/encode.h>
@@ -44,13 +45,47 @@ QByteArray withChunks(const QByteArray& image, const OutputMetadata& meta)
     return bytes;
 }
 
+// libwebp's reason for a failed encode, in the user's words.
+QString encodingErrorText(WebPEncodingError code)
+{
+    switch (code) {
+    case VP8_ENC_ERROR_OUT_OF_MEMORY:
+    case VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY:
+        return QCoreApplication::translate("WebpCodec", "ﾒﾓﾘが足りません");
+    case VP8_ENC_ERROR_BAD_DIMENSION:
+        return QCoreApplication::translate("WebpCodec", "WebP にできない大きさです");
+    case VP8_ENC_ERROR_PARTITION0_OVERFLOW:
+    case VP8_ENC_ERROR_PARTITION_OVERFLOW:
+        return QCoreApplication::translate("WebpCodec", "圧縮したﾃﾞｰﾀが WebP の上限を超えます");
+    case VP8_ENC_ERROR_FILE_TOO_BIG:
+        return QCoreApplication::translate("WebpCodec", "ﾌｧｲﾙが WebP の上限 (4 GB) を超えます");
+    default:
+        return QCoreApplication::translate("WebpCodec", "libwebp のｴﾗｰ %1").arg(int(code));
+    }
+}
+
+void fail(QString* error, const QString& why)
+{
+    if (error)
+        *error = why;
+}
+
 } // namespace
 
-QByteArray encodeWebp(const QImage& rgb32, int quality, bool lossless, const OutputMetadata& meta)
+QByteArray encodeWebp(
+    const QImage& rgb32, int quality, bool lossless, const OutputMetadata& meta, QString* error)
 {
-    if (rgb32.isNull() || rgb32.format() != QImage::Format_RGB32 || rgb32.width() > WEBP_MAX_DIMENSION
-        || rgb32.height() > WEBP_MAX_DIMENSION)
+    if (rgb32.isNull() || rgb32.format() != QImage::Format_RGB32)
         return {};
+    if (rgb32.width() > WEBP_MAX_DIMENSION || rgb32.height() > WEBP_MAX_DIMENSION) {
+        fail(error,
+            QCoreApplication::translate(
+                "WebpCodec", "%1×%2 ﾋﾟｸｾﾙは WebP の上限 (幅も高さも %3 ﾋﾟｸｾﾙまで) を超えます")
+                .arg(rgb32.width())
+                .arg(rgb32.height())
+                .arg(WEBP_MAX_DIMENSION));
+        return {};
+    }
     WebPConfig config;
     if (!WebPConfigInit(&config))
         return {};
@@ -76,14 +111,18 @@ QByteArray encodeWebp(const QImage& rgb32, int quality, bool lossless, const Out
         const QImage rgbx = rgb32.convertToFormat(QImage::Format_RGBX8888);
         imported = WebPPictureImportRGBX(&picture, rgbx.constBits(), int(rgbx.bytesPerLine()));
     }
-    if (!imported)
+    if (!imported) {
+        fail(error, encodingErrorText(picture.error_code));
         return {};
+    }
 
     WebPMemoryWriter writer;
     WebPMemoryWriterInit(&writer);
     picture.writer = WebPMemoryWrite;
     picture.custom_ptr = &writer;
     const bool ok = WebPEncode(&config, &picture) != 0;
+    if (!ok)
+        fail(error, encodingErrorText(picture.error_code));
     QByteArray bytes;
     if (ok && writer.size > 0)
         bytes = QByteArray(reinterpret_cast<const char*>(writer.mem), qsizetype(writer.size));

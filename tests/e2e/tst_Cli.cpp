@@ -234,9 +234,14 @@ void tst_Cli::presetCannotBeLoaded_data()
     const int typeCode = findSettingsField("Type", "Type")->errorCode;
     QTest::newRow("missing file") << "missing" << QStringLiteral("見つかりません");
     QTest::newRow("a folder") << "folder" << QStringLiteral("読み込めません");
-    QTest::newRow("type out of range") << "badType" << QStringLiteral("エラーコード %1").arg(typeCode);
-    QTest::newRow("width missing") << "noWidth" << QStringLiteral("エラーコード 1004");
-    QTest::newRow("height not a number") << "textHeight" << QStringLiteral("エラーコード 1005");
+    QTest::newRow("type out of range")
+        << "badType" << QStringLiteral("エラーコード %1): @ ([Type] Type の値「9」)").arg(typeCode);
+    QTest::newRow("width missing") << "noWidth"
+                                   << QStringLiteral("エラーコード 1004): @ ([Kihon] NewWidth がありません)");
+    QTest::newRow("height not a number")
+        << "textHeight" << QStringLiteral("エラーコード 1005): @ ([Kihon] NewHeight の値「tall」)");
+    QTest::newRow("own number empty")
+        << "emptySpeed" << QStringLiteral("エラーコード 1049): @ ([Mivora] AvifSpeed の値「」)");
     QTest::newRow("folder too long to read") << "longFolder" << QStringLiteral("エラーコード 1001");
     QTest::newRow("random bytes") << "random" << QString();
 }
@@ -257,6 +262,9 @@ void tst_Cli::presetCannotBeLoaded()
     }
     if (kind == QLatin1String("textHeight"))
         writePreset(preset, m_in, m_out, { { "NewHeight", "tall" } });
+    if (kind == QLatin1String("emptySpeed"))
+        writePreset(preset, m_in, m_out, { { "AvifSpeed", "" } });
+    expected.replace(QLatin1Char('@'), preset);
     if (kind == QLatin1String("longFolder"))
         writePreset(preset, QLatin1Char('/') + QString(40000, QLatin1Char('d')), m_out);
     if (kind == QLatin1String("random")) {
@@ -362,6 +370,23 @@ void tst_Cli::failedFileGivesOne()
         r.out.contains(QStringLiteral(
             "  bad.jpg: 読み込めません: JPEG ではありません (Not a JPEG file: starts with 0x74 0x68)\n")),
         qPrintable(r.out));
+
+    // Photos cut short are failures by name too, not pictures with grey rows.
+    QVERIFY(QFile::remove(m_in + "/bad.jpg"));
+    QVERIFY(QFile::remove(m_out + "/good.jpg"));
+    QVERIFY(makePicture(m_in + "/whole.bmp", 64, 48));
+    const QByteArray jpeg = testutil::readBytes(m_in + "/good.jpg"),
+                     bmp = testutil::readBytes(m_in + "/whole.bmp");
+    QVERIFY(testutil::writeBytes(m_in + "/cut.jpg", jpeg.left(jpeg.size() * 2 / 3)));
+    QVERIFY(testutil::writeBytes(m_in + "/cut.bmp", bmp.left(bmp.size() * 2 / 3)));
+    const Ran cut = runCli({ m_preset });
+    QCOMPARE(cut.code, 1);
+    QCOMPARE(filesIn(m_out), QStringList({ "good.jpg", "whole.jpg" }));
+    QVERIFY(cut.out.contains(QStringLiteral("失敗: 2 ﾌｧｲﾙ")));
+    QVERIFY2(cut.out.contains(QStringLiteral("  cut.jpg: 読み込めません: JPEG ﾌｧｲﾙが途中で切れています\n")),
+        qPrintable(cut.out));
+    QVERIFY2(cut.out.contains(QStringLiteral("  cut.bmp: 読み込めません: BMP ﾌｧｲﾙが途中で切れています\n")),
+        qPrintable(cut.out));
 }
 
 void tst_Cli::readmeExampleRunsAsPrinted()

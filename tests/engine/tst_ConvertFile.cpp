@@ -5,6 +5,7 @@
 #include "testutil/ImageTestUtil.h"
 #include "testutil/LargeJpeg.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -31,6 +32,30 @@ QStringList filesIn(const QString& folder)
 }
 
 // The 54 header bytes of a 24-bit BMP that claims w x h pixels, with no pixels after them.
+// The JPEG with its frame header claiming w x h pixels.
+QByteArray jpegClaiming(QByteArray jpeg, int w, int h)
+{
+    for (int i = 2; i + 9 < jpeg.size(); ++i) {
+        if (uchar(jpeg[i]) == 0xFF && (uchar(jpeg[i + 1]) == 0xC0 || uchar(jpeg[i + 1]) == 0xC2)) {
+            jpeg[i + 5] = char(h >> 8);
+            jpeg[i + 6] = char(h & 0xFF);
+            jpeg[i + 7] = char(w >> 8);
+            jpeg[i + 8] = char(w & 0xFF);
+            return jpeg;
+        }
+    }
+    return {};
+}
+
+QByteArray bmpOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
 QByteArray bmpHeaderClaiming(int w, int h)
 {
     QByteArray b(54, '\0');
@@ -139,7 +164,6 @@ void tst_ConvertFile::converted_data()
     QTest::newRow("bmp to gif") << "drawn.BMP" << 5 << "" << "drawn.gif" << QSize(64, 48);
     QTest::newRow("rotated to tiff") << "landscape_6.jpg" << 4 << "" << "landscape_6.tif" << QSize();
     QTest::newRow("progressive, sharpened") << "kodak-dc210.jpg" << 1 << "sharp" << "kodak-dc210.jpg" << QSize(64, 48);
-    QTest::newRow("truncated jpeg") << "truncated_jpeg.jpg" << 6 << "" << "truncated_jpeg.png" << QSize(64, 48);
     QTest::newRow("cmyk, stamped") << "pil_sample_cmyk.jpg" << 6 << "stamp" << "pil_sample_cmyk.png" << QSize(64, 48);
     QTest::newRow("with frame") << "Nikon_D70.jpg" << 6 << "frame" << "Nikon_D70.png" << QSize(64, 48);
     QTest::newRow("on frame size") << "Nikon_D70.jpg" << 6 << "frame size" << "Nikon_D70.png" << QSize(40, 30);
@@ -190,12 +214,23 @@ void tst_ConvertFile::unreadable_data()
     QTest::newRow("garbage .jpg") << "garbage.jpg" << QByteArray("this is not a picture at all\n").repeated(20)
         << "読み込めません: JPEG ではありません (Not a JPEG file: starts with 0x74 0x68)";
     QTest::newRow("zero-byte .jpg") << "empty.jpg" << QByteArray() << "読み込めません: ﾌｧｲﾙが空です";
-    QTest::newRow("jpeg header cut short") << "cut.jpg" << good.left(300) << "読み込めません: JPEGのﾍｯﾀﾞｰが壊れています (";
+    QTest::newRow("jpeg header cut short") << "cut.jpg" << good.left(300) << "読み込めません: JPEG ﾌｧｲﾙが途中で切れています";
     QTest::newRow("zero-byte .bmp") << "empty.bmp" << QByteArray() << "読み込めません: BMPのﾍｯﾀﾞｰが壊れています";
     QTest::newRow("broken .bmp header") << "broken.bmp" << QByteArray("BM\x10\0\0\0garbage", 13)
         << "読み込めません: BMPのﾍｯﾀﾞｰが壊れています";
     QTest::newRow("jpeg data named .bmp") << "photo.bmp" << good << "読み込めません: BMPのﾍｯﾀﾞｰが壊れています";
-    QTest::newRow("bmp pixels missing") << "short.bmp" << bmpHeaderClaiming(64, 48) << "読み込めません: BMPのﾃﾞｰﾀを読めません";
+    QTest::newRow("bmp pixels missing") << "short.bmp" << bmpHeaderClaiming(64, 48) << "読み込めません: BMP ﾌｧｲﾙが途中で切れています";
+    // Data that ends early is a failure that says so, never a picture with grey rows.
+    QTest::newRow("truncated progressive") << "truncated.jpg" << readBytes(kPhotos + "/truncated_jpeg.jpg")
+        << "読み込めません: JPEG ﾌｧｲﾙが途中で切れています";
+    QTest::newRow("jpeg cut in the scan") << "cut-scan.jpg" << good.left(good.size() * 6 / 10)
+        << "読み込めません: JPEG ﾌｧｲﾙが途中で切れています";
+    QTest::newRow("jpeg without its end") << "no-eoi.jpg" << good.left(good.size() - 2)
+        << "読み込めません: JPEG ﾌｧｲﾙが途中で切れています";
+    QTest::newRow("2000 bytes claiming 60000x60000") << "claims.jpg" << jpegClaiming(good, 60000, 60000).left(2000)
+        << "読み込めません: JPEG ﾌｧｲﾙが途中で切れています";
+    QTest::newRow("bmp cut in the rows") << "cut.bmp" << bmpOf(testutil::quadrantImage(90, 60)).left(9000)
+        << "読み込めません: BMP ﾌｧｲﾙが途中で切れています";
     QTest::newRow("bmp over the limit") << "huge.bmp" << bmpHeaderClaiming(20000, 15000)
         << "読み込めません: 大きすぎます: 20000×15000 画素は上限の 1 GiB を超えます (BMP は縮小しながら読めません)";
     QTest::newRow("other ending") << "hopper.png" << good << "読み込めません: JPEG でも BMP でもありません";

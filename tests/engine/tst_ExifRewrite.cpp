@@ -12,6 +12,8 @@
 namespace
 {
 
+constexpr ExifTag kUniqueId = ExifTag(0xA420);
+
 const QString kPhotos = QStringLiteral(MIVORA_SOURCE_DIR "/tests/fixtures/photos");
 
 struct ExifDataDeleter {
@@ -36,7 +38,8 @@ QByteArray cameraBlock()
 
 // The camera block with one more value of `size` bytes in the Exif IFD, saved whole; without
 // its thumbnail when asked, so that nothing the rewrite removes makes room.
-QByteArray withLargeValue(ExifTag tag, int size, bool withoutThumbnail = false)
+QByteArray withLargeValue(
+    ExifTag tag, int size, bool withoutThumbnail = false, ExifTag also = ExifTag(0), int alsoSize = 0)
 {
     ExifDataPtr ed = load(cameraBlock());
     if (withoutThumbnail) {
@@ -46,15 +49,20 @@ QByteArray withLargeValue(ExifTag tag, int size, bool withoutThumbnail = false)
         ed->data = nullptr;
         ed->size = 0;
     }
-    ExifEntry* e = exif_entry_new();
-    exif_content_add_entry(ed->ifd[EXIF_IFD_EXIF], e);
-    e->tag = tag;
-    e->format = EXIF_FORMAT_UNDEFINED;
-    e->components = unsigned(size);
-    e->size = unsigned(size);
-    e->data = static_cast<unsigned char*>(malloc(size_t(size)));
-    memset(e->data, 'x', size_t(size));
-    exif_entry_unref(e);
+    const auto add = [&](ExifTag t, int n) {
+        ExifEntry* e = exif_entry_new();
+        exif_content_add_entry(ed->ifd[EXIF_IFD_EXIF], e);
+        e->tag = t;
+        e->format = EXIF_FORMAT_UNDEFINED;
+        e->components = unsigned(n);
+        e->size = unsigned(n);
+        e->data = static_cast<unsigned char*>(malloc(size_t(n)));
+        memset(e->data, 'x', size_t(n));
+        exif_entry_unref(e);
+    };
+    add(tag, size);
+    if (alsoSize > 0)
+        add(also, alsoSize);
     unsigned char* bytes = nullptr;
     unsigned int n = 0;
     exif_data_save_data(ed.get(), &bytes, &n);
@@ -112,6 +120,11 @@ void tst_ExifRewrite::madeTrue_data()
     QTest::newRow("user comment just fitting") << withLargeValue(EXIF_TAG_USER_COMMENT, 62000) << 2 << true << true;
     QTest::newRow("at libexif's read limit") << atReadLimit() << 2 << true << true;
     QTest::newRow("huge user comment") << withLargeValue(EXIF_TAG_USER_COMMENT, 100000) << 1 << true << true;
+    // libexif alone sees only the first 64 KB: the GPS IFD saved after a long value was lost.
+    QTest::newRow("huge user comment, all") << withLargeValue(EXIF_TAG_USER_COMMENT, 100000) << 2 << true << true;
+    QTest::newRow("huge maker note and comment") << withLargeValue(EXIF_TAG_MAKER_NOTE, 90000, false, EXIF_TAG_USER_COMMENT, 120000) << 2 << true << true;
+    QTest::newRow("largest goes, the next stays") << withLargeValue(EXIF_TAG_USER_COMMENT, 100000, false, kUniqueId, 3000) << 2 << true << true;
+    QTest::newRow("large block cut short") << withLargeValue(EXIF_TAG_USER_COMMENT, 100000).left(70000) << 1 << true << true;
     QTest::newRow("looping IFD") << withLoopingIfd() << 1 << true << true;
     QTest::newRow("cut in the IFD") << camera.left(40) << 1 << false << false;
     QTest::newRow("header alone") << camera.left(14) << 1 << false << false;
@@ -141,8 +154,16 @@ void tst_ExifRewrite::madeTrue()
     QCOMPARE(ed->ifd[EXIF_IFD_1]->count, 0u);
     QCOMPARE(ed->size, 0u);
     QVERIFY(!exif_content_get_entry(ed->ifd[EXIF_IFD_EXIF], EXIF_TAG_MAKER_NOTE));
-    // GPS stays only when everything is kept and the source had it.
-    QCOMPARE(ed->ifd[EXIF_IFD_GPS]->count > 0, policy == 2 && load(block)->ifd[EXIF_IFD_GPS]->count > 0);
+    // GPS stays whenever everything is kept (every kept block is the camera's, which has it).
+    QCOMPARE(ed->ifd[EXIF_IFD_GPS]->count > 0, policy == 2);
+    // Only what had to go went: a value of 3 KB beside one of 100 KB stays.
+    if (QByteArray(QTest::currentDataTag()) == "largest goes, the next stays") {
+        ExifEntry* id = exif_content_get_entry(ed->ifd[EXIF_IFD_EXIF], kUniqueId);
+        QVERIFY(id && id->size == 3000);
+        // The camera's own short comment may stay; the 100 KB one cannot.
+        ExifEntry* comment = exif_content_get_entry(ed->ifd[EXIF_IFD_EXIF], EXIF_TAG_USER_COMMENT);
+        QVERIFY(!comment || comment->size < 100000);
+    }
     char text[64] = {};
     const auto value = [&](ExifIfd ifd, ExifTag tag) {
         ExifEntry* e = exif_content_get_entry(ed->ifd[ifd], tag);

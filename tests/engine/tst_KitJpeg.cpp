@@ -2,6 +2,7 @@
 #include "engine/kit/ImageKit.h"
 #include "engine/kit/JpegCodec.h"
 #include "engine/kit/JpegScale.h"
+#include "testutil/LargeJpeg.h"
 
 #include <QtTest>
 
@@ -79,14 +80,14 @@ private slots:
     void thumbnailOrientationIsIgnored();
     void cmykBecomesRgb();
     void grayBecomesRgb();
-    void damagedFilesStillDecode_data();
-    void damagedFilesStillDecode();
+    void damagedFilesFail_data();
+    void damagedFilesFail();
     void badFilesAreRefused_data();
     void badFilesAreRefused();
     void refusalsSayWhy_data();
     void refusalsSayWhy();
-    void fatalErrorAfterTheRowsKeepsThem_data();
-    void fatalErrorAfterTheRowsKeepsThem();
+    void damageInTheScanFails_data();
+    void damageInTheScanFails();
     void libjpegBuffersCountAgainstTheLimit_data();
     void libjpegBuffersCountAgainstTheLimit();
     void scaleDecision_data();
@@ -144,9 +145,12 @@ void tst_KitJpeg::exifOfPhotos()
         QCOMPARE(info.dateTime, date);
         QCOMPARE(info.orientation, orientation);
     }
-    // The decode keeps the same facts, read from the same pass over the file.
+    // The decode keeps the same facts, read from the same pass over the file; a damaged
+    // photo's markers are read, but its pixels are not.
     ImageHandle h = kit.IKJpegFileLoad(path, JpegLoadHint { 64, 48 });
-    if (file != QLatin1String("missing-file.jpg")) {
+    if (file == QLatin1String("corrupted.jpg") || file == QLatin1String("truncated_jpeg.jpg")) {
+        QCOMPARE(h, ImageHandle(0));
+    } else if (file != QLatin1String("missing-file.jpg")) {
         QVERIFY(h);
         ExifInfo kept;
         QCOMPARE(kit.IKImageExifInfo(h, kept), hasExif);
@@ -250,23 +254,27 @@ void tst_KitJpeg::grayBecomesRgb()
     FreeImage(kit, h);
 }
 
-void tst_KitJpeg::damagedFilesStillDecode_data()
+void tst_KitJpeg::damagedFilesFail_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("truncated progressive") << QStringLiteral("truncated_jpeg.jpg") << QSize(100, 100);
-    QTest::newRow("corrupt scan data") << QStringLiteral("corrupted.jpg") << QSize(3648, 2736);
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("truncated progressive")
+        << QStringLiteral("truncated_jpeg.jpg") << QStringLiteral("JPEG ﾌｧｲﾙが途中で切れています");
+    QTest::newRow("corrupt scan data")
+        << QStringLiteral("corrupted.jpg") << QStringLiteral("JPEGのﾃﾞｰﾀが壊れています (");
 }
 
-void tst_KitJpeg::damagedFilesStillDecode()
+void tst_KitJpeg::damagedFilesFail()
 {
+    // Whole, scaled on load or averaged as the rows come: no picture with made-up rows.
     QFETCH(QString, file);
-    QFETCH(QSize, size);
+    QFETCH(QString, reason);
     ImageKit kit;
-    ImageHandle h = kit.IKJpegFileLoad(photo(file.toLatin1().constData()));
-    QVERIFY(h);
-    QCOMPARE(kit.toQImage(h).size(), size);
-    FreeImage(kit, h);
+    for (const JpegLoadHint& hint :
+        { JpegLoadHint {}, JpegLoadHint { 64, 48 }, JpegLoadHint { 70, 50, {}, true } }) {
+        QCOMPARE(kit.IKJpegFileLoad(photo(file.toLatin1().constData()), hint), ImageHandle(0));
+        QVERIFY2(kit.IKLastError().startsWith(reason), qPrintable(kit.IKLastError()));
+    }
     QCOMPARE(kit.liveCount(), 0);
 }
 
@@ -304,7 +312,7 @@ void tst_KitJpeg::refusalsSayWhy_data()
     QTest::newRow("zero bytes") << QByteArray() << "ﾌｧｲﾙが空です";
     QTest::newRow("not a picture") << QByteArray("This is only a text file.\n")
         << "JPEG ではありません (Not a JPEG file: starts with 0x54 0x68)";
-    QTest::newRow("header cut short") << good.left(20) << "JPEGのﾍｯﾀﾞｰが壊れています (";
+    QTest::newRow("header cut short") << good.left(20) << "JPEG ﾌｧｲﾙが途中で切れています";
     QTest::newRow("claims 0 x 8") << withFrameSize(good, 0, 8) << "JPEGのﾍｯﾀﾞｰが壊れています (";
     // Without a hint the whole picture would be held.
     QTest::newRow("claims 60000 x 60000") << withFrameSize(good, 60000, 60000)
@@ -323,17 +331,17 @@ void tst_KitJpeg::refusalsSayWhy()
     QVERIFY2(kit.IKLastError().startsWith(reason), qPrintable(kit.IKLastError()));
 }
 
-void tst_KitJpeg::fatalErrorAfterTheRowsKeepsThem_data()
+void tst_KitJpeg::damageInTheScanFails_data()
 {
     QTest::addColumn<bool>("averaged"); // rows go through the reducer
     QTest::newRow("rows into the picture") << false;
     QTest::newRow("rows averaged as they come") << true;
 }
 
-void tst_KitJpeg::fatalErrorAfterTheRowsKeepsThem()
+void tst_KitJpeg::damageInTheScanFails()
 {
-    // A second SOF marker in the scan data: libjpeg warns at the marker, delivers every row,
-    // and fails only when it reads the marker at the end. The rows stay, as a viewer shows them.
+    // A second SOF marker in the scan data: libjpeg warns at the marker and would go on with
+    // made-up rows. The decode stops there and says why.
     QFETCH(bool, averaged);
     QImage img(64, 64, QImage::Format_RGB32);
     img.fill(qRgb(200, 40, 40));
@@ -347,13 +355,9 @@ void tst_KitJpeg::fatalErrorAfterTheRowsKeepsThem()
     JpegLoadHint hint;
     if (averaged)
         hint = JpegLoadHint { 16, 16, {}, true };
-    ImageHandle h = kit.IKJpegFileLoad(path, hint);
-    QVERIFY2(h, qPrintable(kit.IKLastError()));
-    const QImage pixels = kit.toQImage(h);
-    QCOMPARE(pixels.size(), averaged ? QSize(16, 16) : QSize(64, 64));
-    // The top rows came before the marker.
-    QVERIFY(qAbs(qRed(pixels.pixel(0, 0)) - 200) < 8);
-    FreeImage(kit, h);
+    QCOMPARE(kit.IKJpegFileLoad(path, hint), ImageHandle(0));
+    QVERIFY2(kit.IKLastError().startsWith(QStringLiteral("JPEGのﾃﾞｰﾀが壊れています (")),
+        qPrintable(kit.IKLastError()));
     QCOMPARE(kit.liveCount(), 0);
 }
 
@@ -421,8 +425,11 @@ void tst_KitJpeg::scaleDecision()
 
 void tst_KitJpeg::scaledDecodeKeepsPhotoSize()
 {
+    QTemporaryDir dir;
+    const QString large = dir.filePath(QStringLiteral("large.jpg"));
+    QVERIFY(testutil::writeLargeGreyJpeg(large, 3648, 2736));
     ImageKit kit;
-    ImageHandle h = kit.IKJpegFileLoad(photo("corrupted.jpg"), JpegLoadHint { 640, 480 });
+    ImageHandle h = kit.IKJpegFileLoad(large, JpegLoadHint { 640, 480 });
     QVERIFY(h);
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(h, info));
@@ -488,8 +495,6 @@ void tst_KitJpeg::reducingDecodeMatchesDecodeThenAverage_data()
         << QStringLiteral("landscape_7.jpg") << QSize(71, 53) << QSize(600, 450);
     QTest::newRow("cmyk") << QStringLiteral("pil_sample_cmyk.jpg") << QSize(37, 29) << QSize(100, 100);
     QTest::newRow("grey") << QStringLiteral("hopper_gray.jpg") << QSize(100, 99) << QSize(128, 128);
-    QTest::newRow("damaged") << QStringLiteral("corrupted.jpg") << QSize(640, 480) << QSize(3648, 2736);
-    QTest::newRow("truncated") << QStringLiteral("truncated_jpeg.jpg") << QSize(70, 50) << QSize(100, 100);
 }
 
 void tst_KitJpeg::reducingDecodeMatchesDecodeThenAverage()

@@ -443,6 +443,14 @@ QString tst_KitSources::make(const QString& kind, const QImage& image)
         return writeTiff(path, image) ? path : QString();
     if (kind == QLatin1String("heic") || kind == QLatin1String("avif"))
         return writeHeif(path, image, kind == QLatin1String("avif"), 1, 0) ? path : QString();
+    if (kind == QLatin1String("jpg") || kind == QLatin1String("pjpg") || kind == QLatin1String("bmp")) {
+        const ImageHandle h = m_kit.adopt(image.convertToFormat(QImage::Format_RGB32));
+        const bool ok = kind == QLatin1String("bmp")
+            ? m_kit.IKBmpFileSave(path, h)
+            : m_kit.IKJpegFileSave(path, h, kind == QLatin1String("pjpg"), 90, 0);
+        m_kit.IKFreeMemory(h);
+        return ok ? path : QString();
+    }
     return QString();
 }
 
@@ -773,22 +781,39 @@ void tst_KitSources::forgedHeaderRefusedBeforeAllocating()
 void tst_KitSources::truncatedFails_data()
 {
     QTest::addColumn<QString>("kind");
-    for (const char* k : { "png", "tif", "webp", "heic", "avif" })
-        QTest::newRow(k) << k;
+    QTest::addColumn<QString>("fixture"); // a photo of tests/fixtures, re-encoded; empty: noise
+    for (const char* k : { "jpg", "pjpg", "bmp", "png", "tif", "webp", "heic", "avif" })
+        QTest::newRow(k) << k << QString();
+    for (const char* k : { "jpg", "pjpg", "bmp", "png", "webp" })
+        QTest::newRow(qPrintable(QStringLiteral("hopper as %1").arg(QLatin1String(k))))
+            << k << "photos/hopper.jpg";
 }
 
 void tst_KitSources::truncatedFails()
 {
+    // One rule for every kind: a file that ends early is a failure with its cause, never a
+    // picture with grey or missing rows.
     QFETCH(QString, kind);
-    const QByteArray whole = readAll(make(kind, noise(200, 150)));
+    QFETCH(QString, fixture);
+    const QImage picture
+        = fixture.isEmpty() ? noise(200, 150) : QImage(QStringLiteral(MIVORA_FIXTURES "/") + fixture);
+    QVERIFY(!picture.isNull());
+    const QByteArray whole = readAll(make(kind, picture));
     QVERIFY(whole.size() > 100);
-    for (const double part : { 0.5, 0.9 }) {
-        const QString path = write(QStringLiteral("cut.") + kind, whole.left(qsizetype(whole.size() * part)));
+    for (const double part : { 0.3, 0.5, 0.75, 0.9, 0.97 }) {
+        const QString ext = kind == QLatin1String("pjpg") ? QStringLiteral("jpg") : kind;
+        const QString path = write(QStringLiteral("cut.") + ext, whole.left(qsizetype(whole.size() * part)));
         QString error;
         const ImageHandle h = m_kit.IKPictureFileLoad(path, {}, 0xFFFFFFFF, &error);
         QVERIFY2(h == 0, qPrintable(QStringLiteral("a file cut at %1 was read").arg(part)));
-        QVERIFY(!error.isEmpty());
+        QVERIFY2(!error.isEmpty(), qPrintable(QStringLiteral("no cause at %1").arg(part)));
+        if (kind == QLatin1String("jpg") || kind == QLatin1String("pjpg") || kind == QLatin1String("bmp"))
+            QVERIFY2(error.contains(QStringLiteral("途中で切れています")), qPrintable(error));
     }
+    // The whole file still reads.
+    const ImageHandle h = m_kit.IKPictureFileLoad(write(QStringLiteral("whole.") + kind, whole));
+    QVERIFY(h);
+    m_kit.IKFreeMemory(h);
     QCOMPARE(m_kit.liveCount(), 0);
 }
 

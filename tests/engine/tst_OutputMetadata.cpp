@@ -55,6 +55,9 @@ private slots:
     void readFromEverySourceKind();
     void damagedExifNeverFailsTheFile_data();
     void damagedExifNeverFailsTheFile();
+    void sameBytesEveryRun_data();
+    void sameBytesEveryRun();
+    void largeExifKeepsWhatFits();
 
 private:
     FileResult convert(const QString& name, int type, int policy);
@@ -145,6 +148,8 @@ void tst_OutputMetadata::keptAsThePolicySays()
     } else {
         QVERIFY2(tags.value("ICC_Profile:ProfileDescription").toString().contains("sRGB"),
             qPrintable(tags.value("ICC_Profile:ProfileDescription").toString()));
+        // A fixed date, not the clock's: the same photo gives the same bytes on every run.
+        QCOMPARE(tags.value("ICC-header:ProfileDateTime").toString(), QStringLiteral("2024:01:01 00:00:00"));
     }
     QCOMPARE(tags.value("ExifTool:Warning").toString(), QString());
 }
@@ -243,6 +248,14 @@ void tst_OutputMetadata::damagedExifNeverFailsTheFile()
     QFETCH(int, type);
     QVERIFY(QFile::copy(kPhotos + "/" + photo, sourceDir_ + "/" + photo));
     const FileResult r = convert(photo, type, 2);
+    if (photo == QLatin1String("corrupted.jpg")) {
+        // Its scan data is damaged too: that fails the file, with the decoder's words, whatever
+        // the EXIF; nothing is written.
+        QCOMPARE(int(r.outcome), int(FileOutcome::Unreadable));
+        QVERIFY2(r.reason.contains(QStringLiteral("壊れています")), qPrintable(r.reason));
+        QVERIFY(QDir(targetDir_).isEmpty());
+        return;
+    }
     QCOMPARE(int(r.outcome), int(FileOutcome::Converted));
     const QJsonObject tags = tagsOf(r.outputPath);
     QCOMPARE(tags.value("Composite:ImageSize").toString(), QStringLiteral("64 48"));
@@ -251,6 +264,64 @@ void tst_OutputMetadata::damagedExifNeverFailsTheFile()
     if (tags.contains("ExifIFD:ExifImageWidth"))
         QCOMPARE(tags.value("ExifIFD:ExifImageWidth").toInt(), 64);
     QCOMPARE(tags.value("ExifTool:Warning").toString(), QString());
+}
+
+void tst_OutputMetadata::sameBytesEveryRun_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("policy");
+    for (int type = 0; type < kOutputFormatCount; ++type)
+        for (int policy = 0; policy <= 2; ++policy)
+            QTest::addRow("type %d, metadata %d", type, policy) << type << policy;
+}
+
+void tst_OutputMetadata::sameBytesEveryRun()
+{
+    QFETCH(int, type);
+    QFETCH(int, policy);
+    QVERIFY(QFile::copy(kPhotos + "/gps_rotated.jpg", sourceDir_ + "/gps_rotated.jpg"));
+    QByteArray runs[2];
+    for (QByteArray& bytes : runs) {
+        const FileResult r = convert("gps_rotated.jpg", type, policy);
+        QCOMPARE(int(r.outcome), int(FileOutcome::Converted));
+        QFile f(r.outputPath);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+        f.close();
+        QVERIFY(QFile::remove(r.outputPath));
+    }
+    QVERIFY(!runs[0].isEmpty());
+    QVERIFY(runs[0] == runs[1]);
+}
+
+void tst_OutputMetadata::largeExifKeepsWhatFits()
+{
+    // A PNG whose EXIF holds a 100 KB user comment, with the GPS IFD stored after it (beyond
+    // the first 64 KB of the block): the JPEG output cannot take the comment, but keeps GPS.
+    const QString png = sourceDir_ + "/big.png";
+    QImage img(80, 60, QImage::Format_RGB32);
+    img.fill(qRgb(90, 150, 30));
+    QVERIFY(img.save(png));
+    const QString comment = sandbox_.filePath("comment.txt");
+    QFile c(comment);
+    QVERIFY(c.open(QIODevice::WriteOnly));
+    c.write(QByteArray(100000, 'c'));
+    c.close();
+    const testutil::Ran w = testutil::runProgram(QStringLiteral("exiftool"),
+        { "-q", "-overwrite_original", "-tagsFromFile", kPhotos + "/gps_rotated.jpg", "-exif:all", "-gps:all",
+            "-UserComment<=" + comment, png });
+    QCOMPARE(w.code, 0);
+    const QJsonObject source = tagsOf(png);
+    QCOMPARE(source.value("GPS:GPSLatitudeRef").toString(), QStringLiteral("N"));
+
+    const FileResult r = convert("big.png", int(OutputFormat::Jpeg), 2);
+    QCOMPARE(int(r.outcome), int(FileOutcome::Converted));
+    const QJsonObject tags = tagsOf(r.outputPath);
+    QCOMPARE(tags.value("GPS:GPSLatitudeRef").toString(), QStringLiteral("N"));
+    QVERIFY(qAbs(tags.value("GPS:GPSLatitude").toDouble() - 35.6586) < 1e-3);
+    QCOMPARE(tags.value("IFD0:Model").toString(), QStringLiteral("Canon EOS 40D"));
+    QCOMPARE(tags.value("ExifIFD:DateTimeOriginal").toString(), QStringLiteral("2008:05:30 15:56:01"));
+    QVERIFY(!tags.contains("ExifIFD:UserComment")); // the one value too large went
 }
 
 QTEST_MAIN(tst_OutputMetadata)

@@ -78,6 +78,11 @@ void tst_ResizeGeometry::geometry_data()
     // The safe zone leaves a border even in trim and stretch (64x48 at 90%: 61x46).
     addRow("small safe90 stretch", 160, 100, 64, 48, 90, Stretch, 61, 46, none, 1, 1);
     addRow("safe50 fit", 1600, 1200, 640, 480, 50, Fit, 452, 339, none, 94, 70);
+    // A sliver keeps one pixel of its narrow side: a line on the background.
+    addRow("1x5000 fit", 1, 5000, 640, 480, 0, Fit, 1, 480, none, 319, 0);
+    addRow("5000x1 fit", 5000, 1, 640, 480, 0, Fit, 640, 1, none, 0, 239);
+    addRow("1x1000 fit into 10x10", 1, 1000, 10, 10, 0, Fit, 1, 10, none, 4, 0);
+    addRow("1x5000 safe90 fit", 1, 5000, 640, 480, 90, Fit, 1, 455, none, 319, 12);
 }
 // clang-format on
 
@@ -163,8 +168,6 @@ void tst_ResizeGeometry::failures_data()
     QTest::newRow("negative output") << 100 << 100 << -640 << -480 << 0 << int(Trim);
     QTest::newRow("output area overflows") << 100 << 100 << 46341 << 46341 << 0 << int(Fit);
     QTest::newRow("output area overflows, safe") << 100 << 100 << 65536 << 65536 << 90 << int(Trim);
-    // A sliver fitted into a square scales its narrow side to nothing.
-    QTest::newRow("fit rounds to zero") << 1 << 1000 << 10 << 10 << 0 << int(Fit);
     // Trim scales the long side of a sliver beyond any 32-bit picture.
     QTest::newRow("trim area overflows") << 1 << 100000 << 5000 << 5000 << 0 << int(Trim);
     QTest::newRow("safe zone percent zero") << 100 << 100 << 640 << 480 << -1 << int(Fit);

@@ -23,6 +23,8 @@ private slots:
     void indexedSourceGivesRgbCanvas();
     void failures_data();
     void failures();
+    void sliverBecomesALine_data();
+    void sliverBecomesALine();
     void badHandleFails();
 };
 
@@ -265,7 +267,6 @@ void tst_ResizePicture::failures_data()
     QTest::newRow("zero width") << 0 << 48 << 0 << 0 << 0 << true << true;
     QTest::newRow("zero height") << 64 << 0 << 0 << 0 << 0 << false << false;
     QTest::newRow("area overflow") << 70000 << 70000 << 0 << 0 << 0 << true << false;
-    QTest::newRow("fit to nothing") << 1 << 100 << 0 << 0 << 0 << true << false;
 }
 // clang-format on
 
@@ -279,7 +280,6 @@ void tst_ResizePicture::failures()
     QFETCH(bool, keep);
     QFETCH(bool, trim);
     ImageKit kit;
-    // A wide sliver, so that "fit to nothing" scales its height below one pixel.
     const ImageHandle source = kit.adopt(testutil::quadrantImage(400, 2));
     const int before = kit.liveCount();
     QCOMPARE(ResizePicture(kit, source, W, H, true, 80, true, red, green, blue, keep, trim), 0u);
@@ -294,6 +294,36 @@ void tst_ResizePicture::badHandleFails()
     QCOMPARE(ResizePicture(kit, 0, 8, 8, false, 100, true, 0, 0, 0, true, true), 0u);
     QCOMPARE(ResizePicture(kit, source + 1000, 8, 8, false, 100, true, 0, 0, 0, true, true), 0u);
     QCOMPARE(kit.liveCount(), before);
+}
+
+void tst_ResizePicture::sliverBecomesALine_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QPoint>("onLine"); // a pixel of the photo on the 64 x 48 output
+    QTest::addColumn<QPoint>("beside"); // a pixel of the background
+    QTest::newRow("1 x 5000 column") << QSize(1, 5000) << QPoint(31, 24) << QPoint(33, 24);
+    QTest::newRow("5000 x 1 row") << QSize(5000, 1) << QPoint(32, 23) << QPoint(32, 25);
+}
+
+void tst_ResizePicture::sliverBecomesALine()
+{
+    // Fitted, a sliver keeps one pixel of its narrow side: a line on the background.
+    QFETCH(QSize, source);
+    QFETCH(QPoint, onLine);
+    QFETCH(QPoint, beside);
+    ImageKit kit;
+    QImage red(source, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    const ImageHandle h = kit.adopt(red);
+    const ImageHandle out = ResizePicture(kit, h, 64, 48, false, 100, true, 255, 255, 255, true, false);
+    QVERIFY2(out, qPrintable(kit.IKLastError()));
+    const QImage pixels = kit.toQImage(out);
+    QCOMPARE(pixels.size(), QSize(64, 48));
+    QCOMPARE(pixels.pixel(onLine) & 0xFFFFFF, 0xFF0000u);
+    QCOMPARE(pixels.pixel(beside) & 0xFFFFFF, 0xFFFFFFu);
+    kit.IKFreeMemory(out);
+    kit.IKFreeMemory(h);
+    QCOMPARE(kit.liveCount(), 0);
 }
 
 QTEST_MAIN(tst_ResizePicture)

@@ -4,6 +4,7 @@
 #include "engine/ConvertFile.h"
 #include "engine/OutputWriter.h"
 #include "engine/RunSettings.h"
+#include "engine/kit/ImageKit.h"
 #include "settings/Settings.h"
 #include "testutil/FileBytes.h"
 #include "testutil/RunProgram.h"
@@ -67,6 +68,8 @@ private slots:
     void avifChromaFollowsJpegChoice();
     void dateStampIsDrawn_data();
     void dateStampIsDrawn();
+    void refusalsNameTheirLimit_data();
+    void refusalsNameTheirLimit();
 
 private:
     QString write(const QImage& image, OutputFormat format, int quality, bool lossless = false,
@@ -222,4 +225,41 @@ void tst_WebOutputs::dateStampIsDrawn()
 }
 
 QTEST_MAIN(tst_WebOutputs)
+void tst_WebOutputs::refusalsNameTheirLimit_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("WebP 16384 wide") << "webp" << QSize(16384, 2)
+                                     << "WebP に変換できません (16384×2 ﾋﾟｸｾﾙは WebP の上限";
+    QTest::newRow("WebP 16384 high") << "webp" << QSize(2, 16384)
+                                     << "WebP に変換できません (2×16384 ﾋﾟｸｾﾙは WebP の上限";
+    QTest::newRow("GIF 65536 wide") << "gif" << QSize(65536, 2)
+                                    << "GIF に変換できません (65536×2 ﾋﾟｸｾﾙは GIF の上限";
+}
+
+void tst_WebOutputs::refusalsNameTheirLimit()
+{
+    QFETCH(QString, format);
+    QFETCH(QSize, size);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    ImageKit kit;
+    QImage img(size, format == QLatin1String("gif") ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    if (format == QLatin1String("gif")) {
+        img.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
+        img.fill(1);
+    } else {
+        img.fill(qRgb(10, 20, 30));
+    }
+    const ImageHandle h = kit.adopt(img);
+    const QString path = dir.filePath("out." + format);
+    const bool saved = format == QLatin1String("gif") ? kit.IKGifFileSave(path, h)
+                                                      : kit.IKWebpFileSave(path, h, 80, false);
+    QVERIFY(!saved);
+    QVERIFY2(kit.IKLastError().startsWith(reason), qPrintable(kit.IKLastError()));
+    QVERIFY(!QFile::exists(path));
+    kit.IKFreeMemory(h);
+}
+
 #include "tst_WebOutputs.moc"

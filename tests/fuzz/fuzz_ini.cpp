@@ -26,6 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     IniStore::readValue(path, QStringLiteral("Kihon"), QStringLiteral("NewWidth"), value);
     IniStore::readValue(path, QStringLiteral("timestamp"), QStringLiteral("FORMAT"), value);
     IniStore::parseInteger(before);
+    IniStore::parseWideInteger(before);
+    // One pass for many keys reads what each single read does.
+    const QList<IniStore::Key> keys = { { QStringLiteral("Kihon"), QStringLiteral("NewWidth") },
+        { QStringLiteral("timestamp"), QStringLiteral("FORMAT") },
+        { QStringLiteral("Kihon"), QStringLiteral("newwidth") },
+        { QStringLiteral("Mivora"), QStringLiteral("SideLength") } };
+    const QList<QByteArray> all = IniStore::readValues(path, keys);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        QByteArray one;
+        const bool found = IniStore::readValue(path, keys[i].section, keys[i].key, one);
+        if (found == all[i].isNull() || (found && one != all[i]))
+            FuzzSupport::fail("readValues differs from readValue");
+    }
     const CPrivateProfile ini;
     ini.GetValueString(path, QStringLiteral("Kihon"), QStringLiteral("InportFolder"));
     ini.GetValueLong(path, QStringLiteral("Main"), QStringLiteral("Top"));

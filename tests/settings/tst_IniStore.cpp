@@ -49,6 +49,8 @@ private slots:
     void lookAlikeFolder();
     void getValueLong_data();
     void getValueLong();
+    void wideNumbers_data();
+    void wideNumbers();
     void missingFileReadsDefaultsAndCreatesNothing();
     void writeReplacesInPlace();
     void writeNewKeyAfterLastKeyOfSection();
@@ -185,6 +187,22 @@ void tst_IniStore::readString()
     QByteArray raw;
     QCOMPARE(IniStore::readValue(file, section, key, raw), found);
     QCOMPARE(CPrivateProfile().GetValueString(file, section, key), value);
+
+    // Read in one pass with other keys around it (the same key twice, another case, keys of
+    // other sections), each answer is what the single read gives.
+    const QList<IniStore::Key> keys = { { "x", key }, { section, key }, { section.toUpper(), key.toLower() },
+        { section, "name2" }, { section, key }, { "section2", "k" }, { section, "" } };
+    const QList<QByteArray> all = IniStore::readValues(file, keys);
+    QCOMPARE(all.size(), keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        QByteArray one;
+        const bool has = IniStore::readValue(file, keys[i].section, keys[i].key, one);
+        QCOMPARE(!all[i].isNull(), has);
+        QCOMPARE(all[i], has ? one : QByteArray());
+    }
+    CPrivateProfile preloaded;
+    preloaded.Preload(file, keys);
+    QCOMPARE(preloaded.GetValueString(file, section, key), value);
 }
 
 void tst_IniStore::lineEndingsReadAlike_data()
@@ -424,6 +442,37 @@ void tst_IniStore::getValueLong()
     const QString file = path("int.ini");
     QVERIFY(writeBytes(file, "[s]\r\nk=" + stored + "\r\n"));
     QCOMPARE(CPrivateProfile().GetValueLong(file, "s", "k"), expected);
+}
+
+void tst_IniStore::wideNumbers_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<qint64>("expected");
+    QTest::addColumn<bool>("isNumber");
+    QTest::newRow("small") << QByteArray(" +640px") << qint64(640) << true;
+    QTest::newRow("2^32 is not 0") << QByteArray("4294967296") << qint64(4294967296) << true;
+    QTest::newRow("2^32+640 is not 640") << QByteArray("4294967936") << qint64(4294967936) << true;
+    QTest::newRow("-(2^32+1)") << QByteArray("-4294967297") << qint64(-4294967297) << true;
+    QTest::newRow("held at the limit")
+        << QByteArray("123456789").repeated(556) << qint64(IniStore::kWideLimit) << true;
+    QTest::newRow("negative at the limit")
+        << "-" + QByteArray(40, '9') << qint64(-IniStore::kWideLimit) << true;
+    QTest::newRow("leading zeros") << QByteArray(4998, '0') + "42" << qint64(42) << true;
+    QTest::newRow("no digit") << QByteArray("wide") << qint64(0) << false;
+    QTest::newRow("empty") << QByteArray() << qint64(0) << false;
+}
+
+void tst_IniStore::wideNumbers()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(qint64, expected);
+    QFETCH(bool, isNumber);
+    const QString file = path("wide.ini");
+    QVERIFY(writeBytes(file, "[s]\r\nk=" + stored + "\r\n"));
+    int64_t got = -1;
+    const auto status = CPrivateProfile().ReadValueNumber(file, "s", "k", got);
+    QCOMPARE(status, isNumber ? CPrivateProfile::ReadStatus::Read : CPrivateProfile::ReadStatus::Unreadable);
+    QCOMPARE(qint64(got), expected);
 }
 
 void tst_IniStore::missingFileReadsDefaultsAndCreatesNothing()

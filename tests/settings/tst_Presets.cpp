@@ -99,6 +99,8 @@ private slots:
     void integersAreClamped();
     void flagsAndChoicesOutOfRange_data();
     void flagsAndChoicesOutOfRange();
+    void ownNumbersHoldNumbers_data();
+    void ownNumbersHoldNumbers();
     void lowerCaseKeysLoad();
     void missingFileGivesMissingValues();
     void saveToMissingFolderFails();
@@ -381,8 +383,20 @@ void tst_Presets::integersAreClamped_data()
     QTest::newRow("sharp -1") << QByteArray("Sharp=10") << QByteArray("Sharp=-1") << QByteArray("Sharp") << 0;
     QTest::newRow("side length 0") << QByteArray("SideLength=1600") << QByteArray("SideLength=0")
                                    << QByteArray("SideLength") << 1;
-    QTest::newRow("wrapped huge") << QByteArray("Trans=100") << QByteArray("Trans=4294967297")
-                                  << QByteArray("Trans") << 1;
+    // Numbers are read as written, never wrapped modulo 2^32.
+    QTest::newRow("2^32+1 clamps") << QByteArray("Trans=100") << QByteArray("Trans=4294967297")
+                                   << QByteArray("Trans") << 100;
+    QTest::newRow("width 2^32") << QByteArray("NewWidth=640") << QByteArray("NewWidth=4294967296")
+                                << QByteArray("NewWidth") << 5000;
+    QTest::newRow("width 2^32+640") << QByteArray("NewWidth=640") << QByteArray("NewWidth=4294967936")
+                                    << QByteArray("NewWidth") << 5000;
+    QTest::newRow("height -(2^32+1)")
+        << QByteArray("NewHeight=480") << QByteArray("NewHeight=-4294967297") << QByteArray("NewHeight") << 1;
+    QTest::newRow("side length 30 digits")
+        << QByteArray("SideLength=1600") << "SideLength=" + QByteArray(30, '7') << QByteArray("SideLength")
+        << 5000;
+    QTest::newRow("speed 2^32") << QByteArray("AvifSpeed=9") << QByteArray("AvifSpeed=4294967296")
+                                << QByteArray("AvifSpeed") << 9;
     QTest::newRow("in range kept") << QByteArray("Trans=100") << QByteArray("Trans=37") << QByteArray("Trans")
                                    << 37;
 }
@@ -422,6 +436,65 @@ void tst_Presets::flagsAndChoicesOutOfRange_data()
     QTest::newRow("add number 2") << QByteArray("AddNumber=0") << QByteArray("AddNumber=2") << 1046;
     QTest::newRow("metadata 3") << QByteArray("Metadata=0") << QByteArray("Metadata=3") << 1047;
     QTest::newRow("lossless 2") << QByteArray("WebpLossless=0") << QByteArray("WebpLossless=2") << 1048;
+    QTest::newRow("flag 2^32") << QByteArray("OverWrite=0") << QByteArray("OverWrite=4294967296") << 1003;
+    QTest::newRow("choice 2^32+1") << QByteArray("SizeMode=0") << QByteArray("SizeMode=4294967297") << 1042;
+    QTest::newRow("type 2^32+1") << QByteArray("Type=0") << QByteArray("Type=4294967297") << 1009;
+}
+
+void tst_Presets::ownNumbersHoldNumbers_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to"); // empty: the line is dropped
+    QTest::addColumn<int>("code"); // 0: loads
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<int>("expected"); // the value loaded
+    const auto row
+        = [](const char* tag, const char* from, const char* to, int code, const char* key, int expected) {
+              QTest::newRow(tag) << QByteArray(from) << QByteArray(to) << code << QByteArray(key) << expected;
+          };
+    row("side length text", "SideLength=1600", "SideLength=abc", 1043, "SideLength", 0);
+    row("side length empty", "SideLength=1600", "SideLength=", 1043, "SideLength", 0);
+    row("speed empty", "AvifSpeed=9", "AvifSpeed=", 1049, "AvifSpeed", 0);
+    row("speed blank", "AvifSpeed=9", "AvifSpeed=  ", 1049, "AvifSpeed", 0);
+    row("metadata word", "Metadata=0", "Metadata=all", 1047, "Metadata", 0);
+    row("size mode sign", "SizeMode=0", "SizeMode=-", 1042, "SizeMode", 0);
+    row("modern sources empty", "ModernSources=0", "ModernSources=", 1040, "ModernSources", 0);
+    row("subfolders text", "Subfolders=0", "Subfolders=no", 1041, "Subfolders", 0);
+    row("no enlarge empty", "NoEnlarge=0", "NoEnlarge=", 1044, "NoEnlarge", 0);
+    row("add number text", "AddNumber=0", "AddNumber=yes", 1046, "AddNumber", 0);
+    row("lossless text", "WebpLossless=0", "WebpLossless=x", 1048, "WebpLossless", 0);
+    // Numbers keep the platform's reading; a missing key takes the shipped default.
+    row("side length with unit", "SideLength=1600", "SideLength=800px", 0, "SideLength", 800);
+    row("side length missing", "SideLength=1600", "", 0, "SideLength", 1600);
+    row("speed missing", "AvifSpeed=9", "", 0, "AvifSpeed", 9);
+    row("speed quoted", "AvifSpeed=9", "AvifSpeed=\"4\"", 0, "AvifSpeed", 4);
+    row("metadata missing", "Metadata=0", "", 0, "Metadata", 0);
+}
+
+void tst_Presets::ownNumbersHoldNumbers()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(int, code);
+    QFETCH(QByteArray, key);
+    QFETCH(int, expected);
+    QVERIFY(examplePreset().contains("\r\n" + from + "\r\n"));
+    const QString file = path("own.pro");
+    QVERIFY(writeBytes(file, examplePreset({ { from, to.isEmpty() ? QByteArray() : to } })));
+    const SettingsField* f = findSettingsField("Mivora", key.constData());
+    QVERIFY(f && f->intRef);
+    Settings s = distinctRecord();
+    int got = 0;
+    PresetLoadFailure failure;
+    QCOMPARE(LoadPreset(s, file, got, m_ctx, &failure), code == 0);
+    if (code != 0) {
+        QCOMPARE(got, code);
+        QCOMPARE(failure.field, f);
+        QVERIFY(!failure.missing);
+        QCOMPARE(failure.value.toUtf8(), to.mid(to.indexOf('=') + 1).trimmed());
+        return;
+    }
+    QCOMPARE(*f->intRef(s), expected);
 }
 
 void tst_Presets::flagsAndChoicesOutOfRange()
@@ -814,11 +887,16 @@ void tst_Presets::sizeThatCannotBeRead()
     QVERIFY(writeBytes(file, content));
     Settings s = distinctRecord();
     int got = 0;
-    QCOMPARE(LoadPreset(s, file, got, m_ctx), code == 0);
+    PresetLoadFailure failure;
+    QCOMPARE(LoadPreset(s, file, got, m_ctx, &failure), code == 0);
     if (code != 0) {
         QCOMPARE(got, code);
         QCOMPARE(s.kihon.InportFolder, QStringLiteral("C:\\Photo\\Inport")); // keys before it applied
         QCOMPARE(s.type.JpegQuality, distinctRecord().type.JpegQuality); // later ones untouched
+        QVERIFY(failure.field);
+        QCOMPARE(failure.field->errorCode, code);
+        QCOMPARE(failure.missing, to.isEmpty());
+        QCOMPARE(failure.value.toLatin1(), to.mid(to.indexOf('=') + 1));
         return;
     }
     QCOMPARE(s.kihon.NewWidth, width);

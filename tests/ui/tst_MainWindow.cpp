@@ -379,12 +379,19 @@ void tst_MainWindow::open_data()
         = "[Kihon]\nNewWidth=1200\nNewHeight=900\n[TimeStamp]\nFontName=IPAGothic\nFontSize=1050\n";
     QTest::newRow("upper-case extension") << "Sample.PRO" << good << "Mivora - Sample" << QString();
     QTest::newRow("title stops at first dot") << "my.preset.pro" << good << "Mivora - my" << QString();
-    QTest::newRow("not a preset") << "notes.txt" << good << "Mivora" << (kOpenFailed + "0）" + kContact);
-    QTest::newRow("type 9") << "bad.pro"
-                            << QByteArray("[Kihon]\nNewWidth=1200\nNewHeight=900\n[Type]\nType=9\n")
-                            << "Mivora" << (kOpenFailed + "1,009）" + kContact);
-    QTest::newRow("height missing") << "nosize.pro" << QByteArray("[Kihon]\nNewWidth=1200\n") << "Mivora"
-                                    << (kOpenFailed + "1,005）" + kContact);
+    // A failed open names file, key and value, and leaves the caption and settings as they were.
+    const QString kept = QStringLiteral("Mivora - 標準設定");
+    QTest::newRow("not a preset") << "notes.txt" << good << kept << (kOpenFailed + "0）" + kContact);
+    QTest::newRow("type 9")
+        << "bad.pro" << QByteArray("[Kihon]\nInportFolder=/x\nNewWidth=1200\nNewHeight=900\n[Type]\nType=9\n")
+        << kept << (kOpenFailed + "1,009）\nﾌｧｲﾙ：@/bad.pro\nｷｰ：[Type] Type\n値：「9」" + kContact);
+    QTest::newRow("height missing") << "nosize.pro" << QByteArray("[Kihon]\nNewWidth=1200\n") << kept
+                                    << (kOpenFailed
+                                           + "1,005）\nﾌｧｲﾙ：@/nosize.pro\nｷｰ：[Kihon] NewHeight (ありません)"
+                                           + kContact);
+    QTest::newRow("own number empty")
+        << "speed.pro" << QByteArray(good + "[Mivora]\nSideLength=abc\n") << kept
+        << (kOpenFailed + "1,043）\nﾌｧｲﾙ：@/speed.pro\nｷｰ：[Mivora] SideLength\n値：「abc」" + kContact);
     QTest::newRow("byte-order mark") << "bom.pro"
                                      << "\xEF\xBB\xBF" + good << "Mivora - bom" << QString();
 }
@@ -399,6 +406,9 @@ void tst_MainWindow::open()
     box.writeText(file, content);
     auto w = box.start();
     box.ui.fileAnswers = { box.path(file) };
+    const Settings before = w->settings();
+    const int widthBefore = child<QSpinBox>(w.get(), "numWidth")->value();
+    message.replace(QLatin1Char('@'), box.dir.path());
 
     child<QPushButton>(w.get(), "cmdOpen")->click();
     QCOMPARE(box.ui.fileRequests.size(), 1);
@@ -420,6 +430,11 @@ void tst_MainWindow::open()
         QCOMPARE(box.ui.messages[0].title, QStringLiteral("設定ﾃﾞｰﾀ読み込みｴﾗｰ"));
         QCOMPARE(box.ui.messages[0].icon, MsgIcon::Stop);
         QCOMPARE(w->currentPresetPath(), box.defaultPreset());
+        // Nothing of the failed preset reached the settings or the controls.
+        QCOMPARE(w->settings().kihon.InportFolder, before.kihon.InportFolder);
+        QCOMPARE(w->settings().kihon.NewWidth, before.kihon.NewWidth);
+        QCOMPARE(w->settings().kihon.NewHeight, before.kihon.NewHeight);
+        QCOMPARE(child<QSpinBox>(w.get(), "numWidth")->value(), widthBefore);
         // Closing afterwards still offers the previous preset.
         box.ui.messageAnswers = { MsgAnswer::No };
         w->close();

@@ -71,18 +71,42 @@ void PresetCommands::open()
     const QString path = dlg.FileName();
     int code = 0;
     bool ok = false;
+    PresetLoadFailure failure;
+    // Into a copy, applied only when every key loaded: a preset that stops half way must leave
+    // the window (and what closing it would save) exactly as it was.
+    Settings loaded = m_s;
+    PresetLoadContext lc = m_loadContext();
+    const std::function<void(const SettingsField&)> show = std::move(lc.applied);
+    lc.applied = nullptr;
     if (path.right(3).toUpper() == QLatin1String("PRO"))
-        ok = LoadPreset(m_s, path, code, m_loadContext());
+        ok = LoadPreset(loaded, path, code, lc, &failure);
     if (ok) {
+        m_s = loaded;
+        if (show) {
+            for (const SettingsField& f : settingsFields())
+                if (f.kind != FieldKind::Constant)
+                    show(f);
+        }
         m_path = path;
         showCaption(true);
         if (afterOpen)
             afterOpen();
         return;
     }
-    showCaption(false);
+    QString where;
+    if (failure.field)
+        where = loadFailureText(path, failure);
     m_ctx.ui->messageBox(
-        m_window, openFailedText(code), tr("設定ﾃﾞｰﾀ読み込みｴﾗｰ"), MsgIcon::Stop, MsgButtons::Ok);
+        m_window, openFailedText(code, where), tr("設定ﾃﾞｰﾀ読み込みｴﾗｰ"), MsgIcon::Stop, MsgButtons::Ok);
+}
+
+QString PresetCommands::loadFailureText(const QString& path, const PresetLoadFailure& failure)
+{
+    const QString key = QStringLiteral("[%1] %2").arg(
+        QString::fromLatin1(failure.field->section), QString::fromLatin1(failure.field->key));
+    //: %1 the preset file, %2 the section and key, %3 the value as stored
+    return failure.missing ? tr("ﾌｧｲﾙ：%1\nｷｰ：%2 (ありません)").arg(path, key)
+                           : tr("ﾌｧｲﾙ：%1\nｷｰ：%2\n値：「%3」").arg(path, key, failure.value);
 }
 
 void PresetCommands::saveAs()
@@ -119,11 +143,11 @@ QString PresetCommands::formatErrorNumber(int code)
     return tr("%1）").arg((code < 0 ? QStringLiteral("-") : QString()) + digits);
 }
 
-QString PresetCommands::openFailedText(int code)
+QString PresetCommands::openFailedText(int code, const QString& where)
 {
     //: %1 is the error number with its closing bracket
     return tr("指定された設定ﾃﾞｰﾀの読み込みができませんでした。（ｴﾗｰｺｰﾄﾞ ： %1").arg(formatErrorNumber(code))
-        + QStringLiteral("\n\n") + tr(kContact);
+        + (where.isEmpty() ? QString() : u'\n' + where) + QStringLiteral("\n\n") + tr(kContact);
 }
 
 QString PresetCommands::saveFailedText(int code, const QString& reason)

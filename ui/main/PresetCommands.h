@@ -9,6 +9,7 @@
 
 struct Settings;
 struct PresetLoadContext;
+struct PresetLoadFailure;
 struct UnstorableCharacter;
 class QWidget;
 
@@ -44,7 +45,10 @@ public:
 
     // The error number as "##,##0）": 0 -> "0）", 12345 -> "12,345）".
     static QString formatErrorNumber(int code);
-    static QString openFailedText(int code);
+    // where, when given, is the text of loadFailureText, on its own lines after the error code.
+    static QString openFailedText(int code, const QString& where = QString());
+    // The file, the key and the value that stopped a load.
+    static QString loadFailureText(const QString& path, const PresetLoadFailure& failure);
     // reason, when given, is a line of its own after the error code.
     static QString saveFailedText(int code, const QString& reason = QString());
     // Names the character that stopped a save: "「〜」(U+301C) は設定ﾃﾞｰﾀに保存すると ...".
