@@ -14,5 +14,7 @@ PKGS=(
   clang clang-format libclang-rt-14-dev
   time
 )
-. "$(dirname "$0")/root_lib.sh"
+here=${BASH_SOURCE[0]%/*}
+[ "$here" != "${BASH_SOURCE[0]}" ] || here=.
+. "$here/root_lib.sh"
 install_missing Mivora "${PKGS[@]}"

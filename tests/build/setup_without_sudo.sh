@@ -16,5 +16,11 @@ fail=0
 grep -q "command not found" <<<"$out" && { echo "FAIL: $out"; fail=1; }
 grep -q "apt-get install -y" <<<"$out" || { echo "FAIL no command to run as root in: $out"; fail=1; }
 grep -q "qt6-base-dev" <<<"$out" || { echo "FAIL the missing packages are not named: $out"; fail=1; }
+# The script that only root can run says how, with or without sudo.
+ln -s "$(command -v dirname)" "$t/bin/dirname"
+out=$(PATH="$t/bin" bash "${setup%/*}/test_install.sh" x.deb 2>&1); rc=$?
+[ $rc -eq 2 ] || { echo "FAIL test_install.sh: exit status $rc, expected 2"; fail=1; }
+grep -q "su -c 'bash scripts/test_install.sh x.deb'" <<<"$out" \
+  || { echo "FAIL test_install.sh does not say what to run as root: $out"; fail=1; }
 [ $fail -eq 0 ] && echo "PASS setup without sudo names what to run as root"
 exit $fail
