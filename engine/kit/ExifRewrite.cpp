@@ -164,6 +164,17 @@ QByteArray rewriteExif(const QByteArray& block, int width, int height, MetadataP
         removeTag(ifd0, kXmp);
         removeTag(ifd0, kIptc);
     }
+    // The output is written with sRGB's profile: DCF's Adobe RGB statement (ColorSpace
+    // "uncalibrated" with the index "R03") would make a reader that follows it take the sRGB
+    // pixels for Adobe RGB.
+    ExifEntry* space = exif_content_get_entry(exifIfd, EXIF_TAG_COLOR_SPACE);
+    if (space && space->format == EXIF_FORMAT_SHORT && space->data && space->size >= 2)
+        exif_set_short(space->data, exif_data_get_byte_order(ed.get()), 1);
+    ExifEntry* index
+        = exif_content_get_entry(ed->ifd[EXIF_IFD_INTEROPERABILITY], EXIF_TAG_INTEROPERABILITY_INDEX);
+    if (index && index->format == EXIF_FORMAT_ASCII && index->data && index->size >= 3
+        && std::memcmp(index->data, "R03", 3) == 0)
+        std::memcpy(index->data, "R98", 3);
     setLong(ed.get(), exifIfd, EXIF_TAG_PIXEL_X_DIMENSION, width);
     setLong(ed.get(), exifIfd, EXIF_TAG_PIXEL_Y_DIMENSION, height);
 

@@ -161,9 +161,8 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
         r.error = QCoreApplication::translate("HeifDecoder", "ﾒﾓﾘが足りません");
         return r;
     }
-    // libheif 1.15 limits each side to this (default 32768, and we once passed the square root
-    // of the pixel limit, which refused every panorama past 16384): let any side through that
-    // the pixel count below could allow, and count the pixels ourselves.
+    // libheif 1.15 limits each side to this (32768 unless set): let through any side the pixel
+    // count below could allow, so a panorama is judged by its pixels, as every other source.
     heif_context_set_maximum_image_size_limit(
         ctx.get(), int(std::min<qint64>(request.maxBytes / 4 + 1, std::numeric_limits<int>::max())));
     // The batch runs one file per worker; libheif's own tile threads would fight them for cores.

@@ -122,11 +122,8 @@ bool runDecode(PngJob* job, const DecodeRequest& request)
     png_set_chunk_malloc_max(png, png_alloc_size_t(std::min<qint64>(request.maxBytes, kMaxChunkBytes)));
     png_read_info(png, info);
 
+    // Both sides fit an int: libpng refuses sides above the user limits set above.
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    if (w > png_uint_32(INT32_MAX) || h > png_uint_32(INT32_MAX)) {
-        job->error = overLimitReason(INT32_MAX, INT32_MAX, request.maxBytes);
-        return false;
-    }
     DecodedPicture& r = job->result;
     r.hasExif = parseExifChunk(job->exifChunk, r.exif);
     readIcc(png, info, r.icc);

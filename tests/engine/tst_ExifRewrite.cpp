@@ -103,6 +103,7 @@ class tst_ExifRewrite : public QObject
 private slots:
     void madeTrue_data();
     void madeTrue();
+    void adobeRgbStatementBecomesSrgb();
 };
 
 // clang-format off
@@ -173,6 +174,38 @@ void tst_ExifRewrite::madeTrue()
     QCOMPARE(value(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION), QStringLiteral("480"));
     if (model)
         QCOMPARE(value(EXIF_IFD_0, EXIF_TAG_MODEL), QStringLiteral("Canon EOS 40D"));
+}
+
+void tst_ExifRewrite::adobeRgbStatementBecomesSrgb()
+{
+    // A camera's Adobe RGB mode without a profile (DCF: ColorSpace uncalibrated, index R03); the
+    // output holds sRGB pixels and sRGB's profile, and its EXIF must not say otherwise.
+    ExifDataPtr ed = load(cameraBlock());
+    const ExifByteOrder order = exif_data_get_byte_order(ed.get());
+    ExifEntry* space = exif_content_get_entry(ed->ifd[EXIF_IFD_EXIF], EXIF_TAG_COLOR_SPACE);
+    ExifEntry* index
+        = exif_content_get_entry(ed->ifd[EXIF_IFD_INTEROPERABILITY], EXIF_TAG_INTEROPERABILITY_INDEX);
+    QVERIFY(space && index && index->size >= 3);
+    exif_set_short(space->data, order, 0xFFFF);
+    std::memcpy(index->data, "R03", 3);
+    unsigned char* bytes = nullptr;
+    unsigned int n = 0;
+    exif_data_save_data(ed.get(), &bytes, &n);
+    const QByteArray adobe(reinterpret_cast<const char*>(bytes), qsizetype(n));
+    free(bytes);
+    ExifInfo before;
+    QVERIFY(parseExifBlock(
+        reinterpret_cast<const unsigned char*>(adobe.constData()), size_t(adobe.size()), before));
+    QVERIFY(before.adobeRgb);
+    const QByteArray out = rewriteExif(adobe, 640, 480, MetadataPolicy::All);
+    ExifInfo after;
+    QVERIFY(
+        parseExifBlock(reinterpret_cast<const unsigned char*>(out.constData()), size_t(out.size()), after));
+    QVERIFY(!after.adobeRgb);
+    ExifDataPtr written = load(out);
+    ExifEntry* writtenSpace = exif_content_get_entry(written->ifd[EXIF_IFD_EXIF], EXIF_TAG_COLOR_SPACE);
+    QVERIFY(writtenSpace);
+    QCOMPARE(int(exif_get_short(writtenSpace->data, exif_data_get_byte_order(written.get()))), 1);
 }
 
 QTEST_MAIN(tst_ExifRewrite)
