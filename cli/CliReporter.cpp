@@ -164,6 +164,9 @@ void CliReporter::dryRun(
         case PlannedAction::ReplacedByLater:
             text += QCoreApplication::translate("CliReporter", "  [後の %1 に置き換えられます]").arg(f.other);
             break;
+        case PlannedAction::Clash:
+            text += QStringLiteral("  [%1]").arg(f.reason);
+            break;
         case PlannedAction::UnknownFormat:
             text += QCoreApplication::translate("CliReporter", "  [出力形式が不明なため書き出せません]");
             break;

@@ -2,8 +2,8 @@
 // Everything mivora-cli prints about a run: a progress bar on a terminal or one line per file
 // otherwise, the closing summary, and the dry-run list. --quiet keeps only the failures.
 // The batch run calls fileStarted/fileFinished one at a time, from its workers.
-#include "cli/DryRunPlan.h"
 #include "engine/BatchRun.h"
+#include "engine/RunPlan.h"
 
 #include <QList>
 #include <QString>
