@@ -172,8 +172,18 @@ RunPlan RunPlan::make(const RunSettings& settings, const SourceFileList& sources
     }
     rs.output.plannedPaths = paths;
 
+    // Only a replacing run can replace a source, and only over a name that is there now: the
+    // sources are looked up only then (a tree of new outputs costs no extra file look-up).
     const bool mayReplace = !out.overWrite && !out.addNumber && out.format;
-    if (mayReplace) {
+    const QList<QList<int>> groups = book.groups();
+    QList<bool> exists;
+    exists.reserve(groups.size());
+    bool anyExists = false;
+    for (const QList<int>& group : groups) {
+        exists.append(!out.addNumber && entryExists(plan.files.at(group.first() - 1).outputPath));
+        anyExists = anyExists || exists.last();
+    }
+    if (mayReplace && anyExists) {
         auto ids = std::make_shared<QSet<FileIdentity>>();
         for (int pos = 1; pos <= sources.count(); ++pos) {
             const QString path = JoinFolderAndName(rs.inportFolder, sources.at(pos));
@@ -184,13 +194,13 @@ RunPlan RunPlan::make(const RunSettings& settings, const SourceFileList& sources
         rs.sourceFiles = ids;
     }
 
-    for (const QList<int>& group : book.groups()) {
-        const QString path = plan.files.at(group.first() - 1).outputPath;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QList<int>& group = groups.at(g);
         if (out.addNumber)
             continue; // every name of its own, free when planned
-        const bool exists = entryExists(path);
+        const QString path = plan.files.at(group.first() - 1).outputPath;
         bool isSource = false;
-        if (exists && mayReplace) {
+        if (exists.at(g) && rs.sourceFiles) {
             const FileIdentity entry = entryIdentity(path), target = fileIdentity(path);
             isSource = rs.sourceFiles->contains(entry) || (target.valid && rs.sourceFiles->contains(target));
             if (isSource)
@@ -207,7 +217,7 @@ RunPlan RunPlan::make(const RunSettings& settings, const SourceFileList& sources
                 }
                 continue;
             }
-            f.replacesExisting = exists || pos != group.first();
+            f.replacesExisting = exists.at(g) || pos != group.first();
             f.replacesSource = isSource;
             if (pos != group.last()) {
                 f.action = PlannedAction::ReplacedByLater;
