@@ -19,7 +19,9 @@ public:
     void noFiles();
     void summary(const BatchSummary& s, const QString& exportFolder);
     // kinds: the wildcards the source list was made of ("*.jpg", ...), listed first.
-    void dryRun(const QList<PlannedFile>& plan, const QString& exportFolder, const QStringList& kinds = {});
+    // unlisted: entries whose names cannot be read, listed after the plan as the run fails them.
+    void dryRun(const QList<PlannedFile>& plan, const QString& exportFolder, const QStringList& kinds = {},
+        const QList<UnlistedEntry>& unlisted = {});
 
     // The reason of a failed file, also when the step gave none.
     static QString reasonText(FileOutcome outcome, const QString& reason);

@@ -151,8 +151,9 @@ int main(int argc, char** argv)
         for (const PlannedFile& f : plan.files)
             if (BatchRun::shareOf(plan.settings, f.sourceName, options.shards) == options.shard - 1)
                 mine.append(f);
-        reporter.dryRun(
-            mine, settings.kihon.ExportFolder, SourceFileList::patterns(plan.settings.modernSources));
+        reporter.dryRun(mine, settings.kihon.ExportFolder,
+            SourceFileList::patterns(plan.settings.modernSources),
+            options.shard == 1 ? run.sources().unlisted() : QList<UnlistedEntry>());
         return kExitOk;
     }
 

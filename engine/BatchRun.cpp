@@ -24,6 +24,14 @@ QString BatchNoTargetText(const QString& folder)
         .arg(QDir::toNativeSeparators(folder));
 }
 
+QString BatchUnlistedReason(const UnlistedEntry& entry)
+{
+    return entry.folder
+        ? QCoreApplication::translate(
+            "BatchRun", "読み込めません: ﾌｫﾙﾀﾞ名が UTF-8 でないため、中を変換できません")
+        : QCoreApplication::translate("BatchRun", "読み込めません: ﾌｧｲﾙ名が UTF-8 でないため、開けません");
+}
+
 QString BatchProgressText(int index, int total)
 {
     return QCoreApplication::translate("BatchRun", "しばらくお待ちください。%1/%2...").arg(index).arg(total);
@@ -296,11 +304,7 @@ BatchSummary BatchRun::run()
     if (m_shard == 1) {
         for (const UnlistedEntry& e : m_sources.unlisted()) {
             ++summary.total;
-            summary.failed.append({ e.shownName, FileOutcome::Unreadable,
-                e.folder ? QCoreApplication::translate(
-                    "BatchRun", "読み込めません: ﾌｫﾙﾀﾞ名が UTF-8 でないため、中を変換できません")
-                         : QCoreApplication::translate(
-                             "BatchRun", "読み込めません: ﾌｧｲﾙ名が UTF-8 でないため、開けません") });
+            summary.failed.append({ e.shownName, FileOutcome::Unreadable, BatchUnlistedReason(e) });
         }
     }
     // A cancel during the last file still counts: the folder is opened only after a run that

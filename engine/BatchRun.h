@@ -21,6 +21,8 @@
 QString BatchNoFilesText();
 // The target folder of a run is missing (or is a file).
 QString BatchNoTargetText(const QString& folder);
+// Why a source entry whose name cannot be read is not converted.
+QString BatchUnlistedReason(const UnlistedEntry& entry);
 
 // The label text of file `index` of `total` ("しばらくお待ちください。3/12...").
 QString BatchProgressText(int index, int total);

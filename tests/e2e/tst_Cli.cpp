@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <cstdio>
 
 namespace
 {
@@ -99,6 +100,7 @@ private slots:
     void sourcesAreNeverReplaced_data();
     void sourcesAreNeverReplaced();
     void dryRunListsWhatTheRunWrites();
+    void undecodableNamesAreNamed();
     void modernSourcesListedAndConverted();
     void emptyFolder();
     void defaultPresetConvertsSamples();
@@ -585,6 +587,27 @@ void tst_Cli::dryRunListsWhatTheRunWrites()
     }
     written.sort();
     QCOMPARE(written, listed);
+}
+
+void tst_Cli::undecodableNamesAreNamed()
+{
+#ifdef Q_OS_UNIX
+    // A Shift-JIS name (カメラ.jpg) beside a plain photo: named, escaped, and a failure.
+    QVERIFY(makePicture(m_in + "/ok.jpg", 64, 48));
+    const QByteArray sjis = QFile::encodeName(m_in) + "/\x83J\x83\x81\x83\x89.jpg";
+    QVERIFY(QFile::copy(m_in + "/ok.jpg", m_in + "/tmp.jpg"));
+    QCOMPARE(std::rename(QFile::encodeName(m_in + "/tmp.jpg").constData(), sjis.constData()), 0);
+    const QString shown = QStringLiteral("\\x83J\\x83\\x81\\x83\\x89.jpg");
+    const Ran dry = runCli({ "--dry-run", m_preset });
+    QCOMPARE(dry.code, 0);
+    QVERIFY2(dry.out.contains(shown + "  [読み込めません"), qPrintable(dry.out));
+    const Ran r = runCli({ m_preset });
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.out.contains(shown + ": 読み込めません"), qPrintable(r.out));
+    QCOMPARE(filesIn(m_out), QStringList { "ok.jpg" });
+#else
+    QSKIP("names are UTF-16 on this system");
+#endif
 }
 
 void tst_Cli::dryRunShowsGuard()
