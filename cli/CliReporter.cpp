@@ -132,8 +132,8 @@ void CliReporter::summary(const BatchSummary& s, const QString& exportFolder)
     print(text);
 }
 
-void CliReporter::dryRun(
-    const QList<PlannedFile>& plan, const QString& exportFolder, const QStringList& kinds)
+void CliReporter::dryRun(const QList<PlannedFile>& plan, const QString& exportFolder,
+    const QStringList& kinds, const QList<UnlistedEntry>& unlisted)
 {
     // The list is what --dry-run was asked for, so --quiet does not hide it.
     QString text = QCoreApplication::translate("CliReporter", "変換はしません (--dry-run)。出力先: %1\n")
@@ -164,14 +164,19 @@ void CliReporter::dryRun(
         case PlannedAction::ReplacedByLater:
             text += QCoreApplication::translate("CliReporter", "  [後の %1 に置き換えられます]").arg(f.other);
             break;
+        case PlannedAction::Clash:
+            text += QStringLiteral("  [%1]").arg(f.reason);
+            break;
         case PlannedAction::UnknownFormat:
             text += QCoreApplication::translate("CliReporter", "  [出力形式が不明なため書き出せません]");
             break;
         }
         text += u'\n';
     }
+    for (const UnlistedEntry& e : unlisted)
+        text += e.shownName + QStringLiteral("  [%1]\n").arg(BatchUnlistedReason(e));
     text += QCoreApplication::translate("CliReporter", "%1 ﾌｧｲﾙ中 %2 ﾌｧｲﾙが出力として残ります。\n")
-                .arg(plan.size())
+                .arg(plan.size() + unlisted.size())
                 .arg(writes);
     print(text);
 }

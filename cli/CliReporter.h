@@ -2,8 +2,8 @@
 // Everything mivora-cli prints about a run: a progress bar on a terminal or one line per file
 // otherwise, the closing summary, and the dry-run list. --quiet keeps only the failures.
 // The batch run calls fileStarted/fileFinished one at a time, from its workers.
-#include "cli/DryRunPlan.h"
 #include "engine/BatchRun.h"
+#include "engine/RunPlan.h"
 
 #include <QList>
 #include <QString>
@@ -19,7 +19,9 @@ public:
     void noFiles();
     void summary(const BatchSummary& s, const QString& exportFolder);
     // kinds: the wildcards the source list was made of ("*.jpg", ...), listed first.
-    void dryRun(const QList<PlannedFile>& plan, const QString& exportFolder, const QStringList& kinds = {});
+    // unlisted: entries whose names cannot be read, listed after the plan as the run fails them.
+    void dryRun(const QList<PlannedFile>& plan, const QString& exportFolder, const QStringList& kinds = {},
+        const QList<UnlistedEntry>& unlisted = {});
 
     // The reason of a failed file, also when the step gave none.
     static QString reasonText(FileOutcome outcome, const QString& reason);

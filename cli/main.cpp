@@ -4,7 +4,6 @@
 #include "cli/CliOptions.h"
 #include "cli/CliPreset.h"
 #include "cli/CliReporter.h"
-#include "cli/DryRunPlan.h"
 #include "engine/BatchRun.h"
 #include "platform/AllocatorTuning.h"
 #include "platform/AppLanguage.h"
@@ -147,15 +146,20 @@ int main(int argc, char** argv)
         reporter.noFiles();
         return kExitOk;
     }
+    if (const QString problem = run.preflight(); !problem.isEmpty()) {
+        printErr(QStringLiteral("mivora-cli: %1\n").arg(problem));
+        return kExitUsage;
+    }
     if (options.dryRun) {
-        RunSettings rs = RunSettings::fromSettings(settings, programFolder());
-        BatchRun::planOutputNames(rs, run.sources(), kit);
-        SourceFileList mine;
-        for (int pos = 1; pos <= run.sources().count(); ++pos)
-            if (BatchRun::shareOf(rs, run.sources().at(pos), options.shards) == options.shard - 1)
-                mine.append(run.sources().at(pos));
-        reporter.dryRun(
-            planDryRun(rs, mine), settings.kihon.ExportFolder, SourceFileList::patterns(rs.modernSources));
+        // The run's own plan, so the list shows exactly what the run would write.
+        const RunPlan& plan = run.plan();
+        QList<PlannedFile> mine;
+        for (const PlannedFile& f : plan.files)
+            if (BatchRun::shareOf(plan.settings, f.sourceName, options.shards) == options.shard - 1)
+                mine.append(f);
+        reporter.dryRun(mine, settings.kihon.ExportFolder,
+            SourceFileList::patterns(plan.settings.modernSources),
+            options.shard == 1 ? run.sources().unlisted() : QList<UnlistedEntry>());
         return kExitOk;
     }
 

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QThread>
 #include <mutex>
@@ -16,6 +17,20 @@
 QString BatchNoFilesText()
 {
     return QCoreApplication::translate("BatchRun", "変換対象ﾌｧｲﾙが見つかりませんでした!?");
+}
+
+QString BatchNoTargetText(const QString& folder)
+{
+    return QCoreApplication::translate("BatchRun", "保存先ﾌｫﾙﾀﾞが見つかりませんでした!?\n%1")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
+QString BatchUnlistedReason(const UnlistedEntry& entry)
+{
+    return entry.folder
+        ? QCoreApplication::translate(
+            "BatchRun", "読み込めません: ﾌｫﾙﾀﾞ名が UTF-8 でないため、中を変換できません")
+        : QCoreApplication::translate("BatchRun", "読み込めません: ﾌｧｲﾙ名が UTF-8 でないため、開けません");
 }
 
 QString BatchProgressText(int index, int total)
@@ -57,7 +72,26 @@ int BatchRun::prepare()
         m_sources = SourceFileList::buildForFolder(m_settings.kihon.InportFolder, modern);
     }
     m_prepared = true;
-    return m_sources.count();
+    m_plan.reset();
+    return m_sources.count() + int(m_sources.unlisted().size());
+}
+
+const RunPlan& BatchRun::plan()
+{
+    if (!m_prepared)
+        prepare();
+    if (!m_plan)
+        m_plan = std::make_unique<RunPlan>(
+            RunPlan::make(RunSettings::fromSettings(m_settings, m_programFolder), m_sources, m_kit));
+    return *m_plan;
+}
+
+QString BatchRun::preflight()
+{
+    // Once here rather than once per file, where it would fail every file alike.
+    if (!QFileInfo(m_settings.kihon.ExportFolder).isDir())
+        return BatchNoTargetText(m_settings.kihon.ExportFolder);
+    return SourcesReplacedText(plan());
 }
 
 QString BatchRun::outputPathOf(const RunSettings& rs, const QString& sourceName)
@@ -162,13 +196,13 @@ BatchSummary BatchRun::run()
 
     BatchSummary summary;
     summary.unreadableFolders = m_unreadable;
-    if (m_sources.count() == 0) {
+    if (m_sources.count() == 0 && m_sources.unlisted().isEmpty()) {
         summary.noFiles = true;
         return summary;
     }
 
-    RunSettings rs = RunSettings::fromSettings(m_settings, m_programFolder);
-    planOutputNames(rs, m_sources, m_kit);
+    const RunPlan& thePlan = plan();
+    const RunSettings& rs = thePlan.settings;
     QList<QList<int>> groups = groupByOutput(rs, m_sources);
     if (m_shards > 1) {
         QList<QList<int>> mine;
@@ -203,7 +237,17 @@ BatchSummary BatchRun::run()
             if (m_observer.fileStarted)
                 m_observer.fileStarted({ started, total, BatchProgressValue(started, total), pos, name });
         }
-        FileResult r = m_step(rs, name, m_kit);
+        // A clash the plan gave to an earlier source fails here whatever the order of the
+        // workers, so the result never depends on --jobs.
+        const PlannedFile& planned = thePlan.files.at(pos - 1);
+        FileResult r;
+        if (planned.action == PlannedAction::Clash) {
+            r.outcome = FileOutcome::NotWritten;
+            r.outputPath = planned.outputPath;
+            r.reason = planned.reason;
+        } else {
+            r = m_step(rs, name, m_kit);
+        }
         {
             std::lock_guard<std::mutex> g(lock);
             ++finished;
@@ -266,6 +310,14 @@ BatchSummary BatchRun::run()
         default:
             summary.failed.append({ m_sources.at(pos), r.outcome, r.reason });
             break;
+        }
+    }
+    // Entries that could not even be listed belong to the first share only, so the shares
+    // together still name each once.
+    if (m_shard == 1) {
+        for (const UnlistedEntry& e : m_sources.unlisted()) {
+            ++summary.total;
+            summary.failed.append({ e.shownName, FileOutcome::Unreadable, BatchUnlistedReason(e) });
         }
     }
     // A cancel during the last file still counts: the folder is opened only after a run that

@@ -4,6 +4,7 @@
 // pool of worker threads. run() blocks the calling thread; it never shows anything, so the
 // progress window calls it from a worker and the command line calls it directly.
 #include "engine/ConvertFile.h"
+#include "engine/RunPlan.h"
 #include "engine/RunSettings.h"
 #include "engine/SourceFileList.h"
 #include "engine/kit/ImageKit.h"
@@ -14,9 +15,14 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 // The only message of a run: the source folder holds nothing to convert.
 QString BatchNoFilesText();
+// The target folder of a run is missing (or is a file).
+QString BatchNoTargetText(const QString& folder);
+// Why a source entry whose name cannot be read is not converted.
+QString BatchUnlistedReason(const UnlistedEntry& entry);
 
 // The label text of file `index` of `total` ("しばらくお待ちください。3/12...").
 QString BatchProgressText(int index, int total);
@@ -94,11 +100,18 @@ public:
     }
 
     // Lists the source folder (*.jpg, then *.jpeg, then *.bmp, then with ModernSources the
-    // newer kinds; see SourceFileList) and returns the count. run()
-    // calls it when it has not been called; the window calls it first to decide on the
-    // no-files message.
+    // newer kinds; see SourceFileList) and returns the count, entries whose names cannot be
+    // read included. run() calls it when it has not been called; the window calls it first to
+    // decide on the no-files message.
     int prepare();
     const SourceFileList& sources() const { return m_sources; }
+    // What the run will do with each source (listing first when prepare() was not called);
+    // made once, then run() and the dry run follow it.
+    const RunPlan& plan();
+    // Why the run must not start: the target folder is missing, or an output would replace a
+    // file of the source list. Empty when it may start. The window and the command line ask it
+    // before they start; run() does not.
+    QString preflight();
     // Subfolders that prepare() could not read.
     const QStringList& unreadableFolders() const { return m_unreadable; }
 
@@ -132,6 +145,7 @@ private:
     OpenFolderFn m_openFolder;
     SourceFileList m_sources;
     QStringList m_unreadable;
+    std::unique_ptr<RunPlan> m_plan;
     int m_shard = 1;
     int m_shards = 1;
     bool m_prepared = false;

@@ -9,8 +9,10 @@
 #include "engine/basPictureGousei2.h"
 #include "engine/basPictureResize.h"
 #include "engine/kit/FailureReason.h"
+#include "platform/FileIdentity.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImageReader>
 
@@ -48,6 +50,29 @@ const char* outcomeName(FileOutcome o)
         return "not written";
     }
     return "?";
+}
+
+// The originals' last guard, whatever the plan said: the output path when writing there would
+// replace a file of the source list (the run's, else this file's own), else empty. Only a
+// replacing run can: the guard refuses every existing name and numbering passes over them.
+QString sourceAtOutput(const RunSettings& s, const QString& sourceName, const QString& sourcePath)
+{
+    if (s.output.overWrite || s.output.addNumber || !s.output.format)
+        return {};
+    const QString planned = s.output.plannedPaths ? s.output.plannedPaths->value(sourceName) : QString();
+    const QString path = planned.isEmpty() ? OutputPathFor(s.output, sourceName) : planned;
+    const FileIdentity entry = entryIdentity(path);
+    if (!entry.valid)
+        return {};
+    const FileIdentity file = fileIdentity(path);
+    bool hit = false;
+    if (s.sourceFiles) {
+        hit = s.sourceFiles->contains(entry) || (file.valid && s.sourceFiles->contains(file));
+    } else {
+        const FileIdentity own = fileIdentity(sourcePath);
+        hit = entry == own || file == own;
+    }
+    return hit ? path : QString();
 }
 
 } // namespace
@@ -148,6 +173,13 @@ FileResult convertOne(const RunSettings& s, const QString& sourceName, ImageKit&
 
     if (s.finish.sharpen)
         result.reset(SharpenPicture(kit, result.release(), s.finish.sharpness));
+
+    if (const QString original = sourceAtOutput(s, sourceName, sourcePath); !original.isEmpty())
+        return failed(FileOutcome::NotWritten,
+            QCoreApplication::translate(
+                "ConvertFile", "書き込めません: 変換元の写真を置き換えるため書き出しません: %1")
+                .arg(QDir::toNativeSeparators(original)),
+            original);
 
     clearFailureReason();
     const WriteResult written = WriteOutput(kit, result.get(), sourceName, s.output, exif.block);

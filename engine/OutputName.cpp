@@ -131,11 +131,16 @@ QDateTime ShootingDate(const ImageKit& kit, const QString& sourcePath)
     if (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg"))) {
         ExifInfo exif;
         if (kit.IKJpegExifInfo(sourcePath, exif)) {
-            const QDateTime dt
-                = QDateTime::fromString(GetExifDateText(exif.dateTime), QStringLiteral("yyyy/MM/dd HH:mm"));
-            if (dt.isValid())
-                return dt;
+            // A wall-clock time with no zone: read in local time, 02:30 on the night clocks
+            // spring forward would not exist. Qt::UTC is only the zone-free carrier.
+            const QString text = GetExifDateText(exif.dateTime);
+            const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy/MM/dd"));
+            const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm"));
+            if (date.isValid() && time.isValid())
+                return QDateTime(date, time, Qt::UTC);
         }
     }
-    return QFileInfo(sourcePath).lastModified();
+    // The file's time as this machine's clock read it, in the same zone-free carrier.
+    const QDateTime local = QFileInfo(sourcePath).lastModified();
+    return local.isValid() ? QDateTime(local.date(), local.time(), Qt::UTC) : QDateTime();
 }

@@ -44,6 +44,6 @@ QString NumberedPath(const QString& path, const QString& extension, int n);
 // The source's subfolder inside the source folder ("2024/06/a.jpg" -> "2024/06"; "a.jpg" -> "").
 QString SourceSubfolder(const QString& sourceName);
 
-// The shooting date: the EXIF date of a JPEG (markers only, no decode), else the file's
-// modification time in local time.
+// The shooting date as a wall-clock time (carried as Qt::UTC, never converted): the EXIF date
+// of a JPEG (markers only, no decode), else the file's modification time on the local clock.
 QDateTime ShootingDate(const ImageKit& kit, const QString& sourcePath);

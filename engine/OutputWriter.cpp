@@ -95,9 +95,12 @@ WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceN
         return result;
     }
     const QString extension = QString::fromLatin1(format->extension);
-    if (options.subfolders || !isTitlePattern(options.namePattern)) {
-        const QString planned = options.plannedPaths ? options.plannedPaths->value(sourceName) : QString();
-        result.path = planned.isEmpty() ? OutputPathFor(options, sourceName) : planned;
+    // The run's plan names every output (numbered already), so the run writes what it planned.
+    const QString planned = options.plannedPaths ? options.plannedPaths->value(sourceName) : QString();
+    if (!planned.isEmpty()) {
+        result.path = planned;
+    } else if (options.subfolders || !isTitlePattern(options.namePattern)) {
+        result.path = OutputPathFor(options, sourceName);
     } else {
         result.path = OutputPath(options.exportFolder, sourceName, extension);
     }

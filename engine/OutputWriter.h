@@ -39,8 +39,8 @@ struct OutputOptions {
     bool subfolders = false; // the source's subfolder is made under exportFolder
     QString namePattern; // empty or "{title}": the title (engine/OutputName.h)
     bool addNumber = false; // a taken name gets "_2", "_3"...: nothing is replaced, the guard is moot
-    // The run's output path of each source name (before numbering), where the pattern needs the
-    // whole list (counter, date); without it the pattern sees counter 1 and no date.
+    // The run's output path of each source name (engine/RunPlan: numbered already, clashes
+    // decided); without it the pattern sees counter 1 and no date.
     std::shared_ptr<const QHash<QString, QString>> plannedPaths;
     MetadataPolicy metadata = MetadataPolicy::None; // what of the source's EXIF is kept
     bool webpLossless = false;

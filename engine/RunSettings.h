@@ -6,9 +6,12 @@
 #include "engine/DateStamp.h"
 #include "engine/OutputWriter.h"
 #include "engine/basPictureResize.h"
+#include "platform/FileIdentity.h"
 #include "settings/Settings.h"
 
+#include <QSet>
 #include <QString>
+#include <memory>
 
 // The frame laid over each picture.
 struct FrameRunSettings {
@@ -42,6 +45,11 @@ struct RunSettings {
     StampRunSettings stamp;
     FrameRunSettings frame;
     FinishRunSettings finish;
+    // The files of the source list as the system knows them (each entry and what it leads to),
+    // so that no output ever replaces one; set by the run's plan where an output could replace
+    // a file (neither OverWrite nor AddNumber, an output name already there), else null: then
+    // each file is checked against its own source only.
+    std::shared_ptr<const QSet<FileIdentity>> sourceFiles;
 
     static RunSettings fromSettings(const Settings& settings, const QString& programFolder);
 };

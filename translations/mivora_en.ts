@@ -109,6 +109,20 @@
         <source>しばらくお待ちください。%1/%2...</source>
         <translation>Please wait. %1/%2...</translation>
     </message>
+    <message>
+        <source>保存先ﾌｫﾙﾀﾞが見つかりませんでした!?
+%1</source>
+        <translation>The target folder was not found!?
+%1</translation>
+    </message>
+    <message>
+        <source>読み込めません: ﾌｫﾙﾀﾞ名が UTF-8 でないため、中を変換できません</source>
+        <translation>Cannot read: the folder name is not UTF-8, so nothing in it can be converted</translation>
+    </message>
+    <message>
+        <source>読み込めません: ﾌｧｲﾙ名が UTF-8 でないため、開けません</source>
+        <translation>Cannot read: the file name is not UTF-8, so the file cannot be opened</translation>
+    </message>
 </context>
 <context>
     <name>BmpCodec</name>
@@ -450,6 +464,10 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
     <message>
         <source>書き込めません</source>
         <translation>cannot be written</translation>
+    </message>
+    <message>
+        <source>書き込めません: 変換元の写真を置き換えるため書き出しません: %1</source>
+        <translation>Cannot write: not written, as it would replace a source photo: %1</translation>
     </message>
 </context>
 <context>
@@ -1092,6 +1110,31 @@ Starting with the shipped default settings. Presets and window positions cannot 
     </message>
 </context>
 <context>
+    <name>RunPlan</name>
+    <message>
+        <source>出力先ﾌｫﾙﾀﾞを作れません: %1 (先の %2 の出力と同じ名前です)</source>
+        <translation>Cannot make the target folder: %1 (the output of %2, earlier in the list, has that name)</translation>
+    </message>
+    <message>
+        <source>出力先ﾌｫﾙﾀﾞを作れません: %1 (同じ名前のﾌｧｲﾙがあります)</source>
+        <translation>Cannot make the target folder: %1 (a file of that name exists)</translation>
+    </message>
+    <message>
+        <source>同じ名前のﾌｫﾙﾀﾞがあるため書き出せません: %1 (先の %2 の出力先です)</source>
+        <translation>Cannot write, a folder has that name: %1 (the output folder of %2, earlier in the list)</translation>
+    </message>
+    <message>
+        <source>同じ名前のﾌｫﾙﾀﾞがあるため書き出せません: %1</source>
+        <translation>Cannot write, a folder has that name: %1</translation>
+    </message>
+    <message>
+        <source>変換後のﾌｧｲﾙが変換元の写真を置き換えてしまうため、変換を始めません (%1 ﾌｧｲﾙ: %2)。
+保存先ﾌｫﾙﾀﾞを変換元と別にするか、「同一ファイル名の上書禁止」か「番号を付けて別名で書き出す」を選んで下さい。</source>
+        <translation>The converted files would replace the source photos, so the conversion does not start (%1 files: %2).
+Choose a target folder other than the source folder, or tick &quot;Do not overwrite a file of the same name&quot; or &quot;add a number instead&quot;.</translation>
+    </message>
+</context>
+<context>
     <name>SizeFormatPage</name>
     <message>
         <source>出力画像形式</source>
@@ -1416,6 +1459,10 @@ Preset file: </translation>
     <message>
         <source>プレビュー(&amp;P)</source>
         <translation>&amp;Preview</translation>
+    </message>
+    <message>
+        <source>実行...</source>
+        <translation>Run...</translation>
     </message>
 </context>
 <context>

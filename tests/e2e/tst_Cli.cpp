@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <cstdio>
 
 namespace
 {
@@ -96,6 +97,10 @@ private slots:
     void inputAndOutputReplacePresetFolders();
     void dryRunListsAndWritesNothing();
     void dryRunShowsGuard();
+    void sourcesAreNeverReplaced_data();
+    void sourcesAreNeverReplaced();
+    void dryRunListsWhatTheRunWrites();
+    void undecodableNamesAreNamed();
     void modernSourcesListedAndConverted();
     void emptyFolder();
     void defaultPresetConvertsSamples();
@@ -538,6 +543,97 @@ void tst_Cli::modernSourcesListedAndConverted()
     const Ran old = runCli({ "--dry-run", m_preset });
     QVERIFY(old.out.contains(QStringLiteral("読み込む種類: *.jpg *.jpeg *.bmp\n")));
     QVERIFY(!old.out.contains(QStringLiteral("a.heic")));
+}
+
+void tst_Cli::sourcesAreNeverReplaced_data()
+{
+    QTest::addColumn<QString>("source"); // the one photo in the source folder
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("code");
+    QTest::newRow("jpeg into its own folder") << "a.jpg" << QStringList {} << 2;
+    QTest::newRow("dry run too") << "a.jpg" << QStringList { "--dry-run" } << 2;
+    QTest::newRow("tree into its own top") << "sub/a.jpg" << QStringList {} << 2;
+    QTest::newRow("heic to jpeg beside it") << "x.heic" << QStringList {} << 0;
+}
+
+void tst_Cli::sourcesAreNeverReplaced()
+{
+    QFETCH(QString, source);
+    QFETCH(QStringList, options);
+    QFETCH(int, code);
+    writePreset(m_preset, m_in, m_out, { { "ModernSources", "1" }, { "Subfolders", "1" } });
+    const QString path = m_in + '/' + source;
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    if (source.endsWith(".heic"))
+        QVERIFY(QFile::copy(QStringLiteral(MIVORA_SOURCE_DIR "/tests/fixtures/sources/exif6.heic"), path));
+    else
+        QVERIFY(makePicture(path, 64, 48));
+    const QByteArray before = testutil::readBytes(path);
+    // The same folder by another spelling: still the same files.
+    const Ran r = runCli(options << "--output" << m_in + "/." << m_preset);
+    QCOMPARE(r.code, code);
+    QCOMPARE(testutil::readBytes(path), before);
+    if (code == 2) {
+        QVERIFY2(r.err.startsWith("mivora-cli: ") && r.err.contains(QFileInfo(source).fileName()),
+            qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+    } else {
+        QCOMPARE(identifySize(m_in + "/x.jpg"), QStringLiteral("32x24"));
+    }
+}
+
+void tst_Cli::dryRunListsWhatTheRunWrites()
+{
+    // Numbered names, names apart only by case, an output already there and a folder in the way:
+    // every name the dry run lists as written is written, and nothing else.
+    writePreset(m_preset, m_in, m_out, { { "AddNumber", "1" }, { "Subfolders", "1" } });
+    for (const char* n : { "a.jpg", "a_2.jpg", "q.jpg", "Q.jpg", "k/a.jpg", "k/m.jpg" })
+        QVERIFY(QDir().mkpath(QFileInfo(m_in + '/' + n).path()) && makePicture(m_in + '/' + n, 64, 48));
+    QVERIFY(makePicture(m_in + "/a.bmp", 64, 48));
+    QVERIFY(makePicture(m_out + "/a.jpg", 8, 8));
+    QVERIFY(QDir().mkpath(m_out + "/k/m.jpg"));
+    const Ran dry = runCli({ "--dry-run", m_preset });
+    QCOMPARE(dry.code, 0);
+    QStringList listed;
+    for (const QString& line : dry.out.split('\n')) {
+        const qsizetype arrow = line.indexOf(" -> ");
+        if (arrow > 0 && !line.contains("  ["))
+            listed << QDir(m_out).relativeFilePath(line.mid(arrow + 4).section("  (", 0, 0));
+    }
+    listed.sort();
+    QCOMPARE(listed.size(), 7);
+    const Ran run = runCli({ "--jobs", "3", m_preset });
+    QCOMPARE(run.code, 0);
+    QStringList written;
+    QDirIterator it(m_out, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = QDir(m_out).relativeFilePath(it.next());
+        if (file != "a.jpg")
+            written << file;
+    }
+    written.sort();
+    QCOMPARE(written, listed);
+}
+
+void tst_Cli::undecodableNamesAreNamed()
+{
+#ifdef Q_OS_UNIX
+    // A Shift-JIS name (カメラ.jpg) beside a plain photo: named, escaped, and a failure.
+    QVERIFY(makePicture(m_in + "/ok.jpg", 64, 48));
+    const QByteArray sjis = QFile::encodeName(m_in) + "/\x83J\x83\x81\x83\x89.jpg";
+    QVERIFY(QFile::copy(m_in + "/ok.jpg", m_in + "/tmp.jpg"));
+    QCOMPARE(std::rename(QFile::encodeName(m_in + "/tmp.jpg").constData(), sjis.constData()), 0);
+    const QString shown = QStringLiteral("\\x83J\\x83\\x81\\x83\\x89.jpg");
+    const Ran dry = runCli({ "--dry-run", m_preset });
+    QCOMPARE(dry.code, 0);
+    QVERIFY2(dry.out.contains(shown + "  [読み込めません"), qPrintable(dry.out));
+    const Ran r = runCli({ m_preset });
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.out.contains(shown + ": 読み込めません"), qPrintable(r.out));
+    QCOMPARE(filesIn(m_out), QStringList { "ok.jpg" });
+#else
+    QSKIP("names are UTF-16 on this system");
+#endif
 }
 
 void tst_Cli::dryRunShowsGuard()

@@ -155,10 +155,12 @@ void tst_BatchRunFolders::sameSourceAndTarget()
 
     // The list was made before anything was written: no output is converted again.
     QCOMPARE(s.total, 3);
-    QCOMPARE(s.converted, overWrite ? 2 : 3);
+    QCOMPARE(s.converted, 2);
     QCOMPARE(s.refusedByGuard, overWrite ? 1 : 0);
-    // a.jpg is its own output name: replaced without the guard, kept as it was with it.
-    QCOMPARE(decode(m_kit, d + "/a.jpg").size, overWrite ? QSize(64, 48) : QSize(32, 24));
+    // a.jpg is its own output name: kept as it was, refused by the guard or, without it, failed
+    // (the window and the command line do not even start such a run).
+    QCOMPARE(s.failed.size(), overWrite ? 0 : 1);
+    QCOMPARE(decode(m_kit, d + "/a.jpg").size, QSize(64, 48));
     QCOMPARE(decode(m_kit, d + "/b.jpg").size, QSize(32, 24));
     QVERIFY(near(decode(m_kit, d + "/b.jpg").centre, kGreen));
     QCOMPARE(decode(m_kit, d + "/c.jpg").size, QSize(32, 24));

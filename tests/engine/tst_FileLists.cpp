@@ -1,4 +1,5 @@
 #include "common/FileTitle.h"
+#include "common/NameOrder.h"
 #include "engine/CGetFileList.h"
 #include "engine/SourceFileList.h"
 #include "platform/DirectorySearch.h"
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -58,6 +60,11 @@ private slots:
     void specialFilesAreNotListed();
     void wildcard_data();
     void wildcard();
+    void ntfsOrder_data();
+    void ntfsOrder();
+    void eachGroupInNtfsOrder();
+    void copiesMadeInOtherOrdersListAlike();
+    void undecodableNamesAreNamed();
 
     void frameListTitles();
     void getFilesTwiceListsTwice();
@@ -228,6 +235,7 @@ void tst_FileLists::specialFilesAreNotListed()
     QStringList names;
     QVERIFY(searchFiles(folder + u"/*.jpg"_qs, names));
     QCOMPARE(names, QStringList { u"q.jpg"_qs });
+    QCOMPARE(namesOf(SourceFileList::buildForTree(folder, true, QString())), QStringList { u"q.jpg"_qs });
 #else
     QSKIP("named pipes in folders are a Unix notion");
 #endif
@@ -265,6 +273,96 @@ void tst_FileLists::wildcard()
     QFETCH(QString, name);
     QFETCH(bool, match);
     QCOMPARE(wildcardMatch(wildcard, name), match);
+}
+
+void tst_FileLists::ntfsOrder_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("case ignored") << u"a.jpg"_qs << u"B.jpg"_qs;
+    QTest::newRow("capitals before underscore") << u"z.jpg"_qs << u"_a.jpg"_qs; // Z 0x5A < _ 0x5F
+    QTest::newRow("digits by code, not by value") << u"IMG10.jpg"_qs << u"IMG9.jpg"_qs;
+    QTest::newRow("shorter first") << u"a"_qs << u"a.jpg"_qs;
+    QTest::newRow("dot before letters") << u"a.jpg"_qs << u"a_b.jpg"_qs;
+    QTest::newRow("accented capital after ASCII") << u"F.jpg"_qs << u"é.jpg"_qs;
+    QTest::newRow("kana before kanji, by code") << u"か.jpg"_qs << u"写.jpg"_qs;
+    QTest::newRow("full-width after ASCII") << u"Z.jpg"_qs << u"ａ.jpg"_qs;
+    QTest::newRow("only case differs: capital first") << u"Q.jpg"_qs << u"q.jpg"_qs;
+}
+
+void tst_FileLists::ntfsOrder()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QVERIFY(nameLessNtfs(first, second));
+    QVERIFY(!nameLessNtfs(second, first));
+    QVERIFY(!nameLessNtfs(first, first));
+}
+
+void tst_FileLists::eachGroupInNtfsOrder()
+{
+    const QString folder = m_dir.filePath(u"order"_qs);
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString& n : { u"b.JPG"_qs, u"_x.jpg"_qs, u"A.jpg"_qs, u"IMG9.jpg"_qs, u"IMG10.jpg"_qs,
+             u"c.bmp"_qs, u"B.bmp"_qs, u"z.jpeg"_qs, u"a.png"_qs, u"Z.heic"_qs, u"é.jpg"_qs })
+        touch(folder + u'/' + n);
+    QCOMPARE(namesOf(SourceFileList::buildForFolder(folder, true)),
+        (QStringList { u"A.jpg"_qs, u"b.JPG"_qs, u"IMG10.jpg"_qs, u"IMG9.jpg"_qs, u"_x.jpg"_qs, u"é.jpg"_qs,
+            u"z.jpeg"_qs, u"B.bmp"_qs, u"c.bmp"_qs, u"Z.heic"_qs, u"a.png"_qs }));
+}
+
+void tst_FileLists::copiesMadeInOtherOrdersListAlike()
+{
+    // The same tree made twice, names created in opposite orders: one list, in NTFS order,
+    // files before subfolders.
+    const QStringList files { u"m.jpg"_qs, u"B.jpg"_qs, u"a.jpg"_qs, u"_.jpg"_qs, u"Sub/x.jpg"_qs,
+        u"Sub/W.jpg"_qs, u"sub2/k.bmp"_qs, u"sub2/J.jpg"_qs, u"_d/q.jpg"_qs, u"A1/r.jpg"_qs };
+    QList<QStringList> lists;
+    for (bool reversed : { false, true }) {
+        const QString root = m_dir.filePath(reversed ? u"copy2"_qs : u"copy1"_qs);
+        QStringList order = files;
+        if (reversed)
+            std::reverse(order.begin(), order.end());
+        for (const QString& n : order) {
+            QVERIFY(QDir().mkpath(QFileInfo(root + u'/' + n).path()));
+            touch(root + u'/' + n);
+        }
+        lists << namesOf(SourceFileList::buildForTree(root, false, QString()));
+    }
+    QCOMPARE(lists.at(0), lists.at(1));
+    QCOMPARE(lists.at(0),
+        (QStringList { u"a.jpg"_qs, u"B.jpg"_qs, u"m.jpg"_qs, u"_.jpg"_qs, u"A1/r.jpg"_qs, u"Sub/W.jpg"_qs,
+            u"Sub/x.jpg"_qs, u"sub2/J.jpg"_qs, u"sub2/k.bmp"_qs, u"_d/q.jpg"_qs }));
+}
+
+void tst_FileLists::undecodableNamesAreNamed()
+{
+#ifdef Q_OS_UNIX
+    // Shift-JIS names, as a card formatted on Windows holds them: カメラ.jpg and a folder 写真
+    // (whose last bytes happen to form a UTF-8 letter, shown as such).
+    const QString folder = m_dir.filePath(u"sjis"_qs);
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray base = QFile::encodeName(folder) + '/';
+    const int fd = ::open((base + "\x83J\x83\x81\x83\x89.jpg").constData(), O_CREAT | O_WRONLY, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    QCOMPARE(::mkdir((base + "\x8e\xca\x90^").constData(), 0700), 0);
+    touch(folder + u"/ok.jpg"_qs);
+    touch(folder + u"/note.txt"_qs);
+
+    const SourceFileList flat = SourceFileList::buildForFolder(folder);
+    QCOMPARE(namesOf(flat), QStringList { u"ok.jpg"_qs });
+    QCOMPARE(flat.unlisted().size(), 1);
+    QCOMPARE(flat.unlisted().at(0).shownName, u"\\x83J\\x83\\x81\\x83\\x89.jpg"_qs);
+    QVERIFY(!flat.unlisted().at(0).folder);
+
+    const SourceFileList tree = SourceFileList::buildForTree(folder, false, QString());
+    QCOMPARE(tree.unlisted().size(), 2);
+    QCOMPARE(tree.unlisted().at(1).shownName, u"\\x8eʐ^"_qs);
+    QVERIFY(tree.unlisted().at(1).folder);
+#else
+    QSKIP("names are UTF-16 on this system");
+#endif
 }
 
 void tst_FileLists::frameListTitles()

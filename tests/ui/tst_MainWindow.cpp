@@ -54,6 +54,8 @@ private slots:
     void folderDialog_data();
     void folderDialog();
     void runButtonHoverColours();
+    void runChecksFoldersFirst_data();
+    void runChecksFoldersFirst();
     void helpAndMakerGoThroughShell();
     void badInputDoesNotBreakWindow();
     void tabOrderFollowsLayout_data();
@@ -567,8 +569,48 @@ void tst_MainWindow::runButtonHoverColours()
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(exec, &leave);
     QCOMPARE(exec->palette().color(QPalette::Button), QColor(255, 204, 153));
+    child<QLineEdit>(w.get(), "txtTgtFolder")->setText(box.path("")); // a folder that is there
     exec->click();
     QCOMPARE(runs, 1);
+}
+
+void tst_MainWindow::runChecksFoldersFirst_data()
+{
+    QTest::addColumn<QString>("target"); // relative to the sandbox
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<QString>("said"); // a part of the one message
+    QTest::newRow("target missing") << "nowhere" << false << "nowhere";
+    QTest::newRow("target is the source") << "photos" << false << "a.jpg";
+    QTest::newRow("target elsewhere") << "out" << true << "";
+}
+
+void tst_MainWindow::runChecksFoldersFirst()
+{
+    // Checked once before the progress window opens, with one message, not file by file.
+    QFETCH(QString, target);
+    QFETCH(bool, starts);
+    QFETCH(QString, said);
+    MainWindowSandbox box;
+    QVERIFY(QDir().mkpath(box.path("photos")));
+    QVERIFY(QDir().mkpath(box.path("out")));
+    for (const char* n : { "a.jpg", "b.jpg" }) {
+        QImage img(8, 6, QImage::Format_RGB888);
+        img.fill(Qt::red);
+        QVERIFY(img.save(box.path(QStringLiteral("photos/") + n), "JPEG"));
+    }
+    auto w = box.start();
+    int runs = 0;
+    w->setRunCommand([&] { ++runs; });
+    child<QLineEdit>(w.get(), "txtSrcFolder")->setText(box.path("photos"));
+    child<QLineEdit>(w.get(), "txtTgtFolder")->setText(box.path(target));
+    box.ui.messages.clear();
+    child<QPushButton>(w.get(), "cmdExec")->click();
+    QCOMPARE(runs, starts ? 1 : 0);
+    QCOMPARE(box.ui.messages.size(), starts ? 0 : 1);
+    if (!starts) {
+        QVERIFY2(box.ui.messages.first().text.contains(said), qPrintable(box.ui.messages.first().text));
+        QCOMPARE(box.ui.messages.first().icon, MsgIcon::Stop);
+    }
 }
 
 void tst_MainWindow::helpAndMakerGoThroughShell()

@@ -1,5 +1,6 @@
 #include "ui/main/frmMain.h"
 
+#include "engine/BatchRun.h"
 #include "platform/ProgramFolder.h"
 #include "settings/SettingsFields.h"
 #include "settings/basIO.h"
@@ -221,7 +222,7 @@ void frmMain::buildUi()
             m_txtTgtFolder, tr("保存先ﾌｫﾙﾀﾞ参照..."), tr("Resize後の画像を保存するﾌｫﾙﾀﾞを指定して下さい。"));
     });
     connect(m_cmdExec, &QPushButton::clicked, this, [this] {
-        if (m_run)
+        if (m_run && mayStartRun())
             m_run();
     });
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
@@ -240,6 +241,20 @@ void frmMain::buildUi()
     for (const char* name : { "cmdFont", "cmdFontColor" })
         if (auto* b = findChild<QPushButton*>(QLatin1String(name)))
             connect(b, &QPushButton::clicked, this, &frmMain::settingsChanged);
+}
+
+bool frmMain::mayStartRun()
+{
+    // The engine's own check, as the command line asks it: a missing target folder or outputs
+    // that would replace the originals stop the run before the progress window opens.
+    ImageKit kit;
+    BatchRun run(m_settings, programFolder(), kit);
+    const QString problem = run.preflight();
+    if (problem.isEmpty())
+        return true;
+    m_ctx.ui->beep();
+    m_ctx.ui->messageBox(this, problem, tr("実行..."), MsgIcon::Stop, MsgButtons::Ok);
+    return false;
 }
 
 void frmMain::openPreview()

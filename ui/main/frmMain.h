@@ -68,6 +68,8 @@ private:
     void openHelp();
     void openMakerPage();
     void settingsChanged();
+    // The checks before a run; false (after saying why) when it must not start.
+    bool mayStartRun();
 
     AppContext m_ctx;
     Settings m_settings;
