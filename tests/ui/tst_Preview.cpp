@@ -65,6 +65,8 @@ private slots:
     void withoutScratchFolderNothingRuns();
     void placedBesideMainWindow_data();
     void placedBesideMainWindow();
+    void keepsPlaceAndSize();
+    void staysAboveAndEscapeCloses();
 };
 
 void tst_Preview::followsSettingsWithoutTouchingTarget()
@@ -272,6 +274,7 @@ void tst_Preview::placedBesideMainWindow()
 {
     QFETCH(QRect, main);
     QFETCH(QString, side);
+    ProgramSandbox program; // nothing stored yet, and the place is stored there
     QWidget w;
     w.setGeometry(main);
     w.show();
@@ -289,6 +292,51 @@ void tst_Preview::placedBesideMainWindow()
     QVERIFY(side == "right"  ? p.left() > m.right()
             : side == "left" ? p.right() < m.left()
                              : p.top() > m.bottom());
+}
+
+void tst_Preview::keepsPlaceAndSize()
+{
+    ProgramSandbox program;
+    QWidget w;
+    w.setGeometry(0, 0, 150, 200);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Settings s;
+    {
+        PreviewWindow preview(s);
+        preview.placeBeside(&w);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        preview.resize(500, 330);
+        preview.move(260, 400);
+        QTRY_COMPARE(preview.pos(), QPoint(260, 400));
+        preview.close();
+    }
+    PreviewWindow again(s);
+    again.placeBeside(&w);
+    QCOMPARE(again.size(), QSize(500, 330));
+    QCOMPARE(again.pos(), QPoint(260, 400));
+
+    // A stored place over the main window is not taken again; the size is.
+    w.setGeometry(200, 350, 150, 200);
+    PreviewWindow third(s);
+    third.placeBeside(&w);
+    QCOMPARE(third.size(), QSize(500, 330));
+    QVERIFY(!QRect(third.pos(), third.size()).intersects(w.frameGeometry()));
+}
+
+void tst_Preview::staysAboveAndEscapeCloses()
+{
+    PreviewSandbox box({ "landscape_1.jpg" });
+    box.window->show();
+    // A tool window of the main window: the window manager keeps it above its owner.
+    QCOMPARE(box.preview->windowType(), Qt::Tool);
+    QCOMPARE(box.preview->parentWidget(), box.window.get());
+    QVERIFY(QTest::qWaitForWindowExposed(box.preview));
+    box.preview->activateWindow();
+    QTRY_VERIFY(box.preview->isActiveWindow());
+    QTest::keyClick(box.preview, Qt::Key_Escape);
+    QVERIFY(!box.preview->isVisible());
 }
 
 QTEST_MAIN(tst_Preview)

@@ -5,7 +5,8 @@
 PreviewPane::PreviewPane(QWidget* parent)
     : QWidget(parent)
 {
-    setMinimumSize(260, 200);
+    // Small enough that the preview fits below the main window on a 768-pixel screen.
+    setMinimumSize(180, 100);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 

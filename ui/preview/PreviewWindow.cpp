@@ -1,23 +1,31 @@
 #include "ui/preview/PreviewWindow.h"
 
 #include "platform/ProgramFolder.h"
+#include "settings/ScreenClamp.h"
 #include "settings/SettingsFields.h"
+#include "settings/WindowPosition.h"
 #include "ui/UiLog.h"
 #include "ui/preview/PreviewPane.h"
+#include "ui/preview/PreviewPlacement.h"
 #include "ui/preview/PreviewRenderer.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileSystemWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace
 {
+
+const QString kSection = QStringLiteral("Preview"); // of the window position file
 
 QString sizeText(QSize pixels, qint64 bytes)
 {
@@ -34,7 +42,9 @@ QString sizeText(QSize pixels, qint64 bytes)
 } // namespace
 
 PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    // A tool window: the window manager keeps it above the main window it belongs to, so a
+    // click on a setting does not bury the picture that shows the setting.
+    : QWidget(parent, Qt::Tool)
     , m_s(settings)
     , m_renderer(new PreviewRenderer(this))
 {
@@ -107,6 +117,9 @@ PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
     layout->addWidget(m_lblMessage);
     resize(860, 460);
 
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+
     connect(m_cboSource, &QComboBox::activated, this, [this] {
         m_changedAtMs = m_clock.elapsed();
         requestNow();
@@ -115,35 +128,44 @@ PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
 
 PreviewWindow::~PreviewWindow() = default;
 
-void PreviewWindow::placeBeside(const QWidget* main)
+void PreviewWindow::placeBeside(QWidget* main)
 {
     const QScreen* screen = main->screen();
     if (!screen)
         return;
-    const QRect free = screen->availableGeometry();
+    const double dpi = screen->logicalDotsPerInch();
     const QRect m = main->frameGeometry();
-    // The frame adds about this much around the client area; close enough for a first place.
-    const QSize outer = size().expandedTo(minimumSizeHint()) + (m.size() - main->size());
-    const QPoint sides[] = {
-        { m.right() + 1, m.top() },
-        { m.left() - outer.width(), m.top() },
-        { m.left(), m.bottom() + 1 },
-        { m.left(), m.top() - outer.height() },
-    };
-    // Each side kept on the screen; the one that hides least of the main window wins.
-    QPoint best;
-    qint64 leastHidden = -1;
-    for (const QPoint& side : sides) {
-        const QPoint at(qBound(free.left(), side.x(), qMax(free.left(), free.right() + 1 - outer.width())),
-            qBound(free.top(), side.y(), qMax(free.top(), free.bottom() + 1 - outer.height())));
-        const QRect hidden = QRect(at, outer).intersected(m);
-        const qint64 area = hidden.isEmpty() ? 0 : qint64(hidden.width()) * hidden.height();
-        if (leastHidden < 0 || area < leastHidden) {
-            leastHidden = area;
-            best = at;
+    // Not framed yet: the window manager will put the same decorations as around the main window.
+    const QSize extra = m.size() - main->size();
+    const QSize stored = WindowPosition::restoreSize(kSection, dpi);
+    if (stored.isValid()) {
+        resize(stored.expandedTo(minimumSizeHint()));
+        // Where the user left it, when that is still on a screen and clear of the main window.
+        QList<QRect> screens;
+        for (const QScreen* s : QApplication::screens())
+            screens.append(s->availableGeometry());
+        const QSize frame = size() + extra;
+        const QPoint at = ScreenClamp::keepOnScreens(
+            QRect(WindowPosition::restore(kSection, screen->geometry(), frame, dpi), frame), screens);
+        if (!QRect(at, frame).intersects(m)) {
+            move(at);
+            return;
         }
     }
-    move(best);
+    const PreviewPlacement::Plan plan
+        = PreviewPlacement::plan(screen->availableGeometry(), m, size() + extra, minimumSizeHint() + extra);
+    if (plan.mainTopLeft != m.topLeft())
+        main->move(plan.mainTopLeft);
+    resize(plan.preview.size() - extra);
+    move(plan.preview.topLeft());
+}
+
+void PreviewWindow::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    // Closed by the user or with the main window, not minimised with it.
+    if (!e->spontaneous())
+        WindowPosition::store(kSection, pos(), size(), screen() ? screen()->logicalDotsPerInch() : 96.0);
 }
 
 QString PreviewWindow::noFolderText(const QString& folder)

@@ -28,8 +28,10 @@ public:
     explicit PreviewWindow(const Settings& settings, QWidget* parent = nullptr);
     ~PreviewWindow() override;
 
-    // A first place that leaves the main window in sight: beside it where the screen has room.
-    void placeBeside(const QWidget* main);
+    // A first place that leaves the main window in sight: where the user left the preview, if
+    // that is clear of the main window, else beside it (PreviewPlacement), moving the main
+    // window when only that makes room. Call before the first show.
+    void placeBeside(QWidget* main);
 
     // A setting changed: a new preview starts within kSettleMs (nothing while hidden).
     void settingsChanged();
@@ -52,6 +54,7 @@ signals:
 protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void requestNow();
