@@ -65,6 +65,7 @@ private slots:
     void withoutScratchFolderNothingRuns();
     void placedBesideMainWindow_data();
     void placedBesideMainWindow();
+    void decodesOncePerPhoto();
     void keepsPlaceAndSize();
     void staysAboveAndEscapeCloses();
 };
@@ -250,12 +251,13 @@ void tst_Preview::withoutScratchFolderNothingRuns()
     r.settings.kihon.InportFolder = photos.path();
     r.generation = 1;
     ImageKit kit;
+    PreviewSourceCache cache;
     int steps = 0;
-    const PreviewOutcome o
-        = RunPreviewJob(r, kit, QString(), [&](const RunSettings&, const QString&, ImageKit&) {
-              ++steps;
-              return FileResult();
-          });
+    const PreviewOutcome o = RunPreviewJob(
+        r, kit, QString(), cache, [&](const RunSettings&, const QString&, ImageKit&, ImageHandle) {
+            ++steps;
+            return FileResult();
+        });
     QCOMPARE(o.state, PreviewState::Failed);
     QVERIFY(!o.reason.isEmpty());
     QCOMPARE(steps, 0);
@@ -292,6 +294,32 @@ void tst_Preview::placedBesideMainWindow()
     QVERIFY(side == "right"  ? p.left() > m.right()
             : side == "left" ? p.right() < m.left()
                              : p.top() > m.bottom());
+}
+
+void tst_Preview::decodesOncePerPhoto()
+{
+    PreviewSandbox box({ "landscape_1.jpg", "kodak-dc210.jpg" });
+    QTRY_VERIFY_WITH_TIMEOUT(box.settled() && box.preview->outputPixelSize().isValid(), kPatience);
+    const int decodes = box.preview->renderer().cache().decodes();
+    QVERIFY(decodes >= 1);
+    // Size, format and background leave a JPEG's decode as it was: only the later steps run.
+    box.spin("numWidth")->setValue(320);
+    QTRY_COMPARE_WITH_TIMEOUT(box.preview->outputPixelSize(), QSize(320, 480), kPatience);
+    const qint64 jpegBytes = box.preview->outputBytes();
+    child<QRadioButton>(box.window.get(), "optFormat_6")->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(box.settled() && box.preview->outputBytes() != jpegBytes, kPatience);
+    const qint64 whiteBytes = box.preview->outputBytes();
+    child<QRadioButton>(box.window.get(), "optBackColor_1")->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(box.settled() && box.preview->outputBytes() != whiteBytes, kPatience);
+    QCOMPARE(box.preview->renderer().cache().decodes(), decodes);
+
+    // Another photo is decoded.
+    auto* combo = child<QComboBox>(box.preview, "cboPreviewSource");
+    const QString other = combo->itemText(1);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    QTRY_VERIFY_WITH_TIMEOUT(box.settled() && box.preview->shownSource() == other, kPatience);
+    QVERIFY(box.preview->renderer().cache().decodes() > decodes);
 }
 
 void tst_Preview::keepsPlaceAndSize()

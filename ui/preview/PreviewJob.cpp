@@ -56,8 +56,8 @@ QImage readOutput(ImageKit& kit, const QString& path, const QSize& box, QSize* f
 
 } // namespace
 
-PreviewOutcome RunPreviewJob(
-    const PreviewRequest& request, ImageKit& kit, const QString& scratchFolder, const PreviewFileStep& step)
+PreviewOutcome RunPreviewJob(const PreviewRequest& request, ImageKit& kit, const QString& scratchFolder,
+    PreviewSourceCache& cache, const PreviewFileStep& step)
 {
     PreviewOutcome out;
     out.generation = request.generation;
@@ -86,10 +86,21 @@ PreviewOutcome RunPreviewJob(
 
     RunSettings rs = RunSettings::fromSettings(s, request.programFolder);
     const QString sourcePath = JoinFolderAndName(rs.inportFolder, out.sourceName);
+    FileResult unread;
+    const PreviewSourceCache::PhotoPtr photo
+        = cache.get(rs, out.sourceName, kit, request.displaySize, &unread, &out.decodeReused);
     if (request.loadSource) {
         out.sourceLoaded = true;
-        out.source = readThroughKit(kit, sourcePath, request.displaySize, &out.sourceSize);
         out.sourceBytes = QFileInfo(sourcePath).size();
+        if (photo) {
+            out.source = fitted(kit.toQImage(photo->handle), request.displaySize);
+            out.sourceSize = photo->full;
+        }
+    }
+    if (!photo) {
+        out.state = PreviewState::Failed;
+        out.reason = unread.reason;
+        return out;
     }
 
     // Each job its own folder: jobs that overlap must not write over each other's file.
@@ -101,7 +112,7 @@ PreviewOutcome RunPreviewJob(
         return out;
     }
     rs.output.exportFolder = jobFolder;
-    const FileResult r = step(rs, out.sourceName, kit);
+    const FileResult r = step(rs, out.sourceName, kit, photo->handle);
     if (r.outcome == FileOutcome::Converted) {
         out.state = PreviewState::Converted;
         out.outputBytes = QFileInfo(r.outputPath).size();

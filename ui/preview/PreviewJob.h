@@ -1,10 +1,12 @@
 #pragma once
-// One preview: the chosen photo of the source folder through the real per-file step, written
-// into a scratch folder instead of the target folder, and read back for display. Blocking;
+// One preview: the chosen photo of the source folder through the real per-file steps, written
+// into a scratch folder instead of the target folder, and read back for display. The decode is
+// taken from the cache when an earlier job's covers it; the steps after it are the run's own. Blocking;
 // runs on a worker thread of the preview's renderer, several at once if need be.
 #include "engine/ConvertFile.h"
 #include "engine/kit/ImageKit.h"
 #include "settings/Settings.h"
+#include "ui/preview/PreviewSourceCache.h"
 
 #include <QImage>
 #include <QSize>
@@ -41,11 +43,14 @@ struct PreviewOutcome {
     QSize outputSize; // pixels of the file the run would write
     qint64 outputBytes = -1; // bytes of that file
     QString outputSuffix; // its extension, e.g. "jpg"
+    bool decodeReused = false; // the photo's decode of an earlier job served
 };
 
-// The per-file step the job calls (ConvertFile unless a test injects another).
-using PreviewFileStep = std::function<FileResult(const RunSettings&, const QString& sourceName, ImageKit&)>;
+// The steps after the decode, as a run takes them (ConvertLoaded unless a test injects another).
+using PreviewFileStep
+    = std::function<FileResult(const RunSettings&, const QString& sourceName, ImageKit&, ImageHandle source)>;
 
 // Runs one request. scratchFolder: a private folder the job may fill; it leaves nothing behind.
+// cache: the decoded photos, shared by the jobs of one preview.
 PreviewOutcome RunPreviewJob(const PreviewRequest& request, ImageKit& kit, const QString& scratchFolder,
-    const PreviewFileStep& step = ConvertFile);
+    PreviewSourceCache& cache, const PreviewFileStep& step = ConvertLoaded);

@@ -319,7 +319,8 @@ void PreviewWindow::display(const PreviewOutcome& o)
     }
     m_lblMessage->setText(message);
     m_lblMessage->setVisible(!message.isEmpty());
-    qCDebug(lcUi) << "preview" << o.generation << "of" << o.sourceName << "shown"
+    qCDebug(lcUi) << "preview" << o.generation << "of" << o.sourceName
+                  << (o.decodeReused ? "(decode reused)" : "(decoded)") << "shown"
                   << m_clock.elapsed() - o.changedAtMs << "ms after the change";
     emit shown();
 }
