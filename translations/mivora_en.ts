@@ -1246,6 +1246,11 @@ Preset file: </translation>
         <source>プレビュー(&amp;P)</source>
         <translation>&amp;Preview</translation>
     </message>
+    <message>
+        <source>Main.htm</source>
+        <extracomment>the help page&apos;s file in the Help folder; the English page is Main_en.htm</extracomment>
+        <translation>Main_en.htm</translation>
+    </message>
 </context>
 <context>
     <name>frmProgress</name>
@@ -1392,6 +1397,13 @@ mivora-cli --help describes the usage.
 </source>
         <translation>mivora-cli: skipping a folder that cannot be read: %1
 </translation>
+    </message>
+</context>
+<context>
+    <name>frmHelp</name>
+    <message>
+        <source>ﾍﾙﾌﾟ - Mivora</source>
+        <translation>Help - Mivora</translation>
     </message>
 </context>
 </TS>
