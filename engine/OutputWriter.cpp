@@ -70,11 +70,6 @@ QString OutputPathFor(
     return JoinFolderAndName(base, name + extension);
 }
 
-namespace
-{
-
-// The first of path, name_2, name_3... that names nothing at all (a hidden file or a folder
-// counts too: the promise is that nothing is replaced).
 QString firstFreePath(const QString& path, const QString& extension)
 {
     if (!QFileInfo::exists(path))
@@ -85,8 +80,6 @@ QString firstFreePath(const QString& path, const QString& extension)
             return candidate;
     }
 }
-
-} // namespace
 
 OutputMetadata OutputMetadataFor(
     const OutputOptions& options, const QByteArray& sourceExif, int width, int height)

@@ -963,6 +963,30 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
         <source>%1 を変換できません。%2</source>
         <translation>%1 cannot be converted. %2</translation>
     </message>
+    <message>
+        <source>等倍(&amp;Z)</source>
+        <translation>&amp;Zoom 100%</translation>
+    </message>
+    <message>
+        <source>全体表示と等倍 (100 %) 表示を切り替えます。写真のｸﾘｯｸや Z ｷｰでも切り替わり、等倍ではﾄﾞﾗｯｸﾞで動かせます。</source>
+        <translation>Switches between the whole picture and 100 %. A click on a picture or the Z key switches too; at 100 % drag to move around.</translation>
+    </message>
+    <message>
+        <source>保存名：%1（同名のﾌｧｲﾙを置き換えます）</source>
+        <translation>Saved as: %1 (replaces the file of that name)</translation>
+    </message>
+    <message>
+        <source>保存名：%1（同名のﾌｧｲﾙがあるため番号を付けます）</source>
+        <translation>Saved as: %1 (numbered: the name is taken)</translation>
+    </message>
+    <message>
+        <source>保存名：%1（同名のﾌｧｲﾙがあるため上書禁止で保存されません）</source>
+        <translation>Saved as: %1 (not saved: a file of that name exists and overwriting is off)</translation>
+    </message>
+    <message>
+        <source>保存名：%1</source>
+        <translation>Saved as: %1</translation>
+    </message>
 </context>
 <context>
     <name>ProgramFolder</name>

@@ -1,9 +1,11 @@
 // The live preview: it follows the settings with the real engine, shows only the newest
 // result, writes nothing into the target folder, and says why when there is nothing to show.
 #include "MainWindowSandbox.h"
+#include "ui/preview/PreviewPane.h"
 #include "ui/preview/PreviewRenderer.h"
 #include "ui/preview/PreviewWindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,8 @@
 #include <QSpinBox>
 #include <map>
 #include <memory>
+
+Q_DECLARE_METATYPE(OutputNameFate)
 
 namespace
 {
@@ -66,6 +70,9 @@ private slots:
     void placedBesideMainWindow_data();
     void placedBesideMainWindow();
     void decodesOncePerPhoto();
+    void showsTheRunsName_data();
+    void showsTheRunsName();
+    void actualSizeInStep();
     void keepsPlaceAndSize();
     void staysAboveAndEscapeCloses();
 };
@@ -320,6 +327,82 @@ void tst_Preview::decodesOncePerPhoto()
     emit combo->activated(1);
     QTRY_VERIFY_WITH_TIMEOUT(box.settled() && box.preview->shownSource() == other, kPatience);
     QVERIFY(box.preview->renderer().cache().decodes() > decodes);
+}
+
+void tst_Preview::showsTheRunsName_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("guard"); // 同一ファイル名の上書禁止
+    QTest::addColumn<bool>("addNumber");
+    QTest::addColumn<QStringList>("inTarget"); // files already in the target folder
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<OutputNameFate>("fate");
+    const QString photo = QStringLiteral("landscape_1.jpg");
+    QTest::newRow("the title") << "" << false << false << QStringList() << photo << OutputNameFate::Free;
+    QTest::newRow("replaces") << "" << false << false << QStringList { photo } << photo
+                              << OutputNameFate::Replaces;
+    QTest::newRow("guard refuses") << "" << true << false << QStringList { photo } << photo
+                                   << OutputNameFate::Refused;
+    QTest::newRow("numbered") << "" << true << true << QStringList { photo, "landscape_1_2.jpg" }
+                              << "landscape_1_3.jpg" << OutputNameFate::Numbered;
+    QTest::newRow("pattern") << "{counter:3}_{title}" << false << false << QStringList()
+                             << "001_landscape_1.jpg" << OutputNameFate::Free;
+}
+
+void tst_Preview::showsTheRunsName()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, guard);
+    QFETCH(bool, addNumber);
+    QFETCH(QStringList, inTarget);
+    QFETCH(QString, name);
+    QFETCH(OutputNameFate, fate);
+    PreviewSandbox box({ "landscape_1.jpg" });
+    for (const QString& f : inTarget) {
+        QFile file(box.target.filePath(f));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    child<QLineEdit>(box.window.get(), "txtNamePattern")->setText(pattern);
+    child<QCheckBox>(box.window.get(), "chkIsOverWrite")->setChecked(guard);
+    child<QCheckBox>(box.window.get(), "chkAddNumber")->setChecked(addNumber);
+    QTRY_VERIFY_WITH_TIMEOUT(box.settled() && box.preview->outputName() == name, kPatience);
+    QCOMPARE(child<QLabel>(box.preview, "lblPreviewOutputName")->text(), PreviewWindow::nameText(name, fate));
+    // Only shown: the target folder is as it was.
+    QCOMPARE(box.targetFiles().size(), inTarget.size());
+}
+
+void tst_Preview::actualSizeInStep()
+{
+    PreviewSandbox box({ "landscape_1.jpg" });
+    box.spin("numWidth")->setValue(1200);
+    box.spin("numHeight")->setValue(900);
+    QTRY_VERIFY_WITH_TIMEOUT(box.settled() && box.preview->outputPixelSize() == QSize(1200, 900), kPatience);
+    auto* source = child<PreviewPane>(box.preview, "imgPreviewSource");
+    auto* output = child<PreviewPane>(box.preview, "imgPreviewOutput");
+    box.preview->resize(600, 400);
+    // A click on a picture: 100 %, the output at its own pixels and the photo at the same scale.
+    QTest::mouseClick(output, Qt::LeftButton, {}, output->rect().center());
+    QVERIFY(box.preview->actualSize());
+    QVERIFY(child<QPushButton>(box.preview, "cmdPreviewActual")->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(box.settled() && output->image().size() == QSize(1200, 900), kPatience);
+    QCOMPARE(source->image().size(), QSize(1200, 900));
+    QVERIFY(output->actualSize() && source->actualSize());
+    // A drag moves both pictures alike.
+    const QPointF before = output->centre();
+    const QPoint from = output->rect().center();
+    QTest::mousePress(output, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, from + QPoint(60, 40), output->mapToGlobal(from + QPoint(60, 40)),
+        Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(output, &move);
+    QTest::mouseRelease(output, Qt::LeftButton, {}, from + QPoint(60, 40));
+    QVERIFY(output->centre() != before);
+    QCOMPARE(source->centre(), output->centre());
+    QVERIFY(box.preview->actualSize()); // a drag is not a click
+    // Z goes back to the whole picture.
+    box.preview->activateWindow();
+    QTest::keyClick(box.preview, Qt::Key_Z);
+    QVERIFY(!box.preview->actualSize());
+    QTRY_VERIFY_WITH_TIMEOUT(box.settled() && output->image().width() < 1200, kPatience);
 }
 
 void tst_Preview::keepsPlaceAndSize()

@@ -22,10 +22,21 @@ struct PreviewRequest {
     bool relist = true; // list the source folder (otherwise sourceName is taken as listed)
     bool loadSource = true; // also read the source picture for display
     QSize displaySize { 1200, 1200 }; // pictures are delivered no larger than this
+    bool actualSize = false; // 100 % view: the output at its own pixels, the photo at the output's size
+    int listPosition
+        = 0; // 1-based place of sourceName in the folder's list (the counter), when not relisting
     qint64 changedAtMs = 0; // when the change it answers happened (the window's clock)
 };
 
 enum class PreviewState { Converted, NoFolder, NoPhotos, Failed };
+
+// What the target folder as it is now does to the output's name in a run.
+enum class OutputNameFate {
+    Free, // nothing there by that name
+    Replaces, // a file of that name is replaced
+    Numbered, // "add a number" chose the name
+    Refused, // the overwrite guard keeps the file there; the photo would not be written
+};
 
 struct PreviewOutcome {
     quint64 generation = 0;
@@ -44,6 +55,8 @@ struct PreviewOutcome {
     qint64 outputBytes = -1; // bytes of that file
     QString outputSuffix; // its extension, e.g. "jpg"
     bool decodeReused = false; // the photo's decode of an earlier job served
+    QString outputName; // the name the run would write, relative to the target folder
+    OutputNameFate nameFate = OutputNameFate::Free;
 };
 
 // The steps after the decode, as a run takes them (ConvertLoaded unless a test injects another).

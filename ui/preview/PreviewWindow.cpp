@@ -18,6 +18,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -74,10 +75,16 @@ PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
     keep.setRetainSizeWhenHidden(true);
     m_lblBusy->setSizePolicy(keep);
     m_lblBusy->hide();
+    m_cmdActual = new QPushButton(tr("等倍(&Z)"));
+    m_cmdActual->setObjectName(QStringLiteral("cmdPreviewActual"));
+    m_cmdActual->setCheckable(true);
+    m_cmdActual->setToolTip(tr("全体表示と等倍 (100 %) 表示を切り替えます。写真のｸﾘｯｸや Z "
+                               "ｷｰでも切り替わり、等倍ではﾄﾞﾗｯｸﾞで動かせます。"));
     auto* top = new QHBoxLayout;
     top->addWidget(lblSource);
     top->addWidget(m_cboSource, 1);
     top->addWidget(m_lblBusy);
+    top->addWidget(m_cmdActual);
 
     auto heading = [](const QString& text) {
         auto* l = new QLabel(text);
@@ -94,6 +101,10 @@ PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
     m_lblSourceFacts->setObjectName(QStringLiteral("lblPreviewSourceFacts"));
     m_lblOutputFacts = new QLabel;
     m_lblOutputFacts->setObjectName(QStringLiteral("lblPreviewOutputFacts"));
+    m_lblOutputName = new QLabel;
+    m_lblOutputName->setObjectName(QStringLiteral("lblPreviewOutputName"));
+    m_lblOutputName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lblOutputName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* sides = new QGridLayout;
     sides->addWidget(heading(tr("元の写真")), 0, 0);
     sides->addWidget(heading(tr("変換後（保存はされません）")), 0, 1);
@@ -101,6 +112,7 @@ PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
     sides->addWidget(m_imgOutput, 1, 1);
     sides->addWidget(m_lblSourceFacts, 2, 0);
     sides->addWidget(m_lblOutputFacts, 2, 1);
+    sides->addWidget(m_lblOutputName, 3, 0, 1, 2);
     sides->setColumnStretch(0, 1);
     sides->setColumnStretch(1, 1);
     sides->setRowStretch(1, 1);
@@ -119,6 +131,21 @@ PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
+    auto* zoomKey = new QShortcut(QKeySequence(Qt::Key_Z), this);
+    connect(zoomKey, &QShortcut::activated, this, [this] { setActualSize(!m_actual); });
+    connect(m_cmdActual, &QPushButton::toggled, this, &PreviewWindow::setActualSize);
+    // Both sides show the same place of the photo.
+    for (PreviewPane* pane : { m_imgSource, m_imgOutput }) {
+        PreviewPane* other = pane == m_imgSource ? m_imgOutput : m_imgSource;
+        connect(pane, &PreviewPane::panned, other, &PreviewPane::setCentre);
+        connect(pane, &PreviewPane::clicked, this, [this](QPointF at) {
+            if (!m_actual) {
+                m_imgSource->setCentre(at);
+                m_imgOutput->setCentre(at);
+            }
+            setActualSize(!m_actual);
+        });
+    }
 
     connect(m_cboSource, &QComboBox::activated, this, [this] {
         m_changedAtMs = m_clock.elapsed();
@@ -183,6 +210,37 @@ QString PreviewWindow::noPhotosText()
 QString PreviewWindow::failedText(const QString& sourceName, const QString& reason)
 {
     return tr("%1 を変換できません。%2").arg(sourceName, reason);
+}
+
+QString PreviewWindow::nameText(const QString& name, OutputNameFate fate)
+{
+    switch (fate) {
+    case OutputNameFate::Free:
+        break;
+    case OutputNameFate::Replaces:
+        return tr("保存名：%1（同名のﾌｧｲﾙを置き換えます）").arg(name);
+    case OutputNameFate::Numbered:
+        return tr("保存名：%1（同名のﾌｧｲﾙがあるため番号を付けます）").arg(name);
+    case OutputNameFate::Refused:
+        return tr("保存名：%1（同名のﾌｧｲﾙがあるため上書禁止で保存されません）").arg(name);
+    }
+    return tr("保存名：%1").arg(name);
+}
+
+void PreviewWindow::setActualSize(bool on)
+{
+    if (on == m_actual)
+        return;
+    m_actual = on;
+    {
+        const QSignalBlocker quiet(m_cmdActual);
+        m_cmdActual->setChecked(on);
+    }
+    m_imgSource->setActualSize(on);
+    m_imgOutput->setActualSize(on);
+    // The pictures are fetched again at the size the view needs.
+    m_shownSource.clear();
+    settingsChanged();
 }
 
 QString PreviewWindow::message() const
@@ -255,7 +313,9 @@ void PreviewWindow::requestNow()
     r.programFolder = programFolder();
     r.sourceName = m_cboSource->currentText();
     r.relist = m_shownListKey.isEmpty() || m_shownListKey != listingKey();
-    r.loadSource = r.relist || r.sourceName != m_shownSource;
+    r.loadSource = r.relist || r.sourceName != m_shownSource || m_actual;
+    r.actualSize = m_actual;
+    r.listPosition = m_cboSource->currentIndex() + 1;
     r.changedAtMs = m_changedAtMs;
     // Pictures as large as the panes show them, not larger: a smaller decode is a faster one.
     r.displaySize = paneSize();
@@ -300,6 +360,8 @@ void PreviewWindow::display(const PreviewOutcome& o)
     m_imgOutput->setImage(o.output);
     m_lblOutputFacts->setText(
         o.state == PreviewState::Converted ? sizeText(o.outputSize, o.outputBytes) : QString());
+    m_outputName = o.outputName;
+    m_lblOutputName->setText(o.outputName.isEmpty() ? QString() : nameText(o.outputName, o.nameFate));
 
     QString message;
     switch (o.state) {

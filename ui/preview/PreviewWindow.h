@@ -14,6 +14,7 @@
 class PreviewPane;
 class PreviewRenderer;
 class QComboBox;
+class QPushButton;
 class QFileSystemWatcher;
 class QLabel;
 
@@ -42,10 +43,17 @@ public:
     qint64 outputBytes() const { return m_outputBytes; }
     QString shownSource() const { return m_shownSource; }
     QString message() const;
+    // The output's name as the run would give it, relative to the target folder; empty when none.
+    QString outputName() const { return m_outputName; }
+
+    // 100 % view of both pictures (a click on a picture, Z or the button switch it).
+    void setActualSize(bool on);
+    bool actualSize() const { return m_actual; }
 
     static QString noFolderText(const QString& folder);
     static QString noPhotosText();
     static QString failedText(const QString& sourceName, const QString& reason);
+    static QString nameText(const QString& name, OutputNameFate fate);
 
 signals:
     // A result was put on screen.
@@ -77,6 +85,8 @@ private:
     QLabel* m_lblSourceFacts;
     QLabel* m_lblOutputFacts;
     QLabel* m_lblMessage;
+    QLabel* m_lblOutputName;
+    QPushButton* m_cmdActual;
 
     struct Asked {
         QString listingKey; // when relisting
@@ -87,5 +97,7 @@ private:
     QString m_shownSource;
     QSize m_outputSize;
     qint64 m_outputBytes = -1;
+    QString m_outputName;
+    bool m_actual = false;
     QSize m_requestedDisplay; // the picture size last asked for
 };
