@@ -66,7 +66,7 @@ PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
     m_cboSource = new QComboBox;
     m_cboSource->setObjectName(QStringLiteral("cboPreviewSource"));
     m_cboSource->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_cboSource->setMinimumContentsLength(24);
+    m_cboSource->setMinimumContentsLength(12);
     lblSource->setBuddy(m_cboSource);
     m_lblBusy = new QLabel(tr("更新中…"));
     m_lblBusy->setObjectName(QStringLiteral("lblPreviewBusy"));
@@ -101,6 +101,9 @@ PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
     m_lblSourceFacts->setObjectName(QStringLiteral("lblPreviewSourceFacts"));
     m_lblOutputFacts = new QLabel;
     m_lblOutputFacts->setObjectName(QStringLiteral("lblPreviewOutputFacts"));
+    // The facts wrap rather than widen the window past the room planned for it beside the main window.
+    m_lblSourceFacts->setWordWrap(true);
+    m_lblOutputFacts->setWordWrap(true);
     m_lblOutputName = new QLabel;
     m_lblOutputName->setObjectName(QStringLiteral("lblPreviewOutputName"));
     m_lblOutputName->setTextInteractionFlags(Qt::TextSelectableByMouse);
