@@ -86,6 +86,7 @@ JpegLoadHint DecodeHintFor(const RunSettings& s)
 namespace
 {
 
+// The first step: fills source, or says why it could not (an Unreadable result); Converted means read.
 FileResult loadOne(const RunSettings& s, const QString& sourceName, ImageKit& kit, const JpegLoadHint& hint,
     ScopedImage& source)
 {

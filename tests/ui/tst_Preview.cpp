@@ -1,6 +1,7 @@
 // The live preview: it follows the settings with the real engine, shows only the newest
 // result, writes nothing into the target folder, and says why when there is nothing to show.
 #include "MainWindowSandbox.h"
+#include "settings/WindowPosition.h"
 #include "ui/preview/PreviewPane.h"
 #include "ui/preview/PreviewRenderer.h"
 #include "ui/preview/PreviewWindow.h"
@@ -434,6 +435,13 @@ void tst_Preview::keepsPlaceAndSize()
     third.placeBeside(&w);
     QCOMPARE(third.size(), QSize(500, 330));
     QVERIFY(!QRect(third.pos(), third.size()).intersects(w.frameGeometry()));
+
+    // A place stored on a screen that is gone is brought back onto this one.
+    QVERIFY(WindowPosition::store(
+        QStringLiteral("Preview"), QPoint(5000, 4000), QSize(500, 330), w.screen()->logicalDotsPerInch()));
+    PreviewWindow fourth(s);
+    fourth.placeBeside(&w);
+    QVERIFY(w.screen()->availableGeometry().contains(QRect(fourth.pos(), fourth.size())));
 }
 
 void tst_Preview::staysAboveAndEscapeCloses()

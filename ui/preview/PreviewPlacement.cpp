@@ -94,12 +94,12 @@ Plan plan(const QRect& available, const QRect& main, QSize wanted, QSize least)
     if (bestArea >= 0)
         return best;
 
-    // No room for both: the whole preview on the screen, over as little of the main window as
-    // it can be.
+    // No room for both: the smallest preview, wholly on the screen, over as little of the main
+    // window as it can be; the user may enlarge it.
     Plan cover;
     cover.mainTopLeft = main.topLeft();
     cover.covers = true;
-    const QSize size = wanted.boundedTo(available.size()).expandedTo(least.boundedTo(available.size()));
+    const QSize size = least.boundedTo(wanted).boundedTo(available.size());
     const QPoint corners[] = {
         { main.right() + 1, main.top() },
         { main.left() - size.width(), main.top() },

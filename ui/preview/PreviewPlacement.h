@@ -24,7 +24,7 @@ struct Plan {
 // The preview goes right, left, below or above, whichever shows a photo largest; the main
 // window moves (as little as it can, staying on the screen) when only that makes room, and
 // stays put when keeping it costs little of the picture. Where the screen is too small for
-// both, the preview shrinks to the screen and covers as little of the main window as it can.
+// both, the preview takes its least size, on the screen, over as little of the main window as it can.
 Plan plan(const QRect& available, const QRect& main, QSize wanted, QSize least);
 
 } // namespace PreviewPlacement
