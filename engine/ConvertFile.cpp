@@ -111,7 +111,9 @@ JpegLoadHint DecodeHintFor(const RunSettings& s)
 namespace
 {
 
-FileResult convertOne(const RunSettings& s, const QString& sourceName, ImageKit& kit)
+// The first step: fills source, or says why it could not (an Unreadable result); Converted means read.
+FileResult loadOne(const RunSettings& s, const QString& sourceName, ImageKit& kit, const JpegLoadHint& hint,
+    ScopedImage& source)
 {
     const QString sourcePath = JoinFolderAndName(s.inportFolder, sourceName);
     const QString ending = sourcePath.right(4).toLower();
@@ -120,16 +122,15 @@ FileResult convertOne(const RunSettings& s, const QString& sourceName, ImageKit&
 
     // Each step reads only the reason its own failure left.
     clearFailureReason();
-    ScopedImage source(kit);
     if (s.modernSources) {
         // By content: a file whose name lies is read as what it is, or fails with the reason.
         QString why;
-        source.reset(kit.IKPictureFileLoad(
-            sourcePath, DecodeHintFor(s), qRgb(s.resize.red, s.resize.green, s.resize.blue), &why));
+        source.reset(
+            kit.IKPictureFileLoad(sourcePath, hint, qRgb(s.resize.red, s.resize.green, s.resize.blue), &why));
         if (!source && !why.isEmpty())
             setFailureReason(why);
     } else if (isJpeg)
-        source.reset(kit.IKJpegFileLoad(sourcePath, DecodeHintFor(s)));
+        source.reset(kit.IKJpegFileLoad(sourcePath, hint));
     else if (isBmp)
         source.reset(kit.IKBmpFileLoad(sourcePath));
     else
@@ -137,6 +138,15 @@ FileResult convertOne(const RunSettings& s, const QString& sourceName, ImageKit&
     if (!source)
         return failed(
             FileOutcome::Unreadable, withCause(QCoreApplication::translate("ConvertFile", "読み込めません")));
+    return FileResult { FileOutcome::Converted, QString(), QString() };
+}
+
+// keepSource: the caller reuses the source (a preview), so it is not freed early.
+FileResult convertLoaded(
+    const RunSettings& s, const QString& sourceName, ImageKit& kit, ScopedImage& source, bool keepSource)
+{
+    const QString ending = sourceName.right(4).toLower();
+    const bool isJpeg = ending == QLatin1String(".jpg") || ending == QLatin1String("jpeg");
 
     clearFailureReason();
     const FrameRunSettings& frame = s.frame;
@@ -169,7 +179,8 @@ FileResult convertOne(const RunSettings& s, const QString& sourceName, ImageKit&
     if (s.stamp.enabled && hasExif)
         DrawDateStamp(kit, result.get(), exif, s.stamp.look);
     // The source is no longer needed; freeing it now keeps a worker's peak memory down.
-    source.reset();
+    if (!keepSource)
+        source.reset();
 
     if (s.finish.sharpen)
         result.reset(SharpenPicture(kit, result.release(), s.finish.sharpness));
@@ -206,8 +217,33 @@ FileResult ConvertFile(const RunSettings& s, const QString& sourceName, ImageKit
 {
     QElapsedTimer timer;
     timer.start();
-    const FileResult r = convertOne(s, sourceName, kit);
+    ScopedImage source(kit);
+    FileResult r = loadOne(s, sourceName, kit, DecodeHintFor(s), source);
+    if (source)
+        r = convertLoaded(s, sourceName, kit, source, false);
     qCDebug(lcEngine) << sourceName << outcomeName(r.outcome) << r.reason << r.outputPath << timer.elapsed()
                       << "ms";
+    return r;
+}
+
+ImageHandle LoadSource(const RunSettings& s, const QString& sourceName, ImageKit& kit,
+    const JpegLoadHint& hint, FileResult* failure)
+{
+    ScopedImage source(kit);
+    const FileResult r = loadOne(s, sourceName, kit, hint, source);
+    if (!source && failure)
+        *failure = r;
+    return source.release();
+}
+
+FileResult ConvertLoaded(const RunSettings& s, const QString& sourceName, ImageKit& kit, ImageHandle source)
+{
+    QElapsedTimer timer;
+    timer.start();
+    ScopedImage borrowed(kit, source);
+    const FileResult r = convertLoaded(s, sourceName, kit, borrowed, true);
+    borrowed.release();
+    qCDebug(lcEngine) << sourceName << outcomeName(r.outcome) << r.reason << r.outputPath << timer.elapsed()
+                      << "ms from the loaded source";
     return r;
 }

@@ -18,6 +18,16 @@ struct FileResult {
 // sourceName: a file name inside settings.inportFolder.
 FileResult ConvertFile(const RunSettings& settings, const QString& sourceName, ImageKit& kit);
 
+// ConvertFile in two halves, for a caller that converts one photo again and again (the preview):
+// LoadSource is its first step with the caller's decode hint (a run passes DecodeHintFor) and
+// returns the caller's handle, or 0 with *failure saying why; ConvertLoaded is everything after
+// it on that source, which stays the caller's (read only, never released). A source decoded at
+// least as large as DecodeHintFor asks gives what ConvertFile gives, within the averaging's rounding.
+ImageHandle LoadSource(const RunSettings& settings, const QString& sourceName, ImageKit& kit,
+    const JpegLoadHint& hint, FileResult* failure = nullptr);
+FileResult ConvertLoaded(
+    const RunSettings& settings, const QString& sourceName, ImageKit& kit, ImageHandle source);
+
 // The smallest size the JPEG decoder may reduce a photo to for these settings: the rectangle
 // the photo must cover on the output. {0,0} (full decode) where it cannot be known in advance
 // (frame-size mode) or where reduction would change the result (nearest-neighbour scaling).

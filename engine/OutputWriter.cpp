@@ -70,6 +70,17 @@ QString OutputPathFor(
     return JoinFolderAndName(base, name + extension);
 }
 
+QString firstFreePath(const QString& path, const QString& extension)
+{
+    if (!nameInUse(path))
+        return path;
+    for (int n = 2;; ++n) {
+        const QString candidate = NumberedPath(path, extension, n);
+        if (!nameInUse(candidate))
+            return candidate;
+    }
+}
+
 OutputMetadata OutputMetadataFor(
     const OutputOptions& options, const QByteArray& sourceExif, int width, int height)
 {

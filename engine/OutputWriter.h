@@ -29,6 +29,10 @@ QString OutputPath(const QString& exportFolder, const QString& sourceName, const
 // (a file, hidden or not, a folder, a link, dangling or not).
 bool CanWriteOutput(const QString& path, bool overWrite);
 
+// "Add a number": the first of path, name_2, name_3... that names nothing at all (a hidden file
+// or a folder counts too: the promise is that nothing is replaced).
+QString firstFreePath(const QString& path, const QString& extension);
+
 // What the writer needs from the run settings.
 struct OutputOptions {
     QString exportFolder;

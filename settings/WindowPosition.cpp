@@ -79,4 +79,27 @@ bool store(const QString& section, QPoint positionPx, double logicalDpi)
         == IniStore::WriteResult::Written;
 }
 
+bool store(const QString& section, QPoint positionPx, QSize sizePx, double logicalDpi)
+{
+    const double tpp = twipsPerPixel(logicalDpi);
+    return IniStore::writeValues(filePath(),
+               { { section, QStringLiteral("Top"), formatTwips(positionPx.y() * tpp) },
+                   { section, QStringLiteral("Left"), formatTwips(positionPx.x() * tpp) },
+                   { section, QStringLiteral("Width"), formatTwips(sizePx.width() * tpp) },
+                   { section, QStringLiteral("Height"), formatTwips(sizePx.height() * tpp) } })
+        == IniStore::WriteResult::Written;
+}
+
+QSize restoreSize(const QString& section, double logicalDpi)
+{
+    const CPrivateProfile ini;
+    const QString file = filePath();
+    const int width = ini.GetValueLong(file, section, QStringLiteral("Width"));
+    const int height = ini.GetValueLong(file, section, QStringLiteral("Height"));
+    if (width < 1 || height < 1)
+        return QSize();
+    const double tpp = twipsPerPixel(logicalDpi);
+    return QSize(roundHalfEven(width / tpp), roundHalfEven(height / tpp));
+}
+
 } // namespace WindowPosition

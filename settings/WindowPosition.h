@@ -1,6 +1,6 @@
 #pragma once
 // The window position file: programFolder()/<executable base name>.ini, one section per window
-// ("Main", "Progress", "SelectFolder") with Top and Left in twips (1/1440 inch). No widgets
+// ("Main", "Progress", "SelectFolder", "Preview") with Top and Left in twips (1/1440 inch). No widgets
 // here: the window passes its sizes in and applies the returned position itself.
 #include <QPoint>
 #include <QRect>
@@ -35,5 +35,12 @@ QPoint restore(const QString& section, const QRect& screenPx, QSize windowPx, do
 // section are created when missing, other sections stay as they were. Returns false when a
 // write failed (callers may ignore it: a lost position is not reported).
 bool store(const QString& section, QPoint positionPx, double logicalDpi);
+
+// A window the user sizes keeps its size too: Width and Height (twips) beside Top and Left,
+// all four written in one replacement of the file.
+bool store(const QString& section, QPoint positionPx, QSize sizePx, double logicalDpi);
+
+// Width and Height of `section` in pixels; invalid when either is missing or below 1 twip.
+QSize restoreSize(const QString& section, double logicalDpi);
 
 } // namespace WindowPosition

@@ -1083,6 +1083,30 @@ Value: &quot;%3&quot;</translation>
         <source>%1 を変換できません。%2</source>
         <translation>%1 cannot be converted. %2</translation>
     </message>
+    <message>
+        <source>等倍(&amp;Z)</source>
+        <translation>&amp;Zoom 100%</translation>
+    </message>
+    <message>
+        <source>全体表示と等倍 (100 %) 表示を切り替えます。写真のｸﾘｯｸや Z ｷｰでも切り替わり、等倍ではﾄﾞﾗｯｸﾞで動かせます。</source>
+        <translation>Switches between the whole picture and 100 %. A click on a picture or the Z key switches too; at 100 % drag to move around.</translation>
+    </message>
+    <message>
+        <source>保存名：%1（同名のﾌｧｲﾙを置き換えます）</source>
+        <translation>Saved as: %1 (replaces the file of that name)</translation>
+    </message>
+    <message>
+        <source>保存名：%1（同名のﾌｧｲﾙがあるため番号を付けます）</source>
+        <translation>Saved as: %1 (numbered: the name is taken)</translation>
+    </message>
+    <message>
+        <source>保存名：%1（同名のﾌｧｲﾙがあるため上書禁止で保存されません）</source>
+        <translation>Saved as: %1 (not saved: a file of that name exists and overwriting is off)</translation>
+    </message>
+    <message>
+        <source>保存名：%1</source>
+        <translation>Saved as: %1</translation>
+    </message>
 </context>
 <context>
     <name>ProgramFolder</name>
@@ -1464,6 +1488,11 @@ Preset file: </translation>
         <source>実行...</source>
         <translation>Run...</translation>
     </message>
+    <message>
+        <source>Main.htm</source>
+        <extracomment>the help page&apos;s file in the Help folder; the English page is Main_en.htm</extracomment>
+        <translation>Main_en.htm</translation>
+    </message>
 </context>
 <context>
     <name>frmProgress</name>
@@ -1634,6 +1663,13 @@ mivora-cli --help describes the usage.
 </source>
         <translation>mivora-cli: skipping a folder that cannot be read: %1
 </translation>
+    </message>
+</context>
+<context>
+    <name>frmHelp</name>
+    <message>
+        <source>ﾍﾙﾌﾟ - Mivora</source>
+        <translation>Help - Mivora</translation>
     </message>
 </context>
 </TS>

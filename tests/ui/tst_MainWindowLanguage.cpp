@@ -3,11 +3,13 @@
 // source texts stay.
 #include "MainWindowSandbox.h"
 #include "platform/AppLanguage.h"
+#include "ui/dialogs/frmHelp.h"
 #include "ui/preview/PreviewWindow.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTranslator>
@@ -22,6 +24,8 @@ private slots:
     void captions();
     void noJapaneseLeftInEnglish();
     void englishCaptionsFit();
+    void helpInTheWindowsLanguage_data();
+    void helpInTheWindowsLanguage();
 
 private:
     static void useLanguage(AppLanguage language);
@@ -184,6 +188,42 @@ void tst_MainWindowLanguage::englishCaptionsFit()
     }
     box.ui.messageAnswers = { MsgAnswer::No };
     w->close();
+}
+
+// The help page of the window's language, in the browser or, where none starts, in our own window.
+void tst_MainWindowLanguage::helpInTheWindowsLanguage_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<bool>("browser"); // the shell accepts the page
+    QTest::addColumn<QString>("page");
+    QTest::newRow("Japanese, browser") << false << true << "Main.htm";
+    QTest::newRow("English, browser") << true << true << "Main_en.htm";
+    QTest::newRow("Japanese, no browser") << false << false << "Main.htm";
+    QTest::newRow("English, no browser") << true << false << "Main_en.htm";
+}
+
+void tst_MainWindowLanguage::helpInTheWindowsLanguage()
+{
+    QFETCH(bool, english);
+    QFETCH(bool, browser);
+    QFETCH(QString, page);
+    useLanguage(english ? AppLanguage::English : AppLanguage::Japanese);
+    MainWindowSandbox box;
+    QDir().mkpath(box.path("Help"));
+    for (const char* file : { "Main.htm", "Main_en.htm" })
+        QVERIFY(
+            QFile::copy(QStringLiteral(MIVORA_SOURCE_DIR "/resources/program/Help/") + QLatin1String(file),
+                box.path(QStringLiteral("Help/") + QLatin1String(file))));
+    if (!browser)
+        box.shell.results.push_back(ShellResult { 31 }); // no program for the page
+    auto w = box.start();
+    child<QPushButton>(w.get(), "cmdHelp")->click();
+    QCOMPARE(box.shell.requests.size(), 1);
+    QCOMPARE(box.shell.requests[0].file, box.path("Help/" + page));
+    auto* own = w->findChild<frmHelp*>(QStringLiteral("frmHelp"));
+    QCOMPARE(own != nullptr && own->isVisible(), !browser);
+    if (own)
+        QCOMPARE(own->page(), box.path("Help/" + page));
 }
 
 QTEST_MAIN(tst_MainWindowLanguage)

@@ -1,9 +1,12 @@
 // The live preview: it follows the settings with the real engine, shows only the newest
 // result, writes nothing into the target folder, and says why when there is nothing to show.
 #include "MainWindowSandbox.h"
+#include "settings/WindowPosition.h"
+#include "ui/preview/PreviewPane.h"
 #include "ui/preview/PreviewRenderer.h"
 #include "ui/preview/PreviewWindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +17,8 @@
 #include <QSpinBox>
 #include <map>
 #include <memory>
+
+Q_DECLARE_METATYPE(OutputNameFate)
 
 namespace
 {
@@ -65,6 +70,12 @@ private slots:
     void withoutScratchFolderNothingRuns();
     void placedBesideMainWindow_data();
     void placedBesideMainWindow();
+    void decodesOncePerPhoto();
+    void showsTheRunsName_data();
+    void showsTheRunsName();
+    void actualSizeInStep();
+    void keepsPlaceAndSize();
+    void staysAboveAndEscapeCloses();
 };
 
 void tst_Preview::followsSettingsWithoutTouchingTarget()
@@ -248,12 +259,13 @@ void tst_Preview::withoutScratchFolderNothingRuns()
     r.settings.kihon.InportFolder = photos.path();
     r.generation = 1;
     ImageKit kit;
+    PreviewSourceCache cache;
     int steps = 0;
-    const PreviewOutcome o
-        = RunPreviewJob(r, kit, QString(), [&](const RunSettings&, const QString&, ImageKit&) {
-              ++steps;
-              return FileResult();
-          });
+    const PreviewOutcome o = RunPreviewJob(
+        r, kit, QString(), cache, [&](const RunSettings&, const QString&, ImageKit&, ImageHandle) {
+            ++steps;
+            return FileResult();
+        });
     QCOMPARE(o.state, PreviewState::Failed);
     QVERIFY(!o.reason.isEmpty());
     QCOMPARE(steps, 0);
@@ -272,6 +284,7 @@ void tst_Preview::placedBesideMainWindow()
 {
     QFETCH(QRect, main);
     QFETCH(QString, side);
+    ProgramSandbox program; // nothing stored yet, and the place is stored there
     QWidget w;
     w.setGeometry(main);
     w.show();
@@ -289,6 +302,160 @@ void tst_Preview::placedBesideMainWindow()
     QVERIFY(side == "right"  ? p.left() > m.right()
             : side == "left" ? p.right() < m.left()
                              : p.top() > m.bottom());
+}
+
+void tst_Preview::decodesOncePerPhoto()
+{
+    PreviewSandbox box({ "landscape_1.jpg", "kodak-dc210.jpg" });
+    QTRY_VERIFY_WITH_TIMEOUT(box.settled() && box.preview->outputPixelSize().isValid(), kPatience);
+    const int decodes = box.preview->renderer().cache().decodes();
+    QVERIFY(decodes >= 1);
+    // Size, format and background leave a JPEG's decode as it was: only the later steps run.
+    box.spin("numWidth")->setValue(320);
+    QTRY_COMPARE_WITH_TIMEOUT(box.preview->outputPixelSize(), QSize(320, 480), kPatience);
+    const qint64 jpegBytes = box.preview->outputBytes();
+    child<QRadioButton>(box.window.get(), "optFormat_6")->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(box.settled() && box.preview->outputBytes() != jpegBytes, kPatience);
+    const qint64 whiteBytes = box.preview->outputBytes();
+    child<QRadioButton>(box.window.get(), "optBackColor_1")->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(box.settled() && box.preview->outputBytes() != whiteBytes, kPatience);
+    QCOMPARE(box.preview->renderer().cache().decodes(), decodes);
+
+    // Another photo is decoded.
+    auto* combo = child<QComboBox>(box.preview, "cboPreviewSource");
+    const QString other = combo->itemText(1);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    QTRY_VERIFY_WITH_TIMEOUT(box.settled() && box.preview->shownSource() == other, kPatience);
+    QVERIFY(box.preview->renderer().cache().decodes() > decodes);
+}
+
+void tst_Preview::showsTheRunsName_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("guard"); // 同一ファイル名の上書禁止
+    QTest::addColumn<bool>("addNumber");
+    QTest::addColumn<QStringList>("inTarget"); // files already in the target folder
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<OutputNameFate>("fate");
+    const QString photo = QStringLiteral("landscape_1.jpg");
+    QTest::newRow("the title") << "" << false << false << QStringList() << photo << OutputNameFate::Free;
+    QTest::newRow("replaces") << "" << false << false << QStringList { photo } << photo
+                              << OutputNameFate::Replaces;
+    QTest::newRow("guard refuses") << "" << true << false << QStringList { photo } << photo
+                                   << OutputNameFate::Refused;
+    QTest::newRow("numbered") << "" << true << true << QStringList { photo, "landscape_1_2.jpg" }
+                              << "landscape_1_3.jpg" << OutputNameFate::Numbered;
+    QTest::newRow("pattern") << "{counter:3}_{title}" << false << false << QStringList()
+                             << "001_landscape_1.jpg" << OutputNameFate::Free;
+}
+
+void tst_Preview::showsTheRunsName()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, guard);
+    QFETCH(bool, addNumber);
+    QFETCH(QStringList, inTarget);
+    QFETCH(QString, name);
+    QFETCH(OutputNameFate, fate);
+    PreviewSandbox box({ "landscape_1.jpg" });
+    for (const QString& f : inTarget) {
+        QFile file(box.target.filePath(f));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    child<QLineEdit>(box.window.get(), "txtNamePattern")->setText(pattern);
+    child<QCheckBox>(box.window.get(), "chkIsOverWrite")->setChecked(guard);
+    child<QCheckBox>(box.window.get(), "chkAddNumber")->setChecked(addNumber);
+    QTRY_VERIFY_WITH_TIMEOUT(box.settled() && box.preview->outputName() == name, kPatience);
+    QCOMPARE(child<QLabel>(box.preview, "lblPreviewOutputName")->text(), PreviewWindow::nameText(name, fate));
+    // Only shown: the target folder is as it was.
+    QCOMPARE(box.targetFiles().size(), inTarget.size());
+}
+
+void tst_Preview::actualSizeInStep()
+{
+    PreviewSandbox box({ "landscape_1.jpg" });
+    box.spin("numWidth")->setValue(1200);
+    box.spin("numHeight")->setValue(900);
+    QTRY_VERIFY_WITH_TIMEOUT(box.settled() && box.preview->outputPixelSize() == QSize(1200, 900), kPatience);
+    auto* source = child<PreviewPane>(box.preview, "imgPreviewSource");
+    auto* output = child<PreviewPane>(box.preview, "imgPreviewOutput");
+    box.preview->resize(600, 400);
+    // A click on a picture: 100 %, the output at its own pixels and the photo at the same scale.
+    QTest::mouseClick(output, Qt::LeftButton, {}, output->rect().center());
+    QVERIFY(box.preview->actualSize());
+    QVERIFY(child<QPushButton>(box.preview, "cmdPreviewActual")->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(box.settled() && output->image().size() == QSize(1200, 900), kPatience);
+    QCOMPARE(source->image().size(), QSize(1200, 900));
+    QVERIFY(output->actualSize() && source->actualSize());
+    // A drag moves both pictures alike.
+    const QPointF before = output->centre();
+    const QPoint from = output->rect().center();
+    QTest::mousePress(output, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, from + QPoint(60, 40), output->mapToGlobal(from + QPoint(60, 40)),
+        Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(output, &move);
+    QTest::mouseRelease(output, Qt::LeftButton, {}, from + QPoint(60, 40));
+    QVERIFY(output->centre() != before);
+    QCOMPARE(source->centre(), output->centre());
+    QVERIFY(box.preview->actualSize()); // a drag is not a click
+    // Z goes back to the whole picture.
+    box.preview->activateWindow();
+    QTest::keyClick(box.preview, Qt::Key_Z);
+    QVERIFY(!box.preview->actualSize());
+    QTRY_VERIFY_WITH_TIMEOUT(box.settled() && output->image().width() < 1200, kPatience);
+}
+
+void tst_Preview::keepsPlaceAndSize()
+{
+    ProgramSandbox program;
+    QWidget w;
+    w.setGeometry(0, 0, 150, 200);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Settings s;
+    {
+        PreviewWindow preview(s);
+        preview.placeBeside(&w);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        preview.resize(500, 330);
+        preview.move(260, 400);
+        QTRY_COMPARE(preview.pos(), QPoint(260, 400));
+        preview.close();
+    }
+    PreviewWindow again(s);
+    again.placeBeside(&w);
+    QCOMPARE(again.size(), QSize(500, 330));
+    QCOMPARE(again.pos(), QPoint(260, 400));
+
+    // A stored place over the main window is not taken again; the size is.
+    w.setGeometry(200, 350, 150, 200);
+    PreviewWindow third(s);
+    third.placeBeside(&w);
+    QCOMPARE(third.size(), QSize(500, 330));
+    QVERIFY(!QRect(third.pos(), third.size()).intersects(w.frameGeometry()));
+
+    // A place stored on a screen that is gone is brought back onto this one.
+    QVERIFY(WindowPosition::store(
+        QStringLiteral("Preview"), QPoint(5000, 4000), QSize(500, 330), w.screen()->logicalDotsPerInch()));
+    PreviewWindow fourth(s);
+    fourth.placeBeside(&w);
+    QVERIFY(w.screen()->availableGeometry().contains(QRect(fourth.pos(), fourth.size())));
+}
+
+void tst_Preview::staysAboveAndEscapeCloses()
+{
+    PreviewSandbox box({ "landscape_1.jpg" });
+    box.window->show();
+    // A tool window of the main window: the window manager keeps it above its owner.
+    QCOMPARE(box.preview->windowType(), Qt::Tool);
+    QCOMPARE(box.preview->parentWidget(), box.window.get());
+    QVERIFY(QTest::qWaitForWindowExposed(box.preview));
+    box.preview->activateWindow();
+    QTRY_VERIFY(box.preview->isActiveWindow());
+    QTest::keyClick(box.preview, Qt::Key_Escape);
+    QVERIFY(!box.preview->isVisible());
 }
 
 QTEST_MAIN(tst_Preview)

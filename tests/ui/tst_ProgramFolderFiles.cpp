@@ -13,6 +13,7 @@ private slots:
     void framesCoverTheShapes();
     void frameWindow_data();
     void frameWindow();
+    void helpPage_data();
     void helpPage();
 
 private:
@@ -92,18 +93,42 @@ void tst_ProgramFolderFiles::frameWindow()
     QVERIFY(region < qint64(w) * h * 9 / 10); // and there is a visible border
 }
 
+void tst_ProgramFolderFiles::helpPage_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("topics"); // what the program does today, each named
+    QTest::newRow("Japanese") << "Main.htm"
+                              << "ja"
+                              << QStringList { "セーフゾーン", "プリセット", "透明化する色", "上書",
+                                     "mivora-cli", "タイムスタンプ", "拡張", "プレビュー", "WebP", "AVIF",
+                                     "Exif", "HEIC", "サブフォルダ", "ドロップ", "貼り付け", "--shard",
+                                     "名前の形式", "等倍" };
+    QTest::newRow("English") << "Main_en.htm"
+                             << "en"
+                             << QStringList { "safe zone", "preset", "Transparent color", "overwrite",
+                                    "mivora-cli", "Date Stamp", "More", "preview", "WebP", "AVIF", "Exif",
+                                    "HEIC", "subfolders", "Drop", "pasted", "--shard", "Name pattern",
+                                    "100 %" };
+}
+
 void tst_ProgramFolderFiles::helpPage()
 {
-    QFile f(folder("Help") + QStringLiteral("/Main.htm"));
+    QFETCH(QString, file);
+    QFETCH(QString, language);
+    QFETCH(QStringList, topics);
+    QFile f(folder("Help") + QLatin1Char('/') + file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
     QVERIFY(!utf8.hasError());
     QVERIFY(text.contains(QStringLiteral("<meta charset=\"UTF-8\">")));
-    for (const char* topic :
-        { "セーフゾーン", "プリセット", "透明化する色", "上書", "mivora-cli", "タイムスタンプ" })
-        QVERIFY2(text.contains(QString::fromUtf8(topic)), topic);
+    QVERIFY(text.contains(QStringLiteral("<html lang=\"%1\">").arg(language)));
+    for (const QString& topic : topics)
+        QVERIFY2(text.contains(topic), qPrintable(topic));
+    // What the page once said and no longer holds.
+    QVERIFY(!text.contains(QStringLiteral("サブフォルダの中までは見ません")));
 }
 
 QTEST_GUILESS_MAIN(tst_ProgramFolderFiles)

@@ -8,6 +8,7 @@
 #include "ui/dialogs/CShellExecute.h"
 #include "ui/dialogs/WindowPlacement.h"
 #include "ui/dialogs/frmAbout.h"
+#include "ui/dialogs/frmHelp.h"
 #include "ui/dialogs/frmSelectFolder.h"
 #include "ui/main/BackgroundPage.h"
 #include "ui/main/ControlHelpers.h"
@@ -22,6 +23,7 @@
 #include "ui/preview/PreviewWindow.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -362,8 +364,15 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e)
 
 void frmMain::openHelp()
 {
+    // The page of the window's language, chosen by the translation as every other text is.
+    //: the help page's file in the Help folder; the English page is Main_en.htm
+    QString page = programFolder() + QStringLiteral("/Help/") + tr("Main.htm");
+    if (!QFileInfo::exists(page))
+        page = programFolder() + QStringLiteral("/Help/Main.htm");
     CShellExecute shell(m_ctx);
-    shell.LaunchDocument(this, programFolder() + QStringLiteral("/Help/Main.htm"), QString(), 5);
+    // Without a browser the page still shows, in our own window.
+    if (shell.LaunchDocument(this, page, QString(), 5) != -1 && QFileInfo::exists(page))
+        frmHelp::showPage(this, page);
 }
 
 void frmMain::openMakerPage()

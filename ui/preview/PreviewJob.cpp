@@ -1,6 +1,7 @@
 #include "ui/preview/PreviewJob.h"
 
 #include "engine/BatchRun.h"
+#include "engine/OutputName.h"
 #include "engine/OutputWriter.h"
 #include "engine/RunSettings.h"
 
@@ -11,6 +12,9 @@
 
 namespace
 {
+
+// A 100 % view larger than this would cost more memory than it shows.
+constexpr QSize kActualLimit(8192, 8192);
 
 QImage fitted(const QImage& image, const QSize& box)
 {
@@ -54,10 +58,36 @@ QImage readOutput(ImageKit& kit, const QString& path, const QSize& box, QSize* f
     return readThroughKit(kit, path, box, fullSize);
 }
 
+// The output's name as the run would give it: the pattern filled with the photo's place in the
+// list and its date, then numbering or the overwrite guard against the target folder as it is.
+void nameInTarget(
+    const RunSettings& rs, const QString& sourceName, int position, const ImageKit& kit, PreviewOutcome* out)
+{
+    if (!rs.output.format)
+        return;
+    const QString& pattern = rs.output.namePattern;
+    const QDateTime shot = !isTitlePattern(pattern) && patternUsesDate(pattern)
+        ? ShootingDate(kit, JoinFolderAndName(rs.inportFolder, sourceName))
+        : QDateTime();
+    QString path = OutputPathFor(rs.output, sourceName, qMax(1, position), shot);
+    if (rs.output.addNumber) {
+        const QString numbered = firstFreePath(path, QString::fromLatin1(rs.output.format->extension));
+        out->nameFate = numbered == path ? OutputNameFate::Free : OutputNameFate::Numbered;
+        path = numbered;
+    } else if (!CanWriteOutput(path, rs.output.overWrite)) {
+        out->nameFate = OutputNameFate::Refused;
+    } else {
+        out->nameFate = QFileInfo::exists(path) ? OutputNameFate::Replaces : OutputNameFate::Free;
+    }
+    const QString root = QDir::cleanPath(rs.output.exportFolder) + QLatin1Char('/');
+    path = QDir::cleanPath(path);
+    out->outputName = path.startsWith(root) ? path.mid(root.size()) : QFileInfo(path).fileName();
+}
+
 } // namespace
 
-PreviewOutcome RunPreviewJob(
-    const PreviewRequest& request, ImageKit& kit, const QString& scratchFolder, const PreviewFileStep& step)
+PreviewOutcome RunPreviewJob(const PreviewRequest& request, ImageKit& kit, const QString& scratchFolder,
+    PreviewSourceCache& cache, const PreviewFileStep& step)
 {
     PreviewOutcome out;
     out.generation = request.generation;
@@ -85,11 +115,25 @@ PreviewOutcome RunPreviewJob(
     }
 
     RunSettings rs = RunSettings::fromSettings(s, request.programFolder);
+    nameInTarget(rs, out.sourceName,
+        request.relist ? int(out.sources.indexOf(out.sourceName)) + 1 : request.listPosition, kit, &out);
     const QString sourcePath = JoinFolderAndName(rs.inportFolder, out.sourceName);
+    FileResult unread;
+    const PreviewSourceCache::PhotoPtr photo
+        = cache.get(rs, out.sourceName, kit, request.displaySize, &unread, &out.decodeReused);
     if (request.loadSource) {
         out.sourceLoaded = true;
-        out.source = readThroughKit(kit, sourcePath, request.displaySize, &out.sourceSize);
         out.sourceBytes = QFileInfo(sourcePath).size();
+        if (photo) {
+            out.source = request.actualSize ? kit.toQImage(photo->handle)
+                                            : fitted(kit.toQImage(photo->handle), request.displaySize);
+            out.sourceSize = photo->full;
+        }
+    }
+    if (!photo) {
+        out.state = PreviewState::Failed;
+        out.reason = unread.reason;
+        return out;
     }
 
     // Each job its own folder: jobs that overlap must not write over each other's file.
@@ -101,12 +145,16 @@ PreviewOutcome RunPreviewJob(
         return out;
     }
     rs.output.exportFolder = jobFolder;
-    const FileResult r = step(rs, out.sourceName, kit);
+    const FileResult r = step(rs, out.sourceName, kit, photo->handle);
     if (r.outcome == FileOutcome::Converted) {
         out.state = PreviewState::Converted;
         out.outputBytes = QFileInfo(r.outputPath).size();
         out.outputSuffix = QFileInfo(r.outputPath).suffix().toLower();
-        out.output = readOutput(kit, r.outputPath, request.displaySize, &out.outputSize);
+        out.output = readOutput(
+            kit, r.outputPath, request.actualSize ? kActualLimit : request.displaySize, &out.outputSize);
+        // The photo beside it at the same scale, so both show the same place at 100 %.
+        if (request.actualSize && !out.source.isNull() && out.outputSize.isValid())
+            out.source = out.source.scaled(out.outputSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     } else {
         out.state = PreviewState::Failed;
         out.reason = r.reason;

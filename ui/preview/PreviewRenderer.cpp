@@ -9,8 +9,8 @@ PreviewRenderer::PreviewRenderer(QObject* parent)
     , m_scratch(QDir::tempPath() + QStringLiteral("/mivora-preview-XXXXXX"))
 {
     m_pool.setMaxThreadCount(kMaxRunning);
-    m_job = [](const PreviewRequest& r, ImageKit& kit, const QString& scratch) {
-        return RunPreviewJob(r, kit, scratch);
+    m_job = [this](const PreviewRequest& r, ImageKit& kit, const QString& scratch) {
+        return RunPreviewJob(r, kit, scratch, m_cache);
     };
 }
 

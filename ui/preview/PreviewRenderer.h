@@ -5,6 +5,7 @@
 // waits, replacing any request still waiting, as only the newest matters.
 #include "engine/kit/ImageKit.h"
 #include "ui/preview/PreviewJob.h"
+#include "ui/preview/PreviewSourceCache.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -23,7 +24,7 @@ public:
     // Waits for the jobs still running; their results go nowhere.
     ~PreviewRenderer() override;
 
-    // Tests replace the job (default: RunPreviewJob with ConvertFile).
+    // Tests replace the job (default: RunPreviewJob with the run's steps).
     void setJob(Job job) { m_job = std::move(job); }
 
     // Queues the request under a new generation number, which it returns.
@@ -34,6 +35,7 @@ public:
     int running() const { return m_running; }
     quint64 latestGeneration() const { return m_latest; }
     quint64 deliveredGeneration() const { return m_delivered; }
+    const PreviewSourceCache& cache() const { return m_cache; }
     // Where the jobs write; never the target folder.
     QString scratchFolder() const { return m_scratch.path(); }
 
@@ -46,6 +48,7 @@ private:
     void finished(const PreviewOutcome& outcome);
 
     ImageKit m_kit;
+    PreviewSourceCache m_cache; // after the kit: its photos are released into it
     QTemporaryDir m_scratch;
     Job m_job;
     quint64 m_latest = 0;

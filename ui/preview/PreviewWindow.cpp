@@ -1,23 +1,32 @@
 #include "ui/preview/PreviewWindow.h"
 
 #include "platform/ProgramFolder.h"
+#include "settings/ScreenClamp.h"
 #include "settings/SettingsFields.h"
+#include "settings/WindowPosition.h"
 #include "ui/UiLog.h"
 #include "ui/preview/PreviewPane.h"
+#include "ui/preview/PreviewPlacement.h"
 #include "ui/preview/PreviewRenderer.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileSystemWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace
 {
+
+const QString kSection = QStringLiteral("Preview"); // of the window position file
 
 QString sizeText(QSize pixels, qint64 bytes)
 {
@@ -34,7 +43,9 @@ QString sizeText(QSize pixels, qint64 bytes)
 } // namespace
 
 PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    // A tool window: the window manager keeps it above the main window it belongs to, so a
+    // click on a setting does not bury the picture that shows the setting.
+    : QWidget(parent, Qt::Tool)
     , m_s(settings)
     , m_renderer(new PreviewRenderer(this))
 {
@@ -55,7 +66,7 @@ PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
     m_cboSource = new QComboBox;
     m_cboSource->setObjectName(QStringLiteral("cboPreviewSource"));
     m_cboSource->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_cboSource->setMinimumContentsLength(24);
+    m_cboSource->setMinimumContentsLength(12);
     lblSource->setBuddy(m_cboSource);
     m_lblBusy = new QLabel(tr("更新中…"));
     m_lblBusy->setObjectName(QStringLiteral("lblPreviewBusy"));
@@ -64,10 +75,16 @@ PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
     keep.setRetainSizeWhenHidden(true);
     m_lblBusy->setSizePolicy(keep);
     m_lblBusy->hide();
+    m_cmdActual = new QPushButton(tr("等倍(&Z)"));
+    m_cmdActual->setObjectName(QStringLiteral("cmdPreviewActual"));
+    m_cmdActual->setCheckable(true);
+    m_cmdActual->setToolTip(tr("全体表示と等倍 (100 %) 表示を切り替えます。写真のｸﾘｯｸや Z "
+                               "ｷｰでも切り替わり、等倍ではﾄﾞﾗｯｸﾞで動かせます。"));
     auto* top = new QHBoxLayout;
     top->addWidget(lblSource);
     top->addWidget(m_cboSource, 1);
     top->addWidget(m_lblBusy);
+    top->addWidget(m_cmdActual);
 
     auto heading = [](const QString& text) {
         auto* l = new QLabel(text);
@@ -84,6 +101,13 @@ PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
     m_lblSourceFacts->setObjectName(QStringLiteral("lblPreviewSourceFacts"));
     m_lblOutputFacts = new QLabel;
     m_lblOutputFacts->setObjectName(QStringLiteral("lblPreviewOutputFacts"));
+    // The facts wrap rather than widen the window past the room planned for it beside the main window.
+    m_lblSourceFacts->setWordWrap(true);
+    m_lblOutputFacts->setWordWrap(true);
+    m_lblOutputName = new QLabel;
+    m_lblOutputName->setObjectName(QStringLiteral("lblPreviewOutputName"));
+    m_lblOutputName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lblOutputName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* sides = new QGridLayout;
     sides->addWidget(heading(tr("元の写真")), 0, 0);
     sides->addWidget(heading(tr("変換後（保存はされません）")), 0, 1);
@@ -91,6 +115,7 @@ PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
     sides->addWidget(m_imgOutput, 1, 1);
     sides->addWidget(m_lblSourceFacts, 2, 0);
     sides->addWidget(m_lblOutputFacts, 2, 1);
+    sides->addWidget(m_lblOutputName, 3, 0, 1, 2);
     sides->setColumnStretch(0, 1);
     sides->setColumnStretch(1, 1);
     sides->setRowStretch(1, 1);
@@ -107,6 +132,24 @@ PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
     layout->addWidget(m_lblMessage);
     resize(860, 460);
 
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    auto* zoomKey = new QShortcut(QKeySequence(Qt::Key_Z), this);
+    connect(zoomKey, &QShortcut::activated, this, [this] { setActualSize(!m_actual); });
+    connect(m_cmdActual, &QPushButton::toggled, this, &PreviewWindow::setActualSize);
+    // Both sides show the same place of the photo.
+    for (PreviewPane* pane : { m_imgSource, m_imgOutput }) {
+        PreviewPane* other = pane == m_imgSource ? m_imgOutput : m_imgSource;
+        connect(pane, &PreviewPane::panned, other, &PreviewPane::setCentre);
+        connect(pane, &PreviewPane::clicked, this, [this](QPointF at) {
+            if (!m_actual) {
+                m_imgSource->setCentre(at);
+                m_imgOutput->setCentre(at);
+            }
+            setActualSize(!m_actual);
+        });
+    }
+
     connect(m_cboSource, &QComboBox::activated, this, [this] {
         m_changedAtMs = m_clock.elapsed();
         requestNow();
@@ -115,35 +158,44 @@ PreviewWindow::PreviewWindow(const Settings& settings, QWidget* parent)
 
 PreviewWindow::~PreviewWindow() = default;
 
-void PreviewWindow::placeBeside(const QWidget* main)
+void PreviewWindow::placeBeside(QWidget* main)
 {
     const QScreen* screen = main->screen();
     if (!screen)
         return;
-    const QRect free = screen->availableGeometry();
+    const double dpi = screen->logicalDotsPerInch();
     const QRect m = main->frameGeometry();
-    // The frame adds about this much around the client area; close enough for a first place.
-    const QSize outer = size().expandedTo(minimumSizeHint()) + (m.size() - main->size());
-    const QPoint sides[] = {
-        { m.right() + 1, m.top() },
-        { m.left() - outer.width(), m.top() },
-        { m.left(), m.bottom() + 1 },
-        { m.left(), m.top() - outer.height() },
-    };
-    // Each side kept on the screen; the one that hides least of the main window wins.
-    QPoint best;
-    qint64 leastHidden = -1;
-    for (const QPoint& side : sides) {
-        const QPoint at(qBound(free.left(), side.x(), qMax(free.left(), free.right() + 1 - outer.width())),
-            qBound(free.top(), side.y(), qMax(free.top(), free.bottom() + 1 - outer.height())));
-        const QRect hidden = QRect(at, outer).intersected(m);
-        const qint64 area = hidden.isEmpty() ? 0 : qint64(hidden.width()) * hidden.height();
-        if (leastHidden < 0 || area < leastHidden) {
-            leastHidden = area;
-            best = at;
+    // Not framed yet: the window manager will put the same decorations as around the main window.
+    const QSize extra = m.size() - main->size();
+    const QSize stored = WindowPosition::restoreSize(kSection, dpi);
+    if (stored.isValid()) {
+        resize(stored.expandedTo(minimumSizeHint()));
+        // Where the user left it, when that is still on a screen and clear of the main window.
+        QList<QRect> screens;
+        for (const QScreen* s : QApplication::screens())
+            screens.append(s->availableGeometry());
+        const QSize frame = size() + extra;
+        const QPoint at = ScreenClamp::keepOnScreens(
+            QRect(WindowPosition::restore(kSection, screen->geometry(), frame, dpi), frame), screens);
+        if (!QRect(at, frame).intersects(m)) {
+            move(at);
+            return;
         }
     }
-    move(best);
+    const PreviewPlacement::Plan plan
+        = PreviewPlacement::plan(screen->availableGeometry(), m, size() + extra, minimumSizeHint() + extra);
+    if (plan.mainTopLeft != m.topLeft())
+        main->move(plan.mainTopLeft);
+    resize(plan.preview.size() - extra);
+    move(plan.preview.topLeft());
+}
+
+void PreviewWindow::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    // Closed by the user or with the main window, not minimised with it.
+    if (!e->spontaneous())
+        WindowPosition::store(kSection, pos(), size(), screen() ? screen()->logicalDotsPerInch() : 96.0);
 }
 
 QString PreviewWindow::noFolderText(const QString& folder)
@@ -161,6 +213,37 @@ QString PreviewWindow::noPhotosText()
 QString PreviewWindow::failedText(const QString& sourceName, const QString& reason)
 {
     return tr("%1 を変換できません。%2").arg(sourceName, reason);
+}
+
+QString PreviewWindow::nameText(const QString& name, OutputNameFate fate)
+{
+    switch (fate) {
+    case OutputNameFate::Free:
+        break;
+    case OutputNameFate::Replaces:
+        return tr("保存名：%1（同名のﾌｧｲﾙを置き換えます）").arg(name);
+    case OutputNameFate::Numbered:
+        return tr("保存名：%1（同名のﾌｧｲﾙがあるため番号を付けます）").arg(name);
+    case OutputNameFate::Refused:
+        return tr("保存名：%1（同名のﾌｧｲﾙがあるため上書禁止で保存されません）").arg(name);
+    }
+    return tr("保存名：%1").arg(name);
+}
+
+void PreviewWindow::setActualSize(bool on)
+{
+    if (on == m_actual)
+        return;
+    m_actual = on;
+    {
+        const QSignalBlocker quiet(m_cmdActual);
+        m_cmdActual->setChecked(on);
+    }
+    m_imgSource->setActualSize(on);
+    m_imgOutput->setActualSize(on);
+    // The pictures are fetched again at the size the view needs.
+    m_shownSource.clear();
+    settingsChanged();
 }
 
 QString PreviewWindow::message() const
@@ -233,7 +316,9 @@ void PreviewWindow::requestNow()
     r.programFolder = programFolder();
     r.sourceName = m_cboSource->currentText();
     r.relist = m_shownListKey.isEmpty() || m_shownListKey != listingKey();
-    r.loadSource = r.relist || r.sourceName != m_shownSource;
+    r.loadSource = r.relist || r.sourceName != m_shownSource || m_actual;
+    r.actualSize = m_actual;
+    r.listPosition = m_cboSource->currentIndex() + 1;
     r.changedAtMs = m_changedAtMs;
     // Pictures as large as the panes show them, not larger: a smaller decode is a faster one.
     r.displaySize = paneSize();
@@ -278,6 +363,8 @@ void PreviewWindow::display(const PreviewOutcome& o)
     m_imgOutput->setImage(o.output);
     m_lblOutputFacts->setText(
         o.state == PreviewState::Converted ? sizeText(o.outputSize, o.outputBytes) : QString());
+    m_outputName = o.outputName;
+    m_lblOutputName->setText(o.outputName.isEmpty() ? QString() : nameText(o.outputName, o.nameFate));
 
     QString message;
     switch (o.state) {
@@ -297,7 +384,8 @@ void PreviewWindow::display(const PreviewOutcome& o)
     }
     m_lblMessage->setText(message);
     m_lblMessage->setVisible(!message.isEmpty());
-    qCDebug(lcUi) << "preview" << o.generation << "of" << o.sourceName << "shown"
+    qCDebug(lcUi) << "preview" << o.generation << "of" << o.sourceName
+                  << (o.decodeReused ? "(decode reused)" : "(decoded)") << "shown"
                   << m_clock.elapsed() - o.changedAtMs << "ms after the change";
     emit shown();
 }

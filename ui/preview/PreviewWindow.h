@@ -14,6 +14,7 @@
 class PreviewPane;
 class PreviewRenderer;
 class QComboBox;
+class QPushButton;
 class QFileSystemWatcher;
 class QLabel;
 
@@ -28,8 +29,10 @@ public:
     explicit PreviewWindow(const Settings& settings, QWidget* parent = nullptr);
     ~PreviewWindow() override;
 
-    // A first place that leaves the main window in sight: beside it where the screen has room.
-    void placeBeside(const QWidget* main);
+    // A first place that leaves the main window in sight: where the user left the preview, if
+    // that is clear of the main window, else beside it (PreviewPlacement), moving the main
+    // window when only that makes room. Call before the first show.
+    void placeBeside(QWidget* main);
 
     // A setting changed: a new preview starts within kSettleMs (nothing while hidden).
     void settingsChanged();
@@ -40,10 +43,17 @@ public:
     qint64 outputBytes() const { return m_outputBytes; }
     QString shownSource() const { return m_shownSource; }
     QString message() const;
+    // The output's name as the run would give it, relative to the target folder; empty when none.
+    QString outputName() const { return m_outputName; }
+
+    // 100 % view of both pictures (a click on a picture, Z or the button switch it).
+    void setActualSize(bool on);
+    bool actualSize() const { return m_actual; }
 
     static QString noFolderText(const QString& folder);
     static QString noPhotosText();
     static QString failedText(const QString& sourceName, const QString& reason);
+    static QString nameText(const QString& name, OutputNameFate fate);
 
 signals:
     // A result was put on screen.
@@ -52,6 +62,7 @@ signals:
 protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void requestNow();
@@ -74,6 +85,8 @@ private:
     QLabel* m_lblSourceFacts;
     QLabel* m_lblOutputFacts;
     QLabel* m_lblMessage;
+    QLabel* m_lblOutputName;
+    QPushButton* m_cmdActual;
 
     struct Asked {
         QString listingKey; // when relisting
@@ -84,5 +97,7 @@ private:
     QString m_shownSource;
     QSize m_outputSize;
     qint64 m_outputBytes = -1;
+    QString m_outputName;
+    bool m_actual = false;
     QSize m_requestedDisplay; // the picture size last asked for
 };
