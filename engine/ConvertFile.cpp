@@ -185,7 +185,8 @@ FileResult convertLoaded(
     if (s.finish.sharpen)
         result.reset(SharpenPicture(kit, result.release(), s.finish.sharpness));
 
-    if (const QString original = sourceAtOutput(s, sourceName, JoinFolderAndName(s.inportFolder, sourceName)); !original.isEmpty())
+    if (const QString original = sourceAtOutput(s, sourceName, JoinFolderAndName(s.inportFolder, sourceName));
+        !original.isEmpty())
         return failed(FileOutcome::NotWritten,
             QCoreApplication::translate(
                 "ConvertFile", "書き込めません: 変換元の写真を置き換えるため書き出しません: %1")

@@ -108,13 +108,10 @@ WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceN
     const QString extension = QString::fromLatin1(format->extension);
     // The run's plan names every output (numbered already), so the run writes what it planned.
     const QString planned = options.plannedPaths ? options.plannedPaths->value(sourceName) : QString();
-    if (!planned.isEmpty()) {
-        result.path = planned;
-    } else if (options.subfolders || !isTitlePattern(options.namePattern)) {
-        result.path = OutputPathFor(options, sourceName);
-    } else {
-        result.path = OutputPath(options.exportFolder, sourceName, extension);
-    }
+    const QString unnumbered = options.subfolders || !isTitlePattern(options.namePattern)
+        ? OutputPathFor(options, sourceName)
+        : OutputPath(options.exportFolder, sourceName, extension);
+    result.path = planned.isEmpty() ? unnumbered : planned;
 
     ScopedImage gif(kit);
     if (format->format == OutputFormat::Gif) {
@@ -132,8 +129,14 @@ WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceN
         // The first of path, name_2, name_3... that names nothing at all (a hidden file, a
         // folder or a link counts too: the promise is that nothing is replaced).
         target.inUse = NameInUse::Keep;
-        const QString path = result.path;
-        target.nextName = [path, extension](int taken) { return NumberedPath(path, extension, taken + 1); };
+        // Numbers go on from the planned one (name_2 taken meanwhile by another run: name_3),
+        // never onto it (name_2_2).
+        int planNumber = 1;
+        const QString stem = unnumbered.chopped(extension.size()) + u'_';
+        if (result.path != unnumbered && result.path.startsWith(stem))
+            planNumber = qMax(1, QStringView(result.path).mid(stem.size()).chopped(extension.size()).toInt());
+        target.nextName = [unnumbered, extension, planNumber](
+                              int taken) { return NumberedPath(unnumbered, extension, planNumber + taken); };
     } else if (options.overWrite) {
         if (!CanWriteOutput(result.path, options.overWrite)) {
             result.outcome = WriteOutcome::RefusedByGuard;
