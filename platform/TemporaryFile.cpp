@@ -2,6 +2,7 @@
 
 #include "platform/PlatformLog.h"
 #include "platform/TemporaryName.h"
+#include "platform/WriteFault.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -168,29 +169,28 @@ TemporaryFile::Placed TemporaryFile::placeAs(const QString& path, bool replace)
 
 QString TemporaryFile::errorText() const
 {
-    const QString system = qt_error_string(m_error);
-    QString common;
+    WriteFault fault = WriteFault::Other;
     switch (m_error) {
     case ENOSPC:
-        common = QCoreApplication::translate("AtomicFileWriter", "ﾃﾞｨｽｸに空きがありません");
+        fault = WriteFault::NoSpace;
         break;
     case EDQUOT:
-        common = QCoreApplication::translate("AtomicFileWriter", "使える容量の上限 (ｸｫｰﾀ) を超えました");
+        fault = WriteFault::Quota;
         break;
     case EROFS:
-        common = QCoreApplication::translate("AtomicFileWriter", "読み取り専用のﾃﾞｨｽｸです");
+        fault = WriteFault::ReadOnly;
         break;
     case EACCES:
     case EPERM:
-        common = QCoreApplication::translate("AtomicFileWriter", "書き込む権限がありません");
+        fault = WriteFault::Permission;
         break;
     case EFBIG:
-        common = QCoreApplication::translate("AtomicFileWriter", "ﾌｧｲﾙが大きすぎます");
+        fault = WriteFault::TooLarge;
         break;
     default:
-        return system;
+        break;
     }
-    return common + QStringLiteral(": ") + system;
+    return writeFaultText(fault, qt_error_string(m_error));
 }
 
 int TemporaryFile::removeStale(const QString& folder)

@@ -1,6 +1,7 @@
 #include "platform/PlatformLog.h"
 #include "platform/TemporaryFile.h"
 #include "platform/TemporaryName.h"
+#include "platform/WriteFault.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,26 +92,25 @@ TemporaryFile::Placed TemporaryFile::placeAs(const QString& path, bool replace)
 
 QString TemporaryFile::errorText() const
 {
-    const QString system = qt_error_string(m_error);
-    QString common;
+    WriteFault fault = WriteFault::Other;
     switch (m_error) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-        common = QCoreApplication::translate("AtomicFileWriter", "ﾃﾞｨｽｸに空きがありません");
+        fault = WriteFault::NoSpace;
         break;
     case ERROR_DISK_QUOTA_EXCEEDED:
-        common = QCoreApplication::translate("AtomicFileWriter", "使える容量の上限 (ｸｫｰﾀ) を超えました");
+        fault = WriteFault::Quota;
         break;
     case ERROR_WRITE_PROTECT:
-        common = QCoreApplication::translate("AtomicFileWriter", "読み取り専用のﾃﾞｨｽｸです");
+        fault = WriteFault::ReadOnly;
         break;
     case ERROR_ACCESS_DENIED:
-        common = QCoreApplication::translate("AtomicFileWriter", "書き込む権限がありません");
+        fault = WriteFault::Permission;
         break;
     default:
-        return system;
+        break;
     }
-    return common + QStringLiteral(": ") + system;
+    return writeFaultText(fault, qt_error_string(m_error));
 }
 
 int TemporaryFile::removeStale(const QString& folder)
