@@ -276,40 +276,44 @@ QList<QByteArray> readValues(const QString& path, const QList<Key>& keys)
     return values;
 }
 
-uint32_t parseInteger(const QByteArray& text, bool* isNumber)
+namespace
+{
+
+// Blanks, then a sign: where the digits start, and whether the number is negative.
+qsizetype numberStart(const QByteArray& text, bool* negative, bool* isNumber)
 {
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n && isBlank(text[i]))
         ++i;
-    bool negative = false;
+    *negative = false;
     if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
+        *negative = text[i] == '-';
         ++i;
     }
-    uint32_t v = 0; // unsigned: wraps modulo 2^32 by definition, however many digits
     if (isNumber)
         *isNumber = i < n && text[i] >= '0' && text[i] <= '9';
-    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
+    return i;
+}
+
+} // namespace
+
+uint32_t parseInteger(const QByteArray& text, bool* isNumber)
+{
+    bool negative = false;
+    uint32_t v = 0; // unsigned: wraps modulo 2^32 by definition, however many digits
+    for (qsizetype i = numberStart(text, &negative, isNumber);
+         i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
         v = v * 10u + uint32_t(text[i] - '0');
     return negative ? 0u - v : v;
 }
 
 int64_t parseWideInteger(const QByteArray& text, bool* isNumber)
 {
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && isBlank(text[i]))
-        ++i;
     bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (isNumber)
-        *isNumber = i < n && text[i] >= '0' && text[i] <= '9';
     int64_t v = 0;
-    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
+    for (qsizetype i = numberStart(text, &negative, isNumber);
+         i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
         v = v >= kWideLimit / 10 ? kWideLimit : std::min<int64_t>(v * 10 + (text[i] - '0'), kWideLimit);
     return negative ? -v : v;
 }
