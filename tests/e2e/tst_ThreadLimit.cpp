@@ -45,6 +45,11 @@ private slots:
 
 void tst_ThreadLimit::workersThatCannotStartLeaveFewer()
 {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer reserves terabytes of address space for its shadow: under the limit it is
+    // the sanitizer that cannot start a thread's stack, not the run.
+    QSKIP("an address-space limit stops AddressSanitizer itself");
+#endif
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString src = dir.filePath(QStringLiteral("src")), dst = dir.filePath(QStringLiteral("dst"));
