@@ -14,6 +14,7 @@
 #include "platform/TemporaryName.h"
 #include "settings/WindowPosition.h"
 #include "settings/basIO.h"
+#include "testutil/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,55 +37,11 @@
 #include <thread>
 #include <unistd.h>
 
+using testutil::kChildCannotLimit;
+using testutil::runInChild;
+
 namespace
 {
-
-constexpr int kChildCannotLimit = 77; // the child could not set up its limit: skip
-constexpr uid_t kNobody = 65534;
-
-struct ChildLimits {
-    qint64 maxFileBytes = -1; // RLIMIT_FSIZE; -1 leaves it
-    bool unprivileged = false; // run as nobody (only possible when the test runs as root)
-};
-
-// Runs fn in a forked child under the limits and returns its exit status (fn's value), or
-// 128 + signal when it died. The child leaves with _exit: no handlers of the parent run twice.
-int runInChild(const ChildLimits& limits, const std::function<int()>& fn)
-{
-    // Qt scales large images on its global pool; a child forked while pool threads exist would
-    // wait for them forever. waitForDone() ends them, and the child starts its own.
-    QThreadPool::globalInstance()->waitForDone();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        alarm(120); // a hang fails the test instead of stopping the suite
-        if (limits.maxFileBytes >= 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit rl { rlim_t(limits.maxFileBytes), rlim_t(limits.maxFileBytes) };
-            if (setrlimit(RLIMIT_FSIZE, &rl) != 0)
-                _exit(kChildCannotLimit);
-        }
-        if (limits.unprivileged && geteuid() == 0) {
-            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
-                _exit(kChildCannotLimit);
-            // A user namespace may map root's powers onto every uid: then the drop proves nothing.
-            if (access("/root", W_OK) == 0 || access("/etc/passwd", W_OK) == 0)
-                _exit(kChildCannotLimit);
-        }
-        _exit(fn());
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
-}
 
 QByteArray readAll(const QString& path)
 {

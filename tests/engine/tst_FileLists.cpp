@@ -10,6 +10,8 @@
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
+#include "testutil/ChildProcess.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -208,17 +210,21 @@ void tst_FileLists::searchOfAnExactName()
 void tst_FileLists::unreadableFolder()
 {
 #ifdef Q_OS_UNIX
-    if (::geteuid() == 0)
-        QSKIP("the superuser reads every folder");
+    // Checked as nobody: the superuser reads every folder, and CI runs as root.
+    QVERIFY(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755) == 0);
     const QString locked = m_dir.filePath(u"locked"_qs);
     QVERIFY(QDir().mkpath(locked));
     touch(locked + u"/a.jpg"_qs);
-    QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
-    QStringList names;
-    const bool found = searchFiles(locked + u"/*.jpg"_qs, names);
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner | QFileDevice::WriteOther));
+    const int status = testutil::runUnprivileged([&] {
+        QStringList names;
+        const bool found = searchFiles(locked + u"/*.jpg"_qs, names);
+        return !found && names.isEmpty();
+    });
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QVERIFY(!found);
-    QVERIFY(names.isEmpty());
+    if (status == testutil::kChildCannotLimit)
+        QSKIP("cannot run as an unprivileged user here");
+    QCOMPARE(status, 0);
 #else
     QSKIP("permission bits are a Unix notion");
 #endif

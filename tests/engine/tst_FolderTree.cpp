@@ -4,6 +4,11 @@
 #include "engine/BatchRun.h"
 #include "engine/OutputName.h"
 #include "engine/OutputWriter.h"
+#ifdef Q_OS_UNIX
+#include "testutil/ChildProcess.h"
+
+#include <sys/stat.h>
+#endif
 
 #include <QDir>
 #include <QDirIterator>
@@ -152,24 +157,27 @@ void tst_FolderTree::mirrorsTreeUnderTarget()
 void tst_FolderTree::unreadableFolderIsReportedOnce()
 {
 #ifdef Q_OS_UNIX
+    // Run as nobody: the superuser reads every folder, and CI runs as root.
     QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
     const QString in = dir.filePath("in"), out = dir.filePath("out");
     QVERIFY(QDir().mkpath(out));
+    QVERIFY(::chmod(QFile::encodeName(out).constData(), 0777) == 0);
     QVERIFY(QDir().mkpath(in + "/a") && QDir().mkpath(in + "/shut/deeper"));
     QVERIFY(makePicture(m_kit, in + "/a/p.jpg", kRed));
     QVERIFY(makePicture(m_kit, in + "/shut/deeper/q.jpg", kRed));
     QVERIFY(makePicture(m_kit, in + "/z.jpg", kGreen));
     QVERIFY(QFile::setPermissions(in + "/shut", QFileDevice::Permissions()));
-    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    if (!QDir(in + "/shut").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) {
-        QFile::setPermissions(in + "/shut", open);
-        QSKIP("the superuser reads every folder");
-    }
-    BatchRun run(treeSettings(in, out), dir.path(), m_kit);
-    const BatchSummary sum = run.run();
-    QFile::setPermissions(in + "/shut", open);
-    QCOMPARE(sum.unreadableFolders, QStringList { in + "/shut" });
-    QCOMPARE(sum.converted, 2);
+    const int status = testutil::runUnprivileged([&] {
+        BatchRun run(treeSettings(in, out), dir.path(), m_kit);
+        const BatchSummary sum = run.run();
+        return sum.unreadableFolders == QStringList { in + "/shut" } && sum.converted == 2;
+    });
+    QFile::setPermissions(
+        in + "/shut", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (status == testutil::kChildCannotLimit)
+        QSKIP("cannot run as an unprivileged user here");
+    QCOMPARE(status, 0);
 #else
     QSKIP("permission bits are a Unix notion");
 #endif

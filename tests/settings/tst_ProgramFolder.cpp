@@ -2,12 +2,14 @@
 // gets the user's own folder made from the installed data. A fake install tree in a temporary
 // folder stands in for /usr and the home folder.
 #include "platform/ProgramFolder.h"
+#include "testutil/ChildProcess.h"
 #include "testutil/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testutil::readBytes;
@@ -134,15 +136,22 @@ void tst_ProgramFolder::damagedUserFolderFallsBackToShippedDefaults()
 
 void tst_ProgramFolder::unwritableUserFolderFallsBack()
 {
-    if (::geteuid() == 0)
-        QSKIP("root writes through any permission");
+    // Checked as nobody: root writes through any permission, and CI runs as root.
+    QVERIFY(::chmod(QFile::encodeName(m_root->path()).constData(), 0755) == 0);
     QVERIFY(QDir().mkpath(places().userData));
-    QVERIFY(QFile::setPermissions(places().userData, QFile::ReadOwner | QFile::ExeOwner));
+    QVERIFY(QFile::setPermissions(
+        places().userData, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
 
-    const ProgramFolderChoice c = chooseProgramFolder(places());
+    const ProgramFolderPlaces p = places();
+    const QString shipped = path("prefix/share/mivora");
+    const int status = testutil::runUnprivileged([&] {
+        const ProgramFolderChoice c = chooseProgramFolder(p);
+        return c.folder == shipped && !c.problem.isEmpty();
+    });
     QFile::setPermissions(places().userData, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(c.folder, path("prefix/share/mivora"));
-    QVERIFY(!c.problem.isEmpty());
+    if (status == testutil::kChildCannotLimit)
+        QSKIP("cannot run as an unprivileged user here");
+    QCOMPARE(status, 0);
 }
 
 void tst_ProgramFolder::userFolderFollowsXdgDataHome()
