@@ -96,15 +96,7 @@ QString BatchRun::preflight()
 
 QString BatchRun::outputPathOf(const RunSettings& rs, const QString& sourceName)
 {
-    const OutputFormatInfo* format = rs.output.format;
-    if (!format)
-        return QString();
-    if (rs.output.plannedPaths) {
-        const QString planned = rs.output.plannedPaths->value(sourceName);
-        if (!planned.isEmpty())
-            return planned;
-    }
-    return OutputPathFor(rs.output, sourceName);
+    return PlannedOutputPath(rs.output, sourceName);
 }
 
 void BatchRun::planOutputNames(RunSettings& rs, const SourceFileList& sources, const ImageKit& kit)

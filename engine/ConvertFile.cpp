@@ -59,8 +59,7 @@ QString sourceAtOutput(const RunSettings& s, const QString& sourceName, const QS
 {
     if (s.output.overWrite || s.output.addNumber || !s.output.format)
         return {};
-    const QString planned = s.output.plannedPaths ? s.output.plannedPaths->value(sourceName) : QString();
-    const QString path = planned.isEmpty() ? OutputPathFor(s.output, sourceName) : planned;
+    const QString path = PlannedOutputPath(s.output, sourceName);
     const FileIdentity entry = entryIdentity(path);
     if (!entry.valid)
         return {};

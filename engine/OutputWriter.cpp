@@ -70,6 +70,14 @@ QString OutputPathFor(
     return JoinFolderAndName(base, name + extension);
 }
 
+QString PlannedOutputPath(const OutputOptions& options, const QString& sourceName)
+{
+    if (!options.format)
+        return QString();
+    const QString planned = options.plannedPaths ? options.plannedPaths->value(sourceName) : QString();
+    return planned.isEmpty() ? OutputPathFor(options, sourceName) : planned;
+}
+
 QString firstFreePath(const QString& path, const QString& extension)
 {
     if (!nameInUse(path))
@@ -107,11 +115,7 @@ WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceN
     }
     const QString extension = QString::fromLatin1(format->extension);
     // The run's plan names every output (numbered already), so the run writes what it planned.
-    const QString planned = options.plannedPaths ? options.plannedPaths->value(sourceName) : QString();
-    const QString unnumbered = options.subfolders || !isTitlePattern(options.namePattern)
-        ? OutputPathFor(options, sourceName)
-        : OutputPath(options.exportFolder, sourceName, extension);
-    result.path = planned.isEmpty() ? unnumbered : planned;
+    result.path = PlannedOutputPath(options, sourceName);
 
     ScopedImage gif(kit);
     if (format->format == OutputFormat::Gif) {
@@ -131,12 +135,12 @@ WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceN
         target.inUse = NameInUse::Keep;
         // Numbers go on from the planned one (name_2 taken meanwhile by another run: name_3),
         // never onto it (name_2_2).
-        int planNumber = 1;
-        const QString stem = unnumbered.chopped(extension.size()) + u'_';
-        if (result.path != unnumbered && result.path.startsWith(stem))
-            planNumber = qMax(1, QStringView(result.path).mid(stem.size()).chopped(extension.size()).toInt());
-        target.nextName = [unnumbered, extension, planNumber](
-                              int taken) { return NumberedPath(unnumbered, extension, planNumber + taken); };
+        const int planned = options.plannedNumbers ? options.plannedNumbers->value(sourceName, 1) : 1;
+        const QString unnumbered = planned > 1
+            ? result.path.chopped(extension.size() + 1 + QString::number(planned).size()) + extension
+            : result.path;
+        target.nextName = [unnumbered, extension, planned](
+                              int taken) { return NumberedPath(unnumbered, extension, planned + taken); };
     } else if (options.overWrite) {
         if (!CanWriteOutput(result.path, options.overWrite)) {
             result.outcome = WriteOutcome::RefusedByGuard;
@@ -202,11 +206,8 @@ int RemoveStaleTemporaries(const OutputOptions& options, const SourceFileList& s
 {
     QSet<QString> folders { QDir::cleanPath(options.exportFolder) };
     if (options.subfolders || !isTitlePattern(options.namePattern)) {
-        for (int pos = 1; pos <= sources.count(); ++pos) {
-            const QString name = sources.at(pos);
-            const QString planned = options.plannedPaths ? options.plannedPaths->value(name) : QString();
-            folders.insert(QFileInfo(planned.isEmpty() ? OutputPathFor(options, name) : planned).path());
-        }
+        for (int pos = 1; pos <= sources.count(); ++pos)
+            folders.insert(QFileInfo(PlannedOutputPath(options, sources.at(pos))).path());
     }
     int removed = 0;
     for (const QString& folder : std::as_const(folders))

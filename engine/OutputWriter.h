@@ -46,6 +46,8 @@ struct OutputOptions {
     // The run's output path of each source name (engine/RunPlan: numbered already, clashes
     // decided); without it the pattern sees counter 1 and no date.
     std::shared_ptr<const QHash<QString, QString>> plannedPaths;
+    // The number "add a number" gave a planned path (2 for "_2"); absent: the name as it came.
+    std::shared_ptr<const QHash<QString, int>> plannedNumbers;
     MetadataPolicy metadata = MetadataPolicy::None; // what of the source's EXIF is kept
     bool webpLossless = false;
     int avifSpeed = 9; // 0..9
@@ -55,6 +57,10 @@ struct OutputOptions {
 // subfolders, and the pattern filled with counter and shot.
 QString OutputPathFor(
     const OutputOptions& options, const QString& sourceName, int counter = 1, const QDateTime& shot = {});
+
+// Where a run writes sourceName: the plan's name (numbered already) where the run has one, else
+// the name from the options; empty without a known format.
+QString PlannedOutputPath(const OutputOptions& options, const QString& sourceName);
 
 enum class WriteOutcome { Written, RefusedByGuard, NotWritten };
 

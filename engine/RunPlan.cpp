@@ -136,6 +136,7 @@ RunPlan RunPlan::make(const RunSettings& settings, const SourceFileList& sources
     const QString extension = out.format ? QString::fromLatin1(out.format->extension) : QString();
     NameBook book(sources, out.format && namesIgnoreCase(out.exportFolder));
     auto paths = std::make_shared<QHash<QString, QString>>();
+    auto numbers = std::make_shared<QHash<QString, int>>();
     paths->reserve(sources.count());
 
     plan.files.reserve(sources.count());
@@ -155,8 +156,10 @@ RunPlan RunPlan::make(const RunSettings& settings, const SourceFileList& sources
             // The names numbering takes in the run: the first that nothing holds, nor an
             // earlier source takes.
             const QString base = f.outputPath;
-            for (int n = 2; book.taken(f.outputPath); ++n)
+            for (int n = 2; book.taken(f.outputPath); ++n) {
                 f.outputPath = NumberedPath(base, extension, n);
+                numbers->insert(f.sourceName, n);
+            }
         } else if (clash.isEmpty()) {
             clash = book.folderInTheWay(f.outputPath, f.other);
         }
@@ -171,6 +174,7 @@ RunPlan RunPlan::make(const RunSettings& settings, const SourceFileList& sources
         plan.files.append(f);
     }
     rs.output.plannedPaths = paths;
+    rs.output.plannedNumbers = numbers;
 
     // Only a replacing run can replace a source, and only over a name that is there now: the
     // sources are looked up only then (a tree of new outputs costs no extra file look-up).

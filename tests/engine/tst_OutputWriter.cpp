@@ -60,6 +60,8 @@ private slots:
     void guardSeesEveryName();
     void linkInTargetIsNeverWrittenThrough_data();
     void linkInTargetIsNeverWrittenThrough();
+    void numberingGoesOnFromThePlannedNumber_data();
+    void numberingGoesOnFromThePlannedNumber();
     void gifConversionComesBeforeGuard();
     void missingTargetFolderWritesNothing();
     void failedWriteKeepsExistingFile();
@@ -338,6 +340,42 @@ void tst_OutputWriter::linkInTargetIsNeverWrittenThrough()
     QCOMPARE(QImage(r.path).size(), QSize(8, 8));
     // Numbering keeps the link beside the new file.
     QCOMPARE(QFileInfo(out + "/e1.png").isSymLink(), addNumber);
+}
+
+// clang-format off
+void tst_OutputWriter::numberingGoesOnFromThePlannedNumber_data()
+{
+    QTest::addColumn<QString>("planned"); // the plan's name, taken meanwhile by another run
+    QTest::addColumn<int>("number"); // the number the plan gave it; 1: none
+    QTest::addColumn<QString>("written");
+    QTest::newRow("title") << "e1.png" << 1 << "e1_2.png";
+    QTest::newRow("numbered title") << "e1_2.png" << 2 << "e1_3.png";
+    QTest::newRow("numbered pattern") << "trip_007_4.png" << 4 << "trip_007_5.png";
+    QTest::newRow("pattern ending in a number") << "day_2.png" << 1 << "day_2_2.png";
+}
+// clang-format on
+
+void tst_OutputWriter::numberingGoesOnFromThePlannedNumber()
+{
+    QFETCH(QString, planned);
+    QFETCH(int, number);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    QVERIFY(writeBytes(dir.filePath(planned), "another run's output"));
+    ImageKit kit;
+    const ImageHandle image = kit.adopt(testutil::quadrantImage(8, 8));
+    OutputOptions options = optionsFor(dir.path(), "PNG", false);
+    options.addNumber = true;
+    options.namePattern = "{title}_{counter:3}";
+    options.plannedPaths = std::make_shared<QHash<QString, QString>>(
+        QHash<QString, QString> { { "e1.jpg", dir.filePath(planned) } });
+    if (number > 1)
+        options.plannedNumbers
+            = std::make_shared<QHash<QString, int>>(QHash<QString, int> { { "e1.jpg", number } });
+    const WriteResult r = WriteOutput(kit, image, "e1.jpg", options);
+    QCOMPARE(int(r.outcome), int(WriteOutcome::Written));
+    QCOMPARE(r.path, dir.filePath(written));
+    QCOMPARE(readBytes(dir.filePath(planned)), QByteArray("another run's output"));
 }
 
 void tst_OutputWriter::gifConversionComesBeforeGuard()
