@@ -2,6 +2,7 @@
 
 #include "platform/PlatformLog.h"
 #include "platform/TemporaryFile.h"
+#include "platform/TemporaryName.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,5 +112,13 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 
 int removeStaleTemporaries(const QString& folder)
 {
-    return TemporaryFile::removeStale(folder);
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isTemporaryName(name) && TemporaryFile::removeIfStale(dir.filePath(name))) {
+            ++removed;
+            qCDebug(lcPlatform) << "removed a stale temporary file" << dir.filePath(name);
+        }
+    }
+    return removed;
 }

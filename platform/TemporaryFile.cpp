@@ -193,30 +193,21 @@ QString TemporaryFile::errorText() const
     return writeFaultText(fault, qt_error_string(m_error));
 }
 
-int TemporaryFile::removeStale(const QString& folder)
+bool TemporaryFile::removeIfStale(const QString& file)
 {
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    int removed = 0;
-    for (const QString& name : names) {
-        if (!isTemporaryName(name))
-            continue;
-        const QByteArray path = native(QDir(folder).filePath(name));
-        struct stat byName = {};
-        if (::lstat(path.constData(), &byName) != 0 || !S_ISREG(byName.st_mode))
-            continue;
-        // Never blocks (not on a FIFO swapped in, not on a lock) and never follows a link.
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat opened = {};
-        // The lock is free only when its writer is gone; the name must still be this file.
-        if (::fstat(fd, &opened) == 0 && sameFile(opened, byName) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && ::lstat(path.constData(), &byName) == 0 && sameFile(opened, byName)
-            && ::unlink(path.constData()) == 0) {
-            ++removed;
-            qCDebug(lcPlatform) << "removed a stale temporary file" << QFile::decodeName(path);
-        }
-        ::close(fd);
-    }
+    const QByteArray path = native(file);
+    struct stat byName = {};
+    if (::lstat(path.constData(), &byName) != 0 || !S_ISREG(byName.st_mode))
+        return false;
+    // Never blocks (not on a FIFO swapped in, not on a lock) and never follows a link.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened = {};
+    // The lock is free only when its writer is gone; the name must still be this file.
+    const bool removed = ::fstat(fd, &opened) == 0 && sameFile(opened, byName)
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.constData(), &byName) == 0
+        && sameFile(opened, byName) && ::unlink(path.constData()) == 0;
+    ::close(fd);
     return removed;
 }

@@ -27,9 +27,9 @@ public:
     // The system's reason for the last failure, in words for the user.
     QString errorText() const;
 
-    // Removes this program's temporary files in folder that no writer holds (see
-    // removeStaleTemporaries in AtomicFileWriter.h).
-    static int removeStale(const QString& folder);
+    // Removes file, one of this program's temporaries by its name, when no writer holds it, it
+    // is a regular file and not a link (see removeStaleTemporaries in AtomicFileWriter.h).
+    static bool removeIfStale(const QString& file);
 
 private:
     QString m_path;

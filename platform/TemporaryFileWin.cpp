@@ -113,32 +113,22 @@ QString TemporaryFile::errorText() const
     return writeFaultText(fault, qt_error_string(m_error));
 }
 
-int TemporaryFile::removeStale(const QString& folder)
+bool TemporaryFile::removeIfStale(const QString& file)
 {
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    int removed = 0;
-    for (const QString& name : names) {
-        if (!isTemporaryName(name))
-            continue;
-        const QString path = QDir::toNativeSeparators(QDir(folder).filePath(name));
-        // Opened without sharing, so a writer holding it makes this fail; a link is opened as
-        // itself and left alone.
-        const HANDLE h = CreateFileW(wide(path), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
-            continue;
-        BY_HANDLE_FILE_INFORMATION info = {};
-        bool plain = GetFileInformationByHandle(h, &info)
-            && !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
-        if (plain) {
-            FILE_DISPOSITION_INFO dispose = { TRUE };
-            plain = SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
-        }
-        CloseHandle(h);
-        if (plain) {
-            ++removed;
-            qCDebug(lcPlatform) << "removed a stale temporary file" << path;
-        }
+    const QString path = QDir::toNativeSeparators(file);
+    // Opened without sharing, so a writer holding it makes this fail; a link is opened as
+    // itself and left alone.
+    const HANDLE h = CreateFileW(wide(path), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    bool plain = GetFileInformationByHandle(h, &info)
+        && !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
+    if (plain) {
+        FILE_DISPOSITION_INFO dispose = { TRUE };
+        plain = SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
     }
-    return removed;
+    CloseHandle(h);
+    return plain;
 }
