@@ -14,8 +14,9 @@ tmp="$(mktemp -d)"
 trap 'kill $app 2>/dev/null || true; stop_x; rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/program" "$tmp/src" "$tmp/out"
 cp -r "$build/bin/." "$tmp/program/"
-# Enough photos that the run is still going when the picture is taken.
-for k in 1 2 3 4 5 6; do
+# Enough photos that the run is still going when the picture is taken (a run of the fixtures
+# alone ends within a second).
+for k in $(seq 30); do
   for f in "$photos"/*.jpg; do cp "$f" "$tmp/src/$k-$(basename "$f")"; done
 done
 chmod u+w "$tmp/src"/*
@@ -23,9 +24,10 @@ preset="$tmp/program/標準設定.pro"
 sed -i "s#^InportFolder=.*#InportFolder=$tmp/src#; s#^ExportFolder=.*#ExportFolder=$tmp/out#" "$preset"
 start_x
 # No file browser opens at the end: the shell launcher finds none.
-PATH=/usr/bin:/bin XDG_CURRENT_DESKTOP=none BROWSER=true "$tmp/program/mivora" & app=$!
+PATH=/usr/bin:/bin XDG_CURRENT_DESKTOP=none BROWSER=true MIVORA_LANG=ja "$tmp/program/mivora" & app=$!
 win=$(wait_window '^Mivora')
 xdotool windowfocus --sync "$win"
+sleep 1 # the window takes keys only once its first paint is done
 xdotool key --window "$win" alt+g
 progress=$(wait_window '変換中です')
 mkdir -p "$root/docs/screenshots"
