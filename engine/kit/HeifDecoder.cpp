@@ -161,10 +161,12 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
         r.error = QCoreApplication::translate("HeifDecoder", "ﾒﾓﾘが足りません");
         return r;
     }
-    // libheif 1.15 limits each side to this (32768 unless set): let through any side the pixel
-    // count below could allow, so a panorama is judged by its pixels, as every other source.
+    // libheif 1.15 limits each side, not the area, and allocates some items before the pixel
+    // count below is asked: a side limit that grows with the budget let a 3.2 GB allocation
+    // through (fuzzing), so each side stays within the square of the budget.
+    const double maxPixels = double(request.maxBytes) / 4.0;
     heif_context_set_maximum_image_size_limit(
-        ctx.get(), int(std::min<qint64>(request.maxBytes / 4 + 1, std::numeric_limits<int>::max())));
+        ctx.get(), int(std::min(std::floor(std::sqrt(maxPixels)), 1.0e9)));
     // The batch runs one file per worker; libheif's own tile threads would fight them for cores.
     heif_context_set_max_decoding_threads(ctx.get(), 0);
 #ifdef _WIN32
