@@ -1,5 +1,7 @@
 #include "AvifCodec.h"
 
+#include "CHandle.h"
+
 #include <algorithm>
 #include <cstring>
 #include <libheif/heif.h>
@@ -7,25 +9,6 @@
 
 namespace
 {
-
-struct ContextFree {
-    void operator()(heif_context* c) const { heif_context_free(c); }
-};
-struct EncoderRelease {
-    void operator()(heif_encoder* e) const { heif_encoder_release(e); }
-};
-struct ImageRelease {
-    void operator()(heif_image* i) const { heif_image_release(i); }
-};
-struct HandleRelease {
-    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
-};
-struct OptionsFree {
-    void operator()(heif_encoding_options* o) const { heif_encoding_options_free(o); }
-};
-struct NclxFree {
-    void operator()(heif_color_profile_nclx* n) const { heif_nclx_color_profile_free(n); }
-};
 
 heif_error appendTo(heif_context*, const void* data, size_t size, void* userdata)
 {
@@ -44,9 +27,9 @@ bool ok(const heif_error& e, QString* error)
 
 // sRGB as AV1 states it: BT.709 primaries, the sRGB curve, full-range BT.601 matrix (the one
 // JPEG uses, which every decoder knows).
-std::unique_ptr<heif_color_profile_nclx, NclxFree> srgbNclx()
+CHandle<heif_color_profile_nclx, heif_nclx_color_profile_free> srgbNclx()
 {
-    std::unique_ptr<heif_color_profile_nclx, NclxFree> n(heif_nclx_color_profile_alloc());
+    CHandle<heif_color_profile_nclx, heif_nclx_color_profile_free> n(heif_nclx_color_profile_alloc());
     if (n) {
         n->color_primaries = heif_color_primaries_ITU_R_BT_709_5;
         n->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
@@ -64,13 +47,13 @@ QByteArray encodeAvif(
     if (rgb32.isNull() || rgb32.format() != QImage::Format_RGB32)
         return {};
     const int w = rgb32.width(), h = rgb32.height();
-    std::unique_ptr<heif_context, ContextFree> ctx(heif_context_alloc());
+    CHandle<heif_context, heif_context_free> ctx(heif_context_alloc());
     if (!ctx)
         return {};
     heif_encoder* rawEncoder = nullptr;
     if (!ok(heif_context_get_encoder_for_format(ctx.get(), heif_compression_AV1, &rawEncoder), error))
         return {};
-    std::unique_ptr<heif_encoder, EncoderRelease> encoder(rawEncoder);
+    CHandle<heif_encoder, heif_encoder_release> encoder(rawEncoder);
     if (!ok(heif_encoder_set_lossy_quality(encoder.get(), std::clamp(quality, 0, 100)), error)
         || !ok(heif_encoder_set_parameter_integer(encoder.get(), "speed", std::clamp(speed, 0, 9)), error)
         || !ok(heif_encoder_set_parameter_string(encoder.get(), "chroma", downSampCode == 2 ? "444" : "420"),
@@ -80,7 +63,7 @@ QByteArray encodeAvif(
     heif_image* rawImage = nullptr;
     if (!ok(heif_image_create(w, h, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &rawImage), error))
         return {};
-    std::unique_ptr<heif_image, ImageRelease> image(rawImage);
+    CHandle<heif_image, heif_image_release> image(rawImage);
     if (!ok(heif_image_add_plane(image.get(), heif_channel_interleaved, w, h, 8), error))
         return {};
     int stride = 0;
@@ -100,7 +83,7 @@ QByteArray encodeAvif(
     if (!nclx || !ok(heif_image_set_nclx_color_profile(image.get(), nclx.get()), error))
         return {};
 
-    std::unique_ptr<heif_encoding_options, OptionsFree> options(heif_encoding_options_alloc());
+    CHandle<heif_encoding_options, heif_encoding_options_free> options(heif_encoding_options_alloc());
     if (!options)
         return {};
     options->save_alpha_channel = 0;
@@ -111,7 +94,7 @@ QByteArray encodeAvif(
     if (!ok(heif_context_encode_image(ctx.get(), image.get(), encoder.get(), options.get(), &rawHandle),
             error))
         return {};
-    std::unique_ptr<heif_image_handle, HandleRelease> handle(rawHandle);
+    CHandle<heif_image_handle, heif_image_handle_release> handle(rawHandle);
     const QByteArray tiff = exifWithoutHeader(meta.exif);
     if (!tiff.isEmpty()
         && !ok(heif_context_add_exif_metadata(ctx.get(), handle.get(), tiff.constData(), int(tiff.size())),

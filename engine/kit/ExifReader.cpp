@@ -1,15 +1,13 @@
 #include "ExifReader.h"
 
+#include "CHandle.h"
+
 #include <cstring>
 #include <libexif/exif-data.h>
 #include <memory>
 
 namespace
 {
-
-struct ExifDataDeleter {
-    void operator()(ExifData* d) const { exif_data_unref(d); }
-};
 
 QString asciiValue(ExifEntry* e)
 {
@@ -35,7 +33,7 @@ bool parseExifBlock(const unsigned char* data, std::size_t size, ExifInfo& info)
     if (!intel && !motorola)
         return false;
 
-    std::unique_ptr<ExifData, ExifDataDeleter> ed(exif_data_new());
+    CHandle<ExifData, exif_data_unref> ed(exif_data_new());
     if (!ed)
         return false;
     // libexif's FOLLOW_SPECIFICATION option invents missing mandatory tags, such as a

@@ -1,5 +1,6 @@
 #include "ExifRewrite.h"
 
+#include "CHandle.h"
 #include "ExifCompactor.h"
 
 #include <cstdlib>
@@ -10,10 +11,7 @@
 namespace
 {
 
-struct ExifDataDeleter {
-    void operator()(ExifData* d) const { exif_data_unref(d); }
-};
-using ExifDataPtr = std::unique_ptr<ExifData, ExifDataDeleter>;
+using ExifDataPtr = CHandle<ExifData, exif_data_unref>;
 
 constexpr ExifTag kXmp = ExifTag(0x02bc);
 constexpr ExifTag kIptc = ExifTag(0x83bb);

@@ -1,5 +1,7 @@
 #include "GifCodec.h"
 
+#include "CHandle.h"
+
 #include <QCoreApplication>
 #include <gif_lib.h>
 #include <libimagequant.h>
@@ -8,16 +10,6 @@
 
 namespace
 {
-
-struct LiqAttrDel {
-    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
-};
-struct LiqImageDel {
-    void operator()(liq_image* p) const { liq_image_destroy(p); }
-};
-struct LiqResultDel {
-    void operator()(liq_result* p) const { liq_result_destroy(p); }
-};
 
 } // namespace
 
@@ -32,17 +24,17 @@ QImage quantizeTo256(const QImage& rgb32)
     for (int y = 0; y < h; ++y)
         inRows[size_t(y)] = const_cast<uchar*>(rgba.constScanLine(y));
 
-    std::unique_ptr<liq_attr, LiqAttrDel> attr(liq_attr_create());
+    CHandle<liq_attr, liq_attr_destroy> attr(liq_attr_create());
     if (!attr || liq_set_max_colors(attr.get(), 256) != LIQ_OK)
         return {};
-    std::unique_ptr<liq_image, LiqImageDel> image(
+    CHandle<liq_image, liq_image_destroy> image(
         liq_image_create_rgba_rows(attr.get(), inRows.data(), w, h, 0));
     if (!image)
         return {};
     liq_result* raw = nullptr;
     if (liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK || !raw)
         return {};
-    std::unique_ptr<liq_result, LiqResultDel> result(raw);
+    CHandle<liq_result, liq_result_destroy> result(raw);
     liq_set_dithering_level(result.get(), 1.0f);
 
     QImage out(w, h, QImage::Format_Indexed8);
@@ -71,10 +63,6 @@ int appendToBuffer(GifFileType* gif, const GifByteType* data, int size)
     return size;
 }
 
-struct GifMapDel {
-    void operator()(ColorMapObject* m) const { GifFreeMapObject(m); }
-};
-
 } // namespace
 
 QByteArray encodeGif(const QImage& indexed8, QString* error)
@@ -94,7 +82,7 @@ QByteArray encodeGif(const QImage& indexed8, QString* error)
     int mapSize = 2;
     while (mapSize < indexed8.colorCount())
         mapSize *= 2;
-    std::unique_ptr<ColorMapObject, GifMapDel> map(GifMakeMapObject(mapSize, nullptr));
+    CHandle<ColorMapObject, GifFreeMapObject> map(GifMakeMapObject(mapSize, nullptr));
     if (!map)
         return {};
     for (int i = 0; i < mapSize; ++i) {

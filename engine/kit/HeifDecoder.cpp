@@ -1,5 +1,6 @@
 #include "HeifDecoder.h"
 
+#include "CHandle.h"
 #include "DecodeSteps.h"
 #include "ExifReader.h"
 #include "FailureReason.h"
@@ -17,19 +18,6 @@
 
 namespace
 {
-
-struct ContextDeleter {
-    void operator()(heif_context* c) const { heif_context_free(c); }
-};
-struct HandleDeleter {
-    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
-};
-struct ImageDeleter {
-    void operator()(heif_image* i) const { heif_image_release(i); }
-};
-struct OptionsDeleter {
-    void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
-};
 
 QString reason(const heif_error& e)
 {
@@ -156,7 +144,7 @@ QImage copyPlanes(const heif_image* img, int w, int h)
 DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
 {
     DecodedPicture r;
-    std::unique_ptr<heif_context, ContextDeleter> ctx(heif_context_alloc());
+    CHandle<heif_context, heif_context_free> ctx(heif_context_alloc());
     if (!ctx) {
         r.error = QCoreApplication::translate("HeifDecoder", "ﾒﾓﾘが足りません");
         return r;
@@ -187,7 +175,7 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
     }
     heif_image_handle* rawHandle = nullptr;
     e = heif_context_get_primary_image_handle(ctx.get(), &rawHandle);
-    std::unique_ptr<heif_image_handle, HandleDeleter> handle(rawHandle);
+    CHandle<heif_image_handle, heif_image_handle_release> handle(rawHandle);
     if (e.code != heif_error_Ok || !handle) {
         r.error = reason(e);
         return r;
@@ -213,7 +201,7 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
     const heif_chroma chroma = deep
         ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
         : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
-    std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
+    CHandle<heif_decoding_options, heif_decoding_options_free> options(heif_decoding_options_alloc());
     options->convert_hdr_to_8bit = 0; // we round ourselves; libheif would cut
     heif_image* rawImage = nullptr;
     // Most photos: planar RGB. libheif 1.15 makes it straight from the YCbCr planes; asked for
@@ -221,7 +209,7 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
     const bool planar = !alpha && !deep && !hdr;
     e = heif_decode_image(
         handle.get(), &rawImage, heif_colorspace_RGB, planar ? heif_chroma_444 : chroma, options.get());
-    std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
+    CHandle<heif_image, heif_image_release> image(rawImage);
     if (e.code != heif_error_Ok || !image) {
         r.error = reason(e);
         return r;

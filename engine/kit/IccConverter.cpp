@@ -1,5 +1,6 @@
 #include "IccConverter.h"
 
+#include "CHandle.h"
 #include "ShaperTransform.h"
 
 #include <QHash>
@@ -11,9 +12,6 @@
 namespace
 {
 
-struct TransformFreer {
-    void operator()(void* t) const { cmsDeleteTransform(t); }
-};
 // A grey profile's whole effect on 8-bit samples: each grey level to its sRGB colour. The
 // decoders have made the grey RGB already, so every channel goes through its own column.
 struct GreyTable {
@@ -85,7 +83,7 @@ Transform transformFromCache(const QByteArray& icc, cmsUInt32Number inputFormat)
         cmsHTRANSFORM raw = cmsCreateTransform(in, inputFormat, srgb, TYPE_BGRA_8, intent, flags);
         cmsCloseProfile(srgb);
         if (raw)
-            t.lcms = std::shared_ptr<void>(raw, TransformFreer());
+            t.lcms = std::shared_ptr<void>(raw, FreeWith<cmsDeleteTransform>());
     }
     cmsCloseProfile(in);
     std::lock_guard<std::mutex> lock(mutex);

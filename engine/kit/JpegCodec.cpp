@@ -1,6 +1,7 @@
 #include "JpegCodec.h"
 
 #include "AreaReducer.h"
+#include "CHandle.h"
 #include "ExifReader.h"
 #include "FailureReason.h"
 #include "IccConverter.h"
@@ -84,14 +85,7 @@ void installErrorHandler(jpeg_common_struct* cinfo, JpegError& err)
     err.stopOnDamage = false;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const
-    {
-        if (f)
-            std::fclose(f);
-    }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+using FilePtr = CHandle<std::FILE, std::fclose>;
 
 // A file with a stdio buffer of our own: libjpeg asks for 4 KB at a time, and glibc sizes its
 // own buffer to match, so a photo took a thousand reads; with 64 KB it takes a few dozen.

@@ -1,17 +1,12 @@
 #include "NclxProfile.h"
 
+#include "CHandle.h"
+
 #include <lcms2.h>
 #include <memory>
 
 namespace
 {
-
-struct ProfileCloser {
-    void operator()(void* p) const { cmsCloseProfile(p); }
-};
-struct CurveFreer {
-    void operator()(cmsToneCurve* c) const { cmsFreeToneCurve(c); }
-};
 
 // The decoding (EOTF-like) curve of a transfer code point, or null for unmapped ones.
 cmsToneCurve* transferCurve(int transfer)
@@ -56,14 +51,14 @@ QByteArray iccFromNclx(const NclxColour& c)
         return {};
     if (c.white.y <= 0 || c.red.y <= 0 || c.green.y <= 0 || c.blue.y <= 0)
         return {};
-    std::unique_ptr<cmsToneCurve, CurveFreer> curve(transferCurve(c.transfer));
+    CHandle<cmsToneCurve, cmsFreeToneCurve> curve(transferCurve(c.transfer));
     if (!curve)
         return {};
     const cmsCIExyY white { c.white.x, c.white.y, 1.0 };
     const cmsCIExyYTRIPLE primaries { { c.red.x, c.red.y, 1.0 }, { c.green.x, c.green.y, 1.0 },
         { c.blue.x, c.blue.y, 1.0 } };
     cmsToneCurve* curves[3] = { curve.get(), curve.get(), curve.get() };
-    std::unique_ptr<void, ProfileCloser> profile(cmsCreateRGBProfile(&white, &primaries, curves));
+    CHandle<void, cmsCloseProfile> profile(cmsCreateRGBProfile(&white, &primaries, curves));
     cmsUInt32Number size = 0;
     if (!profile || !cmsSaveProfileToMem(profile.get(), nullptr, &size) || size == 0)
         return {};

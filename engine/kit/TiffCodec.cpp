@@ -1,5 +1,6 @@
 #include "TiffCodec.h"
 
+#include "CHandle.h"
 #include "SrgbProfile.h"
 #include "TiffExifWriter.h"
 
@@ -72,10 +73,6 @@ int quietHandler(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
-struct OptionsDel {
-    void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
-};
-
 } // namespace
 
 QByteArray encodeTiff(const QImage& rgb32, int compression, const OutputMetadata& meta)
@@ -89,7 +86,7 @@ QByteArray encodeTiff(const QImage& rgb32, int compression, const OutputMetadata
         scheme = COMPRESSION_LZW;
     else
         return {};
-    std::unique_ptr<TIFFOpenOptions, OptionsDel> options(TIFFOpenOptionsAlloc());
+    CHandle<TIFFOpenOptions, TIFFOpenOptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options)
         return {};
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quietHandler, nullptr);

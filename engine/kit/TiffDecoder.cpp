@@ -1,5 +1,6 @@
 #include "TiffDecoder.h"
 
+#include "CHandle.h"
 #include "DecodeSteps.h"
 #include "FailureReason.h"
 #include "IccConverter.h"
@@ -32,10 +33,6 @@ int ignoreWarning(TIFF*, void*, const char*, const char*, va_list)
 {
     return 1;
 }
-
-struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
 
 QString textField(TIFF* tif, ttag_t tag)
 {
@@ -115,8 +112,7 @@ DecodedPicture decodeTiffFile(const QString& path, const DecodeRequest& request)
 {
     DecodedPicture r;
     QString error;
-    std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> opts(
-        TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
+    CHandle<TIFFOpenOptions, TIFFOpenOptionsFree> opts(TIFFOpenOptionsAlloc());
     // No single allocation of libtiff's may exceed the picture limit, whatever a tag claims.
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), tmsize_t(request.maxBytes));
     TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), keepError, &error);
@@ -125,10 +121,10 @@ DecodedPicture decodeTiffFile(const QString& path, const DecodeRequest& request)
     // does, and libtiff then reads into buffers the limit below counts.
 #ifdef _WIN32
     // A narrow name would pass through the ANSI code page.
-    std::unique_ptr<TIFF, TiffCloser> tif(
+    CHandle<TIFF, TIFFClose> tif(
         TIFFOpenWExt(reinterpret_cast<const wchar_t*>(path.utf16()), "rm", opts.get()));
 #else
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", opts.get()));
+    CHandle<TIFF, TIFFClose> tif(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", opts.get()));
 #endif
     if (!tif) {
         r.error

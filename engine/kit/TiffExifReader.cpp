@@ -1,5 +1,7 @@
 #include "TiffExifReader.h"
 
+#include "CHandle.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,10 +12,7 @@
 namespace
 {
 
-struct ExifDataDeleter {
-    void operator()(ExifData* d) const { exif_data_unref(d); }
-};
-using ExifDataPtr = std::unique_ptr<ExifData, ExifDataDeleter>;
+using ExifDataPtr = CHandle<ExifData, exif_data_unref>;
 
 constexpr ExifByteOrder kOrder = EXIF_BYTE_ORDER_INTEL;
 

@@ -1,5 +1,7 @@
 #include "TiffExifWriter.h"
 
+#include "CHandle.h"
+
 #include <cstring>
 #include <libexif/exif-data.h>
 #include <memory>
@@ -10,10 +12,7 @@
 namespace
 {
 
-struct ExifDataDeleter {
-    void operator()(ExifData* d) const { exif_data_unref(d); }
-};
-using ExifDataPtr = std::unique_ptr<ExifData, ExifDataDeleter>;
+using ExifDataPtr = CHandle<ExifData, exif_data_unref>;
 
 ExifDataPtr load(const QByteArray& block)
 {

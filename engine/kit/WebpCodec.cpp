@@ -1,5 +1,6 @@
 #include "WebpCodec.h"
 
+#include "CHandle.h"
 #include "SrgbProfile.h"
 
 #include <QCoreApplication>
@@ -11,13 +12,6 @@
 namespace
 {
 
-struct PictureFree {
-    void operator()(WebPPicture* p) const { WebPPictureFree(p); }
-};
-struct MuxDelete {
-    void operator()(WebPMux* m) const { WebPMuxDelete(m); }
-};
-
 bool setChunk(WebPMux* mux, const char fourcc[4], const QByteArray& bytes)
 {
     const WebPData data { reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()) };
@@ -26,7 +20,7 @@ bool setChunk(WebPMux* mux, const char fourcc[4], const QByteArray& bytes)
 
 QByteArray withChunks(const QByteArray& image, const OutputMetadata& meta)
 {
-    std::unique_ptr<WebPMux, MuxDelete> mux(WebPMuxNew());
+    CHandle<WebPMux, WebPMuxDelete> mux(WebPMuxNew());
     if (!mux)
         return {};
     const WebPData bitstream { reinterpret_cast<const uint8_t*>(image.constData()), size_t(image.size()) };
@@ -99,7 +93,7 @@ QByteArray encodeWebp(
     WebPPicture picture;
     if (!WebPPictureInit(&picture))
         return {};
-    std::unique_ptr<WebPPicture, PictureFree> owner(&picture);
+    CHandle<WebPPicture, WebPPictureFree> owner(&picture);
     picture.width = rgb32.width();
     picture.height = rgb32.height();
     picture.use_argb = lossless ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "WebpDecoder.h"
 
 #include "AreaReducer.h"
+#include "CHandle.h"
 #include "DecodeSteps.h"
 #include "ExifReader.h"
 #include "FailureReason.h"
@@ -17,13 +18,6 @@
 
 namespace
 {
-
-struct DemuxDeleter {
-    void operator()(WebPDemuxer* d) const { WebPDemuxDelete(d); }
-};
-struct FrameReleaser {
-    void operator()(WebPIterator* it) const { WebPDemuxReleaseIterator(it); }
-};
 
 QByteArray chunk(WebPDemuxer* demux, const char* fourcc)
 {
@@ -91,7 +85,7 @@ QImage firstFrame(WebPDemuxer* demux, int w, int h, QSize target, const DecodeRe
         error = QCoreApplication::translate("WebpDecoder", "ｱﾆﾒｰｼｮﾝにｺﾏがありません");
         return {};
     }
-    std::unique_ptr<WebPIterator, FrameReleaser> release(&it);
+    CHandle<WebPIterator, WebPDemuxReleaseIterator> release(&it);
     const WebPData fragment { it.fragment.bytes, it.fragment.size };
     const int fx = it.x_offset, fy = it.y_offset, fw = it.width, fh = it.height;
     if (fx == 0 && fy == 0 && fw == w && fh == h) {
@@ -144,7 +138,7 @@ DecodedPicture decodeWebpFile(const QString& path, const DecodeRequest& request)
     }
     const QByteArray bytes = file.readAll();
     const WebPData data { reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()) };
-    std::unique_ptr<WebPDemuxer, DemuxDeleter> demux(WebPDemux(&data));
+    CHandle<WebPDemuxer, WebPDemuxDelete> demux(WebPDemux(&data));
     if (!demux) {
         r.error = QCoreApplication::translate("WebpDecoder", "WebP ﾌｧｲﾙが途中で切れています");
         return r;
