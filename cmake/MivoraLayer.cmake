@@ -52,7 +52,7 @@ function(mivora_tests)
     get_filename_component(n ${t} NAME_WE)
     add_executable(${n} ${t} ${helpers})
     target_link_libraries(${n} PRIVATE ${T_LIBS} Qt6::Test)
-    target_include_directories(${n} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_include_directories(${n} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${MIVORA_KIT_PRIVATE_INCLUDE})
     target_compile_definitions(${n} PRIVATE
       MIVORA_FIXTURES="${MIVORA_FIXTURES}"
       MIVORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -76,12 +76,12 @@ QString sourceAtOutput(const RunSettings& s, const QString& sourceName, const QS
 
 } // namespace
 
-JpegLoadHint DecodeHintFor(const RunSettings& s)
+LoadHint DecodeHintFor(const RunSettings& s)
 {
     // Nearest-neighbour scaling picks source pixels, so it must see the full decode.
     if (!s.resize.interpolate)
         return {};
-    JpegLoadHint hint;
+    LoadHint hint;
     hint.minSizeFor = [s](int sw, int sh) {
         ResizeSettings fit = s.resize;
         if (s.frame.enabled && s.frame.takeFrameSize)
@@ -111,8 +111,8 @@ namespace
 {
 
 // The first step: fills source, or says why it could not (an Unreadable result); Converted means read.
-FileResult loadOne(const RunSettings& s, const QString& sourceName, ImageKit& kit, const JpegLoadHint& hint,
-    ScopedImage& source)
+FileResult loadOne(
+    const RunSettings& s, const QString& sourceName, ImageKit& kit, const LoadHint& hint, ScopedImage& source)
 {
     const QString sourcePath = JoinFolderAndName(s.inportFolder, sourceName);
     const QString ending = sourcePath.right(4).toLower();
@@ -123,11 +123,7 @@ FileResult loadOne(const RunSettings& s, const QString& sourceName, ImageKit& ki
     clearFailureReason();
     if (s.modernSources) {
         // By content: a file whose name lies is read as what it is, or fails with the reason.
-        QString why;
-        source.reset(
-            kit.IKPictureFileLoad(sourcePath, hint, qRgb(s.resize.red, s.resize.green, s.resize.blue), &why));
-        if (!source && !why.isEmpty())
-            setFailureReason(why);
+        source.reset(kit.loadPicture(sourcePath, hint, qRgb(s.resize.red, s.resize.green, s.resize.blue)));
     } else if (isJpeg)
         source.reset(kit.IKJpegFileLoad(sourcePath, hint));
     else if (isBmp)
@@ -226,8 +222,8 @@ FileResult ConvertFile(const RunSettings& s, const QString& sourceName, ImageKit
     return r;
 }
 
-ImageHandle LoadSource(const RunSettings& s, const QString& sourceName, ImageKit& kit,
-    const JpegLoadHint& hint, FileResult* failure)
+ImageHandle LoadSource(
+    const RunSettings& s, const QString& sourceName, ImageKit& kit, const LoadHint& hint, FileResult* failure)
 {
     ScopedImage source(kit);
     const FileResult r = loadOne(s, sourceName, kit, hint, source);

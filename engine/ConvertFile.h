@@ -24,11 +24,11 @@ FileResult ConvertFile(const RunSettings& settings, const QString& sourceName, I
 // it on that source, which stays the caller's (read only, never released). A source decoded at
 // least as large as DecodeHintFor asks gives what ConvertFile gives, within the averaging's rounding.
 ImageHandle LoadSource(const RunSettings& settings, const QString& sourceName, ImageKit& kit,
-    const JpegLoadHint& hint, FileResult* failure = nullptr);
+    const LoadHint& hint, FileResult* failure = nullptr);
 FileResult ConvertLoaded(
     const RunSettings& settings, const QString& sourceName, ImageKit& kit, ImageHandle source);
 
 // The smallest size the JPEG decoder may reduce a photo to for these settings: the rectangle
 // the photo must cover on the output. {0,0} (full decode) where it cannot be known in advance
 // (frame-size mode) or where reduction would change the result (nearest-neighbour scaling).
-JpegLoadHint DecodeHintFor(const RunSettings& settings);
+LoadHint DecodeHintFor(const RunSettings& settings);

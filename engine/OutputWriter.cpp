@@ -11,33 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <iterator>
-
-namespace
-{
-
-const OutputFormatInfo kFormats[] = {
-    { OutputFormat::Jpeg, "JPEG1", ".jpg" },
-    { OutputFormat::ProgressiveJpeg, "JPEG2", ".jpg" },
-    { OutputFormat::Bmp, "BMP", ".bmp" },
-    { OutputFormat::Tiff, "TIFF1", ".tif" },
-    { OutputFormat::TiffLzw, "TIFF2", ".tif" },
-    { OutputFormat::Gif, "GIF", ".gif" },
-    { OutputFormat::Png, "PNG", ".png" },
-    { OutputFormat::Webp, "WEBP", ".webp" },
-    { OutputFormat::Avif, "AVIF", ".avif" },
-};
-static_assert(std::size(kFormats) == kOutputFormatCount);
-
-} // namespace
-
-const OutputFormatInfo* outputFormatForType(int type)
-{
-    for (const OutputFormatInfo& f : kFormats)
-        if (static_cast<int>(f.format) == type)
-            return &f;
-    return nullptr;
-}
 
 QString JoinFolderAndName(const QString& folder, const QString& name)
 {
@@ -104,7 +77,7 @@ WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceN
     const OutputOptions& options, const QByteArray& sourceExif)
 {
     WriteResult result;
-    const OutputFormatInfo* format = options.format;
+    const OutputCodec* format = options.format;
     if (format == nullptr) {
         setFailureReason(QCoreApplication::translate("OutputWriter", "出力形式が不明です"));
         return result;
@@ -117,10 +90,10 @@ WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceN
     // The run's plan names every output (numbered already), so the run writes what it planned.
     result.path = PlannedOutputPath(options, sourceName);
 
-    ScopedImage gif(kit);
-    if (format->format == OutputFormat::Gif) {
-        gif.reset(kit.IKConvertColor(image));
-        if (!gif)
+    ScopedImage palette(kit);
+    if (format->pixels == OutputCodec::Pixels::Palette) {
+        palette.reset(kit.IKConvertColor(image));
+        if (!palette)
             return result;
     }
     // Whether a name is free is decided where the file gets it, in one step with the write, so
@@ -165,34 +138,7 @@ WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceN
     ImageInfo info;
     if (options.metadata != MetadataPolicy::None && kit.IKGetImageType(image, info))
         meta = OutputMetadataFor(options, sourceExif, info.held.width, info.held.height);
-    bool saved = false;
-    switch (format->format) {
-    case OutputFormat::Jpeg:
-    case OutputFormat::ProgressiveJpeg:
-        saved = kit.IKJpegFileSave(target, image, format->format == OutputFormat::ProgressiveJpeg,
-            options.jpegQuality, options.downSampCode, meta);
-        break;
-    case OutputFormat::Bmp:
-        saved = kit.IKBmpFileSave(target, image);
-        break;
-    case OutputFormat::Tiff:
-    case OutputFormat::TiffLzw:
-        saved = kit.IKTiffFileSave(target, image, format->format == OutputFormat::TiffLzw ? 6 : 0, meta);
-        break;
-    case OutputFormat::Gif:
-        saved = kit.IKGifFileSave(target, gif.get());
-        break;
-    case OutputFormat::Png:
-        saved = kit.IKPngFileSave(target, image, meta);
-        break;
-    case OutputFormat::Webp:
-        saved = kit.IKWebpFileSave(target, image, options.jpegQuality, options.webpLossless, meta);
-        break;
-    case OutputFormat::Avif:
-        saved = kit.IKAvifFileSave(
-            target, image, options.jpegQuality, options.avifSpeed, options.downSampCode, meta);
-        break;
-    }
+    const bool saved = kit.save(target, palette ? palette.get() : image, *format, options, meta);
     if (!written.path.isEmpty())
         result.path = written.path;
     if (saved)

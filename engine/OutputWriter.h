@@ -1,6 +1,7 @@
 #pragma once
 // The last step of a file: the finished picture written into the target folder in the chosen
 // format, under the source's title, unless the overwrite guard forbids it.
+#include "engine/kit/CodecTable.h"
 #include "engine/kit/ExifRewrite.h"
 #include "engine/kit/ImageKit.h"
 #include "settings/OutputFormat.h"
@@ -9,15 +10,6 @@
 #include <QHash>
 #include <QString>
 #include <memory>
-
-// What the run knows of each output format: its internal key and lower-case extension.
-struct OutputFormatInfo {
-    OutputFormat format;
-    const char* key; // "JPEG1", "JPEG2", "BMP", "TIFF1", "TIFF2", "GIF", "PNG", "WEBP", "AVIF"
-    const char* extension; // ".jpg", ".bmp", ".tif", ".gif", ".png", ".webp", ".avif"
-};
-// The row of a stored Type value, or nullptr for a value no format has.
-const OutputFormatInfo* outputFormatForType(int type);
 
 // folder + "/" + name, without doubling a separator the folder already ends with.
 QString JoinFolderAndName(const QString& folder, const QString& name);
@@ -33,12 +25,12 @@ bool CanWriteOutput(const QString& path, bool overWrite);
 // or a folder counts too: the promise is that nothing is replaced).
 QString firstFreePath(const QString& path, const QString& extension);
 
-// What the writer needs from the run settings.
-struct OutputOptions {
+// What the writer needs from the run settings; the encoders' own settings (quality, chroma,
+// each format's options) are the base, handed to the row's encoder as they are.
+struct OutputOptions : EncodeSettings {
     QString exportFolder;
-    const OutputFormatInfo* format = nullptr; // nullptr: the record's Type names no format
-    int jpegQuality = 100; // 0..100, also WebP's and AVIF's quality
-    int downSampCode = 2; // 2 = 4:4:4, 1 = 4:2:2, 0 = 4:2:0; AVIF takes 4:2:2 as 4:2:0
+    // The output table's row (outputCodecForType); nullptr: the record's Type names no format.
+    const OutputCodec* format = nullptr;
     bool overWrite = false;
     bool subfolders = false; // the source's subfolder is made under exportFolder
     QString namePattern; // empty or "{title}": the title (engine/OutputName.h)
@@ -49,8 +41,6 @@ struct OutputOptions {
     // The number "add a number" gave a planned path (2 for "_2"); absent: the name as it came.
     std::shared_ptr<const QHash<QString, int>> plannedNumbers;
     MetadataPolicy metadata = MetadataPolicy::None; // what of the source's EXIF is kept
-    bool webpLossless = false;
-    int avifSpeed = 9; // 0..9
 };
 
 // Where sourceName's output goes (before numbering): exportFolder, the source's subfolder when
@@ -70,8 +60,9 @@ struct WriteResult {
 };
 
 // Writes image (not released); when not written, the reason is left as the kit leaves its own
-// (failureReason()), e.g. a missing target folder. For GIF the 256-colour copy is made before the guard, as a
-// refused file still costs its colour reduction, and is released here on every path.
+// (failureReason()), e.g. a missing target folder. For a palette row (GIF) the 256-colour copy
+// is made before the guard, as a refused file still costs its colour reduction, and is released
+// here on every path.
 // sourceExif: the source's EXIF block (ExifInfo::block), kept as options.metadata says in the
 // formats that hold EXIF (not BMP, not GIF); whatever cannot be kept is left out, never failing
 // the file. With any metadata kept the output is also tagged sRGB.

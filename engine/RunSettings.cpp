@@ -59,8 +59,8 @@ RunSettings RunSettings::fromSettings(const Settings& s, const QString& programF
 
     OutputOptions& out = r.output;
     out.exportFolder = s.kihon.ExportFolder;
-    out.format = outputFormatForType(s.type.Type);
-    out.jpegQuality = s.type.JpegQuality;
+    out.format = outputCodecForType(s.type.Type);
+    out.quality = s.type.JpegQuality;
     out.downSampCode = downSampCodeFor(s.type.JpegDownSamp);
     out.overWrite = s.kihon.OverWrite == 1;
     out.subfolders = s.mivora.Subfolders == 1;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QtEndian>
 #include <cerrno>
 #include <climits>
@@ -71,9 +72,7 @@ QString qtWords(const QImageReader& reader)
     return QStringLiteral(" (%1)").arg(reader.errorString());
 }
 
-} // namespace
-
-QImage decodeBmpFile(const QString& path, qint64 maxBytes, QString& error)
+QImage readBmp(const QString& path, qint64 maxBytes, QString& error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -121,21 +120,43 @@ QImage decodeBmpFile(const QString& path, qint64 maxBytes, QString& error)
     return image;
 }
 
-QByteArray encodeBmp24(const QImage& rgb32)
+} // namespace
+
+bool looksLikeBmp(const QByteArray& head)
 {
+    return head.startsWith("BM");
+}
+
+DecodedPicture decodeBmpFile(const QString& path, const DecodeRequest& request)
+{
+    DecodedPicture p;
+    p.pixels = readBmp(path, request.maxBytes, p.error);
+    p.fullWidth = p.pixels.width();
+    p.fullHeight = p.pixels.height();
+    return p;
+}
+
+QByteArray encodeBmp24(const QImage& rgb32, QString* reason)
+{
+    const auto failed = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return QByteArray();
+    };
     if (rgb32.isNull() || rgb32.format() != QImage::Format_RGB32)
-        return {};
+        return failed(QStringLiteral("not an RGB32 picture"));
     // Qt writes an RGB32 picture as 24-bit BI_RGB, bottom-up, with a 40-byte header: the
     // format asked for, byte for byte, once the resolution says 96 dpi.
     const qint64 stride = (qint64(rgb32.width()) * 3 + 3) & ~qint64(3);
     if (54 + stride * rgb32.height() > 0x7fffffffLL)
-        return {};
+        return failed(QStringLiteral("over the 2 GiB a BMP file can hold"));
     QImage image = rgb32; // shallow: the resolution is the only change
     image.setDotsPerMeterX(3780);
     image.setDotsPerMeterY(3780);
     QByteArray out;
     QBuffer buffer(&out);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP"))
-        return {};
+    QImageWriter writer(&buffer, "BMP");
+    if (!buffer.open(QIODevice::WriteOnly) || !writer.write(image))
+        return failed(writer.errorString());
     return out;
 }

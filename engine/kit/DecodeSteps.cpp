@@ -13,7 +13,7 @@ bool pictureFits(qint64 w, qint64 h, qint64 maxBytes)
     return w >= 1 && h >= 1 && w <= INT32_MAX && h <= INT32_MAX && w * h * 4 <= maxBytes;
 }
 
-QSize reductionTarget(const JpegLoadHint& hint, int storedW, int storedH, int orientation)
+QSize reductionTarget(const LoadHint& hint, int storedW, int storedH, int orientation)
 {
     if (!hint.reduceToMinSize)
         return QSize();

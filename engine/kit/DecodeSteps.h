@@ -12,7 +12,7 @@ bool pictureFits(qint64 w, qint64 h, qint64 maxBytes);
 // The size, in the stored frame, a decoder should reduce the stored w x h picture to, or an
 // invalid size when the caller did not ask for a reduction or it would not make it smaller.
 // orientation is the EXIF value (1..8) that will turn the picture upright afterwards.
-QSize reductionTarget(const JpegLoadHint& hint, int storedW, int storedH, int orientation);
+QSize reductionTarget(const LoadHint& hint, int storedW, int storedH, int orientation);
 
 // 16-bit sample of `bits` significant bits to 8 bits, rounded to nearest.
 inline std::uint8_t to8Bit(std::uint32_t v, int bits)

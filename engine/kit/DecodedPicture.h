@@ -1,7 +1,7 @@
 #pragma once
-// What every source decoder hands back, and what it is asked for. The decoders of the formats
-// that came after JPEG and BMP (PNG, TIFF, WebP, HEIF/AVIF) share these so the kit can treat
-// them as one: colour conversion, EXIF and the logical size work the same for all of them.
+// What every source decoder hands back, and what it is asked for: one shape for all, so the kit
+// treats them as one (colour conversion, EXIF and the logical size work the same for each row
+// of the source table, CodecTable.h).
 #include "ImageKit.h"
 
 #include <QByteArray>
@@ -19,7 +19,7 @@ struct DecodedPicture {
 };
 
 struct DecodeRequest {
-    JpegLoadHint hint; // the size the caller will reduce to (see JpegLoadHint), upright
+    LoadHint hint; // the size the caller will reduce to (see LoadHint), upright
     QRgb background = qRgb(255, 255, 255); // what transparent pixels are laid over
     qint64 maxBytes = ImageKit::kMaxDecodedBytes; // refused above this at 4 bytes a pixel
 };

@@ -141,6 +141,13 @@ QImage copyPlanes(const heif_image* img, int w, int h)
 
 } // namespace
 
+bool looksLikeHeif(const QByteArray& head)
+{
+    return head.size() >= 12 && head.mid(4, 4) == "ftyp"
+        && heif_check_filetype(reinterpret_cast<const uint8_t*>(head.constData()), int(head.size()))
+        == heif_filetype_yes_supported;
+}
+
 DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
 {
     DecodedPicture r;

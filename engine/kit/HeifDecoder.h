@@ -5,6 +5,9 @@
 // Exif item for the date, and the colour as an ICC profile (prof/rICC, or one made from nclx).
 #include "DecodedPicture.h"
 
+#include <QByteArray>
 #include <QString>
+
+bool looksLikeHeif(const QByteArray& head);
 
 DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request);

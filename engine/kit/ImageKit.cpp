@@ -1,32 +1,20 @@
 #include "ImageKit.h"
 
 #include "AreaReducer.h"
-#include "AvifCodec.h"
-#include "BmpCodec.h"
+#include "CodecTable.h"
 #include "FailureReason.h"
 #include "GifCodec.h"
-#include "HeifDecoder.h"
 #include "IccConverter.h"
 #include "ImpliedProfile.h"
 #include "JpegCodec.h"
 #include "KitLog.h"
-#include "PngCodec.h"
-#include "PngDecoder.h"
 #include "SharpenFilter.h"
-#include "SourceSniffer.h"
 #include "TextRenderer.h"
-#include "TiffCodec.h"
-#include "TiffDecoder.h"
-#include "WebpCodec.h"
-#include "WebpDecoder.h"
 #include "platform/AtomicFileWriter.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -84,13 +72,15 @@ QString colourOutOfRange(int r, int g, int b)
 }
 
 // An encoder that produced nothing must not replace a good file with an empty one.
-bool saveEncoded(const FileTarget& target, const QByteArray& bytes, const char* format)
+bool saveEncoded(const FileTarget& target, const Encoded& encoded, const char* format)
 {
-    if (bytes.isEmpty())
-        return failed(
-            QCoreApplication::translate("ImageKit", "%1 に変換できません").arg(QLatin1String(format)));
+    if (encoded.bytes.isEmpty()) {
+        const QString what
+            = QCoreApplication::translate("ImageKit", "%1 に変換できません").arg(QLatin1String(format));
+        return failed(encoded.reason.isEmpty() ? what : QStringLiteral("%1 (%2)").arg(what, encoded.reason));
+    }
     QString why;
-    switch (writeFileAtomically(target, bytes, &why).outcome) {
+    switch (writeFileAtomically(target, encoded.bytes, &why).outcome) {
     case WrittenFile::Written:
         return true;
     case WrittenFile::NameTaken:
@@ -160,110 +150,50 @@ ImageKit::ImageKit()
 }
 ImageKit::~ImageKit() = default;
 
-ImageHandle ImageKit::IKJpegFileLoad(const QString& path, JpegLoadHint hint)
+ImageHandle ImageKit::IKJpegFileLoad(const QString& path, LoadHint hint)
 {
-    if (const QString refused = sourceFileReason(path); !refused.isEmpty())
-        return fail(refused);
-    DecodedJpeg j = decodeJpegFile(path, hint, d->maxBytes);
-    if (j.pixels.isNull())
-        return fail(j.error);
-    return d->add(Entry { std::move(j.pixels), j.fullWidth, j.fullHeight, j.hasExif, j.exif });
+    return load(path, DecodeRequest { std::move(hint) }, sourceCodecOf(SourceKind::Jpeg));
 }
 
 ImageHandle ImageKit::IKBmpFileLoad(const QString& path)
 {
-    if (const QString refused = sourceFileReason(path); !refused.isEmpty())
-        return fail(refused);
-    QString error;
-    const QImage image = decodeBmpFile(path, d->maxBytes, error);
-    if (image.isNull())
-        return fail(error);
-    return d->add(image);
+    return load(path, DecodeRequest {}, sourceCodecOf(SourceKind::Bmp));
+}
+
+ImageHandle ImageKit::loadPicture(const QString& path, LoadHint hint, QRgb background)
+{
+    DecodeRequest request { std::move(hint), background };
+    request.hint.colourManaged = true;
+    return load(path, request, nullptr);
+}
+
+ImageHandle ImageKit::load(const QString& path, const DecodeRequest& asked, const SourceCodec* codec)
+{
+    DecodeRequest request = asked;
+    request.maxBytes = std::min<qint64>(request.maxBytes, d->maxBytes);
+    DecodedPicture p;
+    if (!codec)
+        p = decodeSourceFile(path, request);
+    else if (QString refused = sourceFileReason(path); !refused.isEmpty())
+        p.error = std::move(refused);
+    else
+        p = codec->decode(path, request);
+    if (p.pixels.isNull() || p.pixels.format() != QImage::Format_RGB32)
+        return fail(
+            p.error.isEmpty() ? QCoreApplication::translate("ImageKit", "画像を復号できません") : p.error);
+    if (request.hint.colourManaged) {
+        if (p.icc.isEmpty() && p.hasExif && p.exif.adobeRgb)
+            p.icc = adobeRgbProfile();
+        // At the reduced size: the conversion costs what the output costs.
+        if (!p.icc.isEmpty())
+            convertRgbToSrgb(p.pixels, p.icc);
+    }
+    return d->add(Entry { std::move(p.pixels), p.fullWidth, p.fullHeight, p.hasExif, p.exif });
 }
 
 QString ImageKit::IKLastError() const
 {
     return failureReason();
-}
-
-namespace
-{
-
-DecodedPicture decodeByContent(const QString& path, const DecodeRequest& request)
-{
-    // Before any decoder opens it: an entry swapped for a FIFO since the listing would make
-    // their blocking opens wait for a writer forever.
-    if (QString refused = sourceFileReason(path); !refused.isEmpty()) {
-        DecodedPicture p;
-        p.error = std::move(refused);
-        return p;
-    }
-    switch (sniffSourceFile(path)) {
-    case SourceKind::Jpeg: {
-        DecodedJpeg j = decodeJpegFile(path, request.hint, request.maxBytes);
-        DecodedPicture p;
-        p.pixels = std::move(j.pixels);
-        p.fullWidth = j.fullWidth;
-        p.fullHeight = j.fullHeight;
-        p.hasExif = j.hasExif;
-        p.exif = j.exif;
-        p.icc = std::move(j.icc);
-        p.error = j.error;
-        return p;
-    }
-    case SourceKind::Bmp: {
-        DecodedPicture p;
-        p.pixels = decodeBmpFile(path, request.maxBytes, p.error);
-        return p;
-    }
-    case SourceKind::Png:
-        return decodePngFile(path, request);
-    case SourceKind::Tiff:
-        return decodeTiffFile(path, request);
-    case SourceKind::Webp:
-        return decodeWebpFile(path, request);
-    case SourceKind::Heif:
-        return decodeHeifFile(path, request);
-    case SourceKind::Unknown:
-        break;
-    }
-    DecodedPicture p;
-    // Say the plain fault where there is one: no file, no permission, nothing in it.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        p.error = QFileInfo::exists(path)
-            ? QCoreApplication::translate("ImageKit", "ﾌｧｲﾙを開けません (%1)").arg(file.errorString())
-            : openFailureReason(ENOENT);
-    else if (file.size() == 0)
-        p.error = QCoreApplication::translate("ImageKit", "ﾌｧｲﾙが空です");
-    else
-        p.error = QCoreApplication::translate("ImageKit", "読める画像形式ではありません");
-    return p;
-}
-
-} // namespace
-
-ImageHandle ImageKit::IKPictureFileLoad(
-    const QString& path, JpegLoadHint hint, QRgb background, QString* error)
-{
-    DecodeRequest request;
-    request.hint = std::move(hint);
-    request.hint.colourManaged = true;
-    request.background = background;
-    request.maxBytes = d->maxBytes;
-    DecodedPicture p = decodeByContent(path, request);
-    if (p.pixels.isNull() || p.pixels.format() != QImage::Format_RGB32) {
-        if (error)
-            *error = p.error.isEmpty() ? QCoreApplication::translate("ImageKit", "画像を復号できません")
-                                       : p.error;
-        return 0;
-    }
-    if (p.icc.isEmpty() && p.hasExif && p.exif.adobeRgb)
-        p.icc = adobeRgbProfile();
-    // At the reduced size: the conversion costs what the output costs.
-    if (!p.icc.isEmpty())
-        convertRgbToSrgb(p.pixels, p.icc);
-    return d->add(Entry { std::move(p.pixels), p.fullWidth, p.fullHeight, p.hasExif, p.exif });
 }
 
 void ImageKit::setDecodeLimit(qint64 bytes)
@@ -463,77 +393,48 @@ bool ImageKit::IKTextOut(ImageHandle h, int x, int y, const TextInfo& ti, const 
     return d->replacePixels(h, image) || failed(badHandle(h));
 }
 
-bool ImageKit::IKJpegFileSave(const FileTarget& target, ImageHandle h, bool progressive, int quality,
-    int downSampCode, const OutputMetadata& meta)
+bool ImageKit::save(const FileTarget& target, ImageHandle h, const OutputCodec& codec,
+    const EncodeSettings& settings, const OutputMetadata& meta)
 {
     const auto e = d->get(h);
     if (!e)
         return failed(badHandle(h));
-    return saveEncoded(
-        target, encodeJpeg(asRgb32(e->pixels), progressive, quality, downSampCode, meta), "JPEG");
+    const QImage pixels = codec.pixels == OutputCodec::Pixels::Rgb32 ? asRgb32(e->pixels) : e->pixels;
+    return saveEncoded(target, codec.encode(pixels, settings, meta), codec.name);
+}
+
+bool ImageKit::IKJpegFileSave(const FileTarget& target, ImageHandle h, bool progressive, int quality,
+    int downSampCode, const OutputMetadata& meta)
+{
+    return save(target, h, outputCodec(progressive ? OutputFormat::ProgressiveJpeg : OutputFormat::Jpeg),
+        EncodeSettings { quality, downSampCode }, meta);
 }
 
 bool ImageKit::IKBmpFileSave(const FileTarget& target, ImageHandle h)
 {
-    const auto e = d->get(h);
-    if (!e)
-        return failed(badHandle(h));
-    return saveEncoded(target, encodeBmp24(asRgb32(e->pixels)), "BMP");
+    return save(target, h, outputCodec(OutputFormat::Bmp), {});
 }
 
 bool ImageKit::IKTiffFileSave(
     const FileTarget& target, ImageHandle h, int tiffCompression, const OutputMetadata& meta)
 {
-    const auto e = d->get(h);
-    if (!e)
-        return failed(badHandle(h));
-    return saveEncoded(target, encodeTiff(asRgb32(e->pixels), tiffCompression, meta), "TIFF");
+    // 0 or 1 (libtiff's COMPRESSION_NONE), 6 or 5 (COMPRESSION_LZW), as the historical call took them.
+    if (tiffCompression == 0 || tiffCompression == 1)
+        return save(target, h, outputCodec(OutputFormat::Tiff), {}, meta);
+    if (tiffCompression == 6 || tiffCompression == 5)
+        return save(target, h, outputCodec(OutputFormat::TiffLzw), {}, meta);
+    return saveEncoded(target,
+        { {}, QStringLiteral("compression %1 is neither none nor LZW").arg(tiffCompression) }, "TIFF");
 }
 
 bool ImageKit::IKGifFileSave(const FileTarget& target, ImageHandle h8)
 {
-    const auto e = d->get(h8);
-    if (!e)
-        return failed(badHandle(h8));
-    QString why;
-    const QByteArray bytes = encodeGif(e->pixels, &why);
-    if (bytes.isEmpty() && !why.isEmpty())
-        return failed(QCoreApplication::translate("ImageKit", "GIF に変換できません (%1)").arg(why));
-    return saveEncoded(target, bytes, "GIF");
+    return save(target, h8, outputCodec(OutputFormat::Gif), {});
 }
 
 bool ImageKit::IKPngFileSave(const FileTarget& target, ImageHandle h, const OutputMetadata& meta)
 {
-    const auto e = d->get(h);
-    if (!e)
-        return failed(badHandle(h));
-    return saveEncoded(target, encodePng(e->pixels, meta), "PNG");
-}
-
-bool ImageKit::IKWebpFileSave(
-    const FileTarget& target, ImageHandle h, int quality, bool lossless, const OutputMetadata& meta)
-{
-    const auto e = d->get(h);
-    if (!e)
-        return failed(badHandle(h));
-    QString why;
-    const QByteArray bytes = encodeWebp(asRgb32(e->pixels), quality, lossless, meta, &why);
-    if (bytes.isEmpty() && !why.isEmpty())
-        return failed(QCoreApplication::translate("ImageKit", "WebP に変換できません (%1)").arg(why));
-    return saveEncoded(target, bytes, "WebP");
-}
-
-bool ImageKit::IKAvifFileSave(const FileTarget& target, ImageHandle h, int quality, int speed,
-    int downSampCode, const OutputMetadata& meta)
-{
-    const auto e = d->get(h);
-    if (!e)
-        return failed(badHandle(h));
-    QString why;
-    const QByteArray bytes = encodeAvif(asRgb32(e->pixels), quality, speed, downSampCode, meta, &why);
-    if (bytes.isEmpty() && !why.isEmpty())
-        return failed(QCoreApplication::translate("ImageKit", "AVIF に変換できません (%1)").arg(why));
-    return saveEncoded(target, bytes, "AVIF");
+    return save(target, h, outputCodec(OutputFormat::Png), {}, meta);
 }
 
 bool ImageKit::IKFreeMemory(ImageHandle h)

@@ -10,6 +10,7 @@
 // Qt's smooth scaling and libjpeg-turbo work in without conversions) or, after IKConvertColor,
 // 8-bit indexed (Format_Indexed8).
 #include "OutputMetadata.h"
+#include "SourceSniffer.h"
 #include "platform/AtomicFileWriter.h"
 
 #include <QByteArray>
@@ -24,6 +25,11 @@
 
 using ImageHandle = std::uint32_t;
 
+struct DecodeRequest;
+struct EncodeSettings;
+struct OutputCodec;
+struct SourceCodec;
+
 // The two sizes of an image, as different types so that one cannot be passed for the other.
 // PhotoSize: the whole photo, upright, as the user sees it; all geometry is computed from it.
 struct PhotoSize {
@@ -31,7 +37,7 @@ struct PhotoSize {
     int height = 0;
 };
 // HeldSize: the pixels the kit actually holds. After a decode that reduced while reading (see
-// JpegLoadHint) it is smaller than the PhotoSize; otherwise the two are equal.
+// LoadHint) it is smaller than the PhotoSize; otherwise the two are equal.
 struct HeldSize {
     int width = 0;
     int height = 0;
@@ -55,20 +61,22 @@ struct ExifInfo {
 };
 
 // Optional decode hint: the smallest size (after orientation) the caller will scale the photo
-// to. The kit may then decode with libjpeg's DCT scaling to a size not below it. {0,0} = full.
+// to. The kit may then decode reduced (libjpeg's DCT scaling, libpng's rows averaged, a
+// smaller HEIF/WebP decode) to a size not below it. {0,0} = full.
 // When minSizeFor is set it is asked instead, with the photo's upright full size read from the
 // header, so the hint can follow the photo's own shape (a portrait photo fitted into a
 // landscape output needs fewer pixels than the whole output).
 // reduceToMinSize says the caller will area-average the photo to exactly that size; the kit
 // then averages the rows down as it decodes and delivers pixels of that size (the full size
 // stays the logical size), which IKResize to the same size passes through untouched.
-struct JpegLoadHint {
+struct LoadHint {
     int minWidth = 0;
     int minHeight = 0;
     std::function<QSize(int uprightWidth, int uprightHeight)> minSizeFor;
     bool reduceToMinSize = false;
     // A CMYK JPEG with an ICC profile goes through the profile (lcms2) instead of the plain
-    // formula. IKPictureFileLoad sets it; IKJpegFileLoad keeps the formula.
+    // formula, and an RGB profile is converted to sRGB. loadPicture sets it; IKJpegFileLoad
+    // keeps the formula and the pixels as stored.
     bool colourManaged = false;
 };
 
@@ -103,15 +111,14 @@ public:
     // size. A JPEG is turned upright by its IFD0 Orientation; CMYK and grayscale JPEGs become
     // RGB. A JPEG whose data ends early gives what was recovered.
     // The EXIF block read during the decode is kept with the image (IKImageExifInfo).
-    ImageHandle IKJpegFileLoad(const QString& path, JpegLoadHint hint = {});
+    ImageHandle IKJpegFileLoad(const QString& path, LoadHint hint = {});
     ImageHandle IKBmpFileLoad(const QString& path);
-    // Any source by what it holds, whatever its name says: JPEG, BMP, PNG, TIFF, WebP, HEIF
-    // (HEIC, AVIF). Upright, transparent pixels laid over `background`, 16-bit samples rounded
-    // to 8, an embedded ICC profile converted to sRGB after any reduction. The EXIF date (and,
-    // except for HEIF, whose own transformations decide, the orientation) is kept with the
-    // image. 0 when unreadable; then *error, when given, says why (English).
-    ImageHandle IKPictureFileLoad(
-        const QString& path, JpegLoadHint hint = {}, QRgb background = 0xFFFFFFFF, QString* error = nullptr);
+    // Any source by what it holds, whatever its name says: a row of the source table
+    // (CodecTable.h: JPEG, BMP, PNG, TIFF, WebP, HEIF...). Upright, transparent pixels laid over
+    // `background`, 16-bit samples rounded to 8, an embedded ICC profile converted to sRGB after
+    // any reduction. The EXIF date (and, except for HEIF, whose own transformations decide, the
+    // orientation) is kept with the image. 0 when unreadable (IKLastError says why).
+    ImageHandle loadPicture(const QString& path, LoadHint hint = {}, QRgb background = 0xFFFFFFFF);
 
     // Every operation refuses sizes whose pixels would take more than kMaxDecodedBytes.
     // A 24-bit w x h canvas filled with (r, g, b); 0 for a size below 1 or a colour outside 0..255.
@@ -147,9 +154,13 @@ public:
     bool IKGetTextExtent(const TextInfo& ti, const QString& text, int& w, int& h) const;
     bool IKTextOut(ImageHandle h, int x, int y, const TextInfo& ti, const QString& text);
 
-    // Encoders. Each writes a temporary file in the target folder and gives it the target's
-    // name (replacing it, or only where the name is free: FileTarget), so a failure never
-    // leaves a truncated file nor harms an existing one.
+    // Encoding: h in the format of an output row (CodecTable.h), written to a temporary file in
+    // the target folder that then gets the target's name (replacing it, or only where the name
+    // is free: FileTarget), so a failure never leaves a truncated file nor harms an existing
+    // one. A palette row takes the 256-colour copy (IKConvertColor). The historical savers
+    // below are that call with their row.
+    bool save(const FileTarget& target, ImageHandle h, const OutputCodec& codec,
+        const EncodeSettings& settings, const OutputMetadata& meta = {});
     // downSampCode: 2 = 4:4:4, 1 = 4:2:2, 0 = 4:2:0. tiffCompression: 0 none, 6 LZW.
     // meta: the EXIF and colour tag written with the pixels, by the formats that hold them.
     bool IKJpegFileSave(const FileTarget& target, ImageHandle h, bool progressive, int quality,
@@ -159,12 +170,6 @@ public:
         const FileTarget& target, ImageHandle h, int tiffCompression, const OutputMetadata& meta = {});
     bool IKGifFileSave(const FileTarget& target, ImageHandle h8);
     bool IKPngFileSave(const FileTarget& target, ImageHandle h, const OutputMetadata& meta = {});
-    // quality 0..100 (ignored when lossless).
-    bool IKWebpFileSave(
-        const FileTarget& target, ImageHandle h, int quality, bool lossless, const OutputMetadata& meta = {});
-    // quality 0..100, speed 0..9; chroma 4:4:4 for downSampCode 2, else 4:2:0.
-    bool IKAvifFileSave(const FileTarget& target, ImageHandle h, int quality, int speed, int downSampCode,
-        const OutputMetadata& meta = {});
 
     bool IKFreeMemory(ImageHandle h);
 
@@ -182,6 +187,9 @@ public:
     void setDecodeLimit(qint64 bytes);
 
 private:
+    // One source row, or by content when codec is nullptr.
+    ImageHandle load(const QString& path, const DecodeRequest& request, const SourceCodec* codec);
+
     struct Table;
     std::unique_ptr<Table> d;
 };

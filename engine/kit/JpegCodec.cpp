@@ -143,7 +143,7 @@ struct DecodeJob {
     JpegError err;
     std::FILE* file = nullptr;
     bool cmyk = false;
-    DecodedJpeg result;
+    DecodedPicture result;
     QByteArray cmykRow;
     std::unique_ptr<AreaReducer> reducer; // set when the rows are averaged down as they come
     QByteArray rows; // decoded rows on their way into the reducer
@@ -297,7 +297,7 @@ bool failed(DecodeJob* job, const QString& reason)
 }
 
 // Plain C++ between the guarded steps: nothing here can be jumped over.
-bool decode(DecodeJob* job, const JpegLoadHint& hint, qint64 maxBytes)
+bool decode(DecodeJob* job, const LoadHint& hint, qint64 maxBytes)
 {
     jpeg_decompress_struct& cinfo = job->cinfo;
     if (!runGuarded(job, readHeader))
@@ -306,7 +306,7 @@ bool decode(DecodeJob* job, const JpegLoadHint& hint, qint64 maxBytes)
     // past it libjpeg asks for a backing store, which this build has not, and fails.
     cinfo.mem->max_memory_to_use = long(maxBytes);
 
-    DecodedJpeg& r = job->result;
+    DecodedPicture& r = job->result;
     r.hasExif = exifFromMarkers(&cinfo, r.exif);
     if (!runGuarded(job, readIccProfile))
         r.icc.clear(); // a damaged chain: the photo is taken as sRGB
@@ -376,11 +376,16 @@ bool decode(DecodeJob* job, const JpegLoadHint& hint, qint64 maxBytes)
 
 } // namespace
 
-DecodedJpeg decodeJpegFile(const QString& path, JpegLoadHint hint, qint64 maxBytes)
+bool looksLikeJpeg(const QByteArray& head)
+{
+    return head.startsWith(QByteArray("\xFF\xD8\xFF", 3));
+}
+
+DecodedPicture decodeJpegFile(const QString& path, const DecodeRequest& request)
 {
     InputFile file = openForRead(path);
     if (!file) {
-        DecodedJpeg none;
+        DecodedPicture none;
         none.error = openFailureReason(file.openErrno);
         return none;
     }
@@ -388,9 +393,9 @@ DecodedJpeg decodeJpegFile(const QString& path, JpegLoadHint hint, qint64 maxByt
     installErrorHandler(reinterpret_cast<j_common_ptr>(&job->cinfo), job->err);
     job->err.stopOnDamage = true;
     job->file = file.get();
-    const bool ok = decode(job.get(), hint, maxBytes);
+    const bool ok = decode(job.get(), request.hint, request.maxBytes);
     jpeg_destroy_decompress(&job->cinfo);
-    DecodedJpeg r = std::move(job->result);
+    DecodedPicture r = std::move(job->result);
     if (!ok)
         return r;
     if (job->rawCmyk && !r.pixels.isNull()) {
@@ -493,11 +498,14 @@ bool readJpegFileExif(const QString& path, ExifInfo& info)
     return ok;
 }
 
-QByteArray encodeJpeg(
-    const QImage& rgb32, bool progressive, int quality, int downSampCode, const OutputMetadata& meta)
+QByteArray encodeJpeg(const QImage& rgb32, bool progressive, int quality, int downSampCode,
+    const OutputMetadata& meta, QString* reason)
 {
-    if (rgb32.isNull() || rgb32.format() != QImage::Format_RGB32)
+    if (rgb32.isNull() || rgb32.format() != QImage::Format_RGB32) {
+        if (reason)
+            *reason = QStringLiteral("not an RGB32 picture");
         return {};
+    }
     auto job = std::make_unique<EncodeJob>();
     installErrorHandler(reinterpret_cast<j_common_ptr>(&job->cinfo), job->err);
     const bool ok = runEncode(job.get(), rgb32, progressive, quality, downSampCode, meta);
@@ -505,6 +513,8 @@ QByteArray encodeJpeg(
     QByteArray bytes;
     if (ok && job->buffer && job->size > 0)
         bytes = QByteArray(reinterpret_cast<const char*>(job->buffer), qsizetype(job->size));
+    else if (reason)
+        *reason = QString::fromLocal8Bit(job->err.message);
     std::free(job->buffer);
     return bytes;
 }

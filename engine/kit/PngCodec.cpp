@@ -44,17 +44,23 @@ QByteArray withChunks(QByteArray png, const OutputMetadata& meta)
 
 } // namespace
 
-QByteArray encodePng(const QImage& image, const OutputMetadata& meta)
+QByteArray encodePng(const QImage& image, const OutputMetadata& meta, QString* reason)
 {
+    const auto failed = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return QByteArray();
+    };
     if (image.isNull())
-        return {};
+        return failed(QStringLiteral("no picture"));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     if (!writer.write(image))
-        return {};
+        return failed(writer.errorString());
     if (!meta.srgb && meta.exif.isEmpty())
         return bytes;
-    return withChunks(bytes, meta);
+    const QByteArray tagged = withChunks(bytes, meta);
+    return tagged.isEmpty() ? failed(QStringLiteral("no IHDR chunk where Qt's writer puts it")) : tagged;
 }

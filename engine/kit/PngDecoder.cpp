@@ -194,6 +194,11 @@ bool runDecode(PngJob* job, const DecodeRequest& request)
 
 } // namespace
 
+bool looksLikePng(const QByteArray& head)
+{
+    return head.startsWith(QByteArray("\x89PNG\r\n\x1A\n", 8));
+}
+
 DecodedPicture decodePngFile(const QString& path, const DecodeRequest& request)
 {
     auto job = std::make_unique<PngJob>();

@@ -5,6 +5,9 @@
 // control over limits, rounding and chunks that Qt's reader does not give.
 #include "DecodedPicture.h"
 
+#include <QByteArray>
 #include <QString>
+
+bool looksLikePng(const QByteArray& head);
 
 DecodedPicture decodePngFile(const QString& path, const DecodeRequest& request);

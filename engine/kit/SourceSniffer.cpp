@@ -1,28 +1,13 @@
 #include "SourceSniffer.h"
 
+#include "CodecTable.h"
+
 #include <QFile>
-#include <libheif/heif.h>
 
 SourceKind sniffSourceKind(const QByteArray& head)
 {
-    const auto starts = [&head](const char* magic, int n) {
-        return head.size() >= n && head.startsWith(QByteArray(magic, n));
-    };
-    if (starts("\xFF\xD8\xFF", 3))
-        return SourceKind::Jpeg;
-    if (starts("\x89PNG\r\n\x1A\n", 8))
-        return SourceKind::Png;
-    if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4))
-        return SourceKind::Tiff;
-    if (head.size() >= 12 && starts("RIFF", 4) && head.mid(8, 4) == "WEBP")
-        return SourceKind::Webp;
-    if (starts("BM", 2))
-        return SourceKind::Bmp;
-    if (head.size() >= 12 && head.mid(4, 4) == "ftyp"
-        && heif_check_filetype(reinterpret_cast<const uint8_t*>(head.constData()), int(head.size()))
-            == heif_filetype_yes_supported)
-        return SourceKind::Heif;
-    return SourceKind::Unknown;
+    const SourceCodec* codec = sourceCodecFor(head);
+    return codec ? codec->kind : SourceKind::Unknown;
 }
 
 SourceKind sniffSourceFile(const QString& path)

@@ -5,6 +5,8 @@
 #include "TiffExifWriter.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <tiffio.h>
@@ -67,36 +69,56 @@ int memMap(thandle_t, tdata_t*, toff_t*)
 }
 void memUnmap(thandle_t, tdata_t, toff_t) { }
 
-// Per-file handler: returning 1 keeps libtiff from printing through its global handler.
+// Per-file handlers: returning 1 keeps libtiff from printing through its global handler.
 int quietHandler(TIFF*, void*, const char*, const char*, va_list)
 {
     return 1;
 }
 
+// libtiff's first complaint is the cause; what follows is its consequences.
+int keepFirstError(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
+{
+    auto* error = static_cast<QString*>(user);
+    if (!error->isEmpty())
+        return 1;
+    char text[256];
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    *error = module && *module
+        ? QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(module), QString::fromLocal8Bit(text))
+        : QString::fromLocal8Bit(text);
+    return 1;
+}
+
 } // namespace
 
-QByteArray encodeTiff(const QImage& rgb32, int compression, const OutputMetadata& meta)
+QByteArray encodeTiff(const QImage& rgb32, int compression, const OutputMetadata& meta, QString* reason)
 {
+    QString libtiffWords;
+    const auto failed = [reason, &libtiffWords](const QString& why) {
+        if (reason)
+            *reason = libtiffWords.isEmpty() ? why : libtiffWords;
+        return QByteArray();
+    };
     if (rgb32.isNull() || rgb32.format() != QImage::Format_RGB32)
-        return {};
+        return failed(QStringLiteral("not an RGB32 picture"));
     uint16_t scheme;
     if (compression == 0 || compression == COMPRESSION_NONE)
         scheme = COMPRESSION_NONE;
     else if (compression == 6 || compression == COMPRESSION_LZW)
         scheme = COMPRESSION_LZW;
     else
-        return {};
+        return failed(QStringLiteral("compression %1 is neither none nor LZW").arg(compression));
     CHandle<TIFFOpenOptions, TIFFOpenOptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options)
-        return {};
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quietHandler, nullptr);
+        return failed(QStringLiteral("out of memory"));
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), keepFirstError, &libtiffWords);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), quietHandler, nullptr);
 
     MemoryStream stream;
     TIFF* tif = TIFFClientOpenExt("memory", "w", &stream, memRead, memWrite, memSeek, memClose, memSize,
         memMap, memUnmap, options.get());
     if (!tif)
-        return {};
+        return failed(QStringLiteral("libtiff cannot open a file in memory"));
     const int w = rgb32.width(), h = rgb32.height();
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
@@ -131,5 +153,5 @@ QByteArray encodeTiff(const QImage& rgb32, int compression, const OutputMetadata
     ok = ok && writeTiffExifDirectories(tif, exif);
     ok = TIFFFlush(tif) == 1 && ok;
     TIFFClose(tif);
-    return ok ? stream.data : QByteArray();
+    return ok ? stream.data : failed(QStringLiteral("libtiff cannot write the picture"));
 }

@@ -108,6 +108,14 @@ QImage rawCmyk(TIFF* tif, uint32_t w, uint32_t h)
 
 } // namespace
 
+bool looksLikeTiff(const QByteArray& head)
+{
+    for (const char* magic : { "II*", "MM\0*", "II+", "MM\0+" })
+        if (head.startsWith(QByteArray(magic, 4)))
+            return true;
+    return false;
+}
+
 DecodedPicture decodeTiffFile(const QString& path, const DecodeRequest& request)
 {
     DecodedPicture r;

@@ -5,6 +5,9 @@
 // TiffCodec (the writer): the two share nothing but the library.
 #include "DecodedPicture.h"
 
+#include <QByteArray>
 #include <QString>
+
+bool looksLikeTiff(const QByteArray& head);
 
 DecodedPicture decodeTiffFile(const QString& path, const DecodeRequest& request);

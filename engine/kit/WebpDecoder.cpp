@@ -127,6 +127,11 @@ QImage firstFrame(WebPDemuxer* demux, int w, int h, QSize target, const DecodeRe
 
 } // namespace
 
+bool looksLikeWebp(const QByteArray& head)
+{
+    return head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WEBP";
+}
+
 DecodedPicture decodeWebpFile(const QString& path, const DecodeRequest& request)
 {
     DecodedPicture r;

@@ -4,6 +4,9 @@
 // EXIF and ICCP chunks, and an animation's first frame as its canvas shows it.
 #include "DecodedPicture.h"
 
+#include <QByteArray>
 #include <QString>
+
+bool looksLikeWebp(const QByteArray& head);
 
 DecodedPicture decodeWebpFile(const QString& path, const DecodeRequest& request);

@@ -515,7 +515,7 @@ void tst_ConvertFile::decodeHint()
     record_.frame.IsFrame = isFrame;
     record_.frame.FrameSize = frameSize;
     record_.frame.Frame = QStringLiteral("f");
-    const JpegLoadHint h = DecodeHintFor(settings());
+    const LoadHint h = DecodeHintFor(settings());
     const QSize got = h.minSizeFor ? h.minSizeFor(photo.width(), photo.height()) : QSize();
     QCOMPARE(got, hint);
 }

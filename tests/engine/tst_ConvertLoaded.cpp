@@ -110,7 +110,7 @@ void tst_ConvertLoaded::halvesGiveTheRunsFile()
     // From a full decode, as a preview may keep it: the same picture; libjpeg's scaled decode
     // samples a little differently, so a detailed photo differs by a few levels on average.
     const QImage full = convert("full", [&](const RunSettings& rs) {
-        source = LoadSource(rs, photo, kit, JpegLoadHint());
+        source = LoadSource(rs, photo, kit, LoadHint());
         const FileResult r = ConvertLoaded(rs, photo, kit, source);
         FreeImage(kit, source);
         return r;

@@ -32,7 +32,7 @@ ExifDataPtr load(const QByteArray& block)
 
 QByteArray cameraBlock()
 {
-    const DecodedJpeg j = decodeJpegFile(kPhotos + "/gps_rotated.jpg", {}, 1 << 24);
+    const DecodedPicture j = decodeJpegFile(kPhotos + "/gps_rotated.jpg", DecodeRequest { {}, {}, 1 << 24 });
     return j.exif.block;
 }
 

@@ -405,7 +405,7 @@ void tst_KitColour::profileToSrgb()
     }
     const QImage expected = independent(stored, icc);
     QVERIFY(!expected.isNull());
-    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    const ImageHandle h = m_kit.loadPicture(path);
     QVERIFY(h);
     const DeltaE d = deltaE00(m_kit.toQImage(h), expected);
     m_kit.IKFreeMemory(h);
@@ -429,7 +429,7 @@ void tst_KitColour::nclxToSrgb()
     const QImage stored = heifPixels(path);
     QVERIFY(!stored.isNull());
     const QImage expected = independent(stored, makeProfile(kP3));
-    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    const ImageHandle h = m_kit.loadPicture(path);
     QVERIFY(h);
     const DeltaE d = deltaE00(m_kit.toQImage(h), expected);
     m_kit.IKFreeMemory(h);
@@ -448,7 +448,7 @@ void tst_KitColour::unprofiledStaysAsItIs()
     // No profile: taken as sRGB, the pixels come through unchanged.
     const QString path = m_dir.filePath(QStringLiteral("plain.tif"));
     QVERIFY(writeTiff(path, patches(), {}));
-    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    const ImageHandle h = m_kit.loadPicture(path);
     QVERIFY(h);
     QCOMPARE(m_kit.toQImage(h).convertToFormat(QImage::Format_RGB32), patches());
     m_kit.IKFreeMemory(h);
@@ -462,7 +462,7 @@ void tst_KitColour::profileOfUnknownSpaceIsIgnored()
     icc.replace(16, 4, QByteArray("\xAE\xB4\x00\x17", 4));
     const QString path = m_dir.filePath(QStringLiteral("oddspace.tif"));
     QVERIFY(writeTiff(path, patches(), icc));
-    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    const ImageHandle h = m_kit.loadPicture(path);
     QVERIFY(h);
     QCOMPARE(m_kit.toQImage(h).convertToFormat(QImage::Format_RGB32), patches());
     m_kit.IKFreeMemory(h);
@@ -488,7 +488,7 @@ void tst_KitColour::cmykJpegThroughItsProfile()
         0);
     QCOMPARE(runTool(QStringLiteral("jpgicc"), { "-t0", "-q100", cmyk, ref }), 0);
     const QImage expected = QImage(ref).convertToFormat(QImage::Format_RGB32);
-    const ImageHandle h = m_kit.IKPictureFileLoad(cmyk);
+    const ImageHandle h = m_kit.loadPicture(cmyk);
     QVERIFY(h);
     const DeltaE d = deltaE00(m_kit.toQImage(h), expected);
     qInfo("CMYK JPEG with SWOP profile: ΔE00 max %.2f, mean %.2f against jpgicc", d.max, d.mean);
@@ -503,11 +503,11 @@ void tst_KitColour::cmykJpegThroughItsProfile()
     m_kit.IKFreeMemory(plain);
     // Reduced while decoding (the batch's way), the CMYK samples are averaged before the
     // profile converts them: each patch of four columns becomes two, the same colours.
-    JpegLoadHint hint;
+    LoadHint hint;
     hint.minWidth = 48;
     hint.minHeight = 12;
     hint.reduceToMinSize = true;
-    const ImageHandle reduced = m_kit.IKPictureFileLoad(cmyk, hint);
+    const ImageHandle reduced = m_kit.loadPicture(cmyk, hint);
     QVERIFY(reduced);
     const QImage small = m_kit.toQImage(reduced);
     m_kit.IKFreeMemory(reduced);
@@ -639,7 +639,7 @@ void tst_KitColour::greyProfileToSrgb()
     QCOMPARE(runTool(QStringLiteral("tificc"), { QStringLiteral("-t1"), QStringLiteral("-b"), in, out }), 0);
     const QImage expected = readTiff(out).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(expected.size(), QSize(16, 16));
-    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    const ImageHandle h = m_kit.loadPicture(path);
     QVERIFY(h);
     const int off = largestDifference(m_kit.toQImage(h), expected);
     m_kit.IKFreeMemory(h);
@@ -675,7 +675,7 @@ void tst_KitColour::cmykTiffThroughItsProfile()
     QVERIFY(writeRawTiff(path, source.width(), source.height(), 4, PHOTOMETRIC_SEPARATED, samples, icc));
     QCOMPARE(runTool(QStringLiteral("tificc"), { QStringLiteral("-t0"), path, ref }), 0);
     const QImage expected = readTiff(ref).convertToFormat(QImage::Format_RGB32);
-    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    const ImageHandle h = m_kit.loadPicture(path);
     QVERIFY(h);
     const DeltaE d = deltaE00(m_kit.toQImage(h), expected);
     qInfo("CMYK TIFF with SWOP profile: ΔE00 max %.2f, mean %.2f, %d levels against tificc", d.max, d.mean,
@@ -728,7 +728,7 @@ void tst_KitColour::transparencyOverBackgroundAfterConversion()
             runTool(QStringLiteral("webpmux"), { "-set", "icc", writeProfile(icc), plain, "-o", path }), 0);
     }
     const QRgb background = qRgb(40, 90, 200);
-    const ImageHandle h = m_kit.IKPictureFileLoad(path, {}, background);
+    const ImageHandle h = m_kit.loadPicture(path, {}, background);
     QVERIFY(h);
     const QImage ours = m_kit.toQImage(h);
     m_kit.IKFreeMemory(h);
@@ -777,7 +777,7 @@ void tst_KitColour::adobeRgbByExifRule()
     const QImage stored = QImage(path).convertToFormat(QImage::Format_RGB32);
     const QImage expected = adobe ? independent(stored, makeProfile(kAdobe)) : stored;
     QVERIFY(!expected.isNull());
-    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    const ImageHandle h = m_kit.loadPicture(path);
     QVERIFY(h);
     const DeltaE d = deltaE00(m_kit.toQImage(h), expected);
     m_kit.IKFreeMemory(h);
@@ -859,7 +859,7 @@ void tst_KitColour::hdrToSdr()
     heif_context_free(ctx);
     QVERIFY(written);
 
-    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    const ImageHandle h = m_kit.loadPicture(path);
     QVERIFY(h);
     const QImage ours = m_kit.toQImage(h);
     m_kit.IKFreeMemory(h);

@@ -147,7 +147,7 @@ void tst_KitJpeg::exifOfPhotos()
     }
     // The decode keeps the same facts, read from the same pass over the file; a damaged
     // photo's markers are read, but its pixels are not.
-    ImageHandle h = kit.IKJpegFileLoad(path, JpegLoadHint { 64, 48 });
+    ImageHandle h = kit.IKJpegFileLoad(path, LoadHint { 64, 48 });
     if (file == QLatin1String("corrupted.jpg") || file == QLatin1String("truncated_jpeg.jpg")) {
         QCOMPARE(h, ImageHandle(0));
     } else if (file != QLatin1String("missing-file.jpg")) {
@@ -270,8 +270,7 @@ void tst_KitJpeg::damagedFilesFail()
     QFETCH(QString, file);
     QFETCH(QString, reason);
     ImageKit kit;
-    for (const JpegLoadHint& hint :
-        { JpegLoadHint {}, JpegLoadHint { 64, 48 }, JpegLoadHint { 70, 50, {}, true } }) {
+    for (const LoadHint& hint : { LoadHint {}, LoadHint { 64, 48 }, LoadHint { 70, 50, {}, true } }) {
         QCOMPARE(kit.IKJpegFileLoad(photo(file.toLatin1().constData()), hint), ImageHandle(0));
         QVERIFY2(kit.IKLastError().startsWith(reason), qPrintable(kit.IKLastError()));
     }
@@ -298,7 +297,7 @@ void tst_KitJpeg::badFilesAreRefused()
     QVERIFY(!path.isEmpty());
     ImageKit kit;
     QCOMPARE(kit.IKJpegFileLoad(path), ImageHandle(0));
-    QCOMPARE(kit.IKJpegFileLoad(path, JpegLoadHint { 100, 100 }), ImageHandle(0));
+    QCOMPARE(kit.IKJpegFileLoad(path, LoadHint { 100, 100 }), ImageHandle(0));
     QCOMPARE(kit.IKJpegFileLoad(dir.filePath(QStringLiteral("absent.jpg"))), ImageHandle(0));
     QCOMPARE(kit.liveCount(), 0);
 }
@@ -352,9 +351,9 @@ void tst_KitJpeg::damageInTheScanFails()
     QTemporaryDir dir;
     const QString path = writeTemp(dir, QStringLiteral("twice.jpg"), bytes);
     ImageKit kit;
-    JpegLoadHint hint;
+    LoadHint hint;
     if (averaged)
-        hint = JpegLoadHint { 16, 16, {}, true };
+        hint = LoadHint { 16, 16, {}, true };
     QCOMPARE(kit.IKJpegFileLoad(path, hint), ImageHandle(0));
     QVERIFY2(kit.IKLastError().startsWith(QStringLiteral("JPEGのﾃﾞｰﾀが壊れています (")),
         qPrintable(kit.IKLastError()));
@@ -381,7 +380,8 @@ void tst_KitJpeg::libjpegBuffersCountAgainstTheLimit()
     img.fill(qRgb(30, 90, 150));
     QTemporaryDir dir;
     const QString path = writeTemp(dir, QStringLiteral("p.jpg"), encodeJpeg(img, progressive, 90, 2));
-    const DecodedJpeg j = decodeJpegFile(path, JpegLoadHint { 100, 100, {}, true }, qint64(4) << 20);
+    const DecodedPicture j
+        = decodeJpegFile(path, DecodeRequest { LoadHint { 100, 100, {}, true }, {}, qint64(4) << 20 });
     QCOMPARE(j.error, reason);
     QCOMPARE(j.pixels.size(), reason.isEmpty() ? QSize(100, 100) : QSize(0, 0));
 }
@@ -429,7 +429,7 @@ void tst_KitJpeg::scaledDecodeKeepsPhotoSize()
     const QString large = dir.filePath(QStringLiteral("large.jpg"));
     QVERIFY(testutil::writeLargeGreyJpeg(large, 3648, 2736));
     ImageKit kit;
-    ImageHandle h = kit.IKJpegFileLoad(large, JpegLoadHint { 640, 480 });
+    ImageHandle h = kit.IKJpegFileLoad(large, LoadHint { 640, 480 });
     QVERIFY(h);
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(h, info));
@@ -443,7 +443,7 @@ void tst_KitJpeg::scaledDecodeKeepsPhotoSize()
 
     // A reduced decode resized gives nearly the pixels of a full decode resized.
     ImageHandle full = kit.IKJpegFileLoad(photo("landscape_1.jpg"));
-    ImageHandle half = kit.IKJpegFileLoad(photo("landscape_1.jpg"), JpegLoadHint { 160, 120 });
+    ImageHandle half = kit.IKJpegFileLoad(photo("landscape_1.jpg"), LoadHint { 160, 120 });
     QCOMPARE(kit.toQImage(half).size(), QSize(300, 225)); // 1/2: 1/4 would be 150 < 160
     ImageHandle a = kit.IKResize(full, 160, 120, true);
     ImageHandle b = kit.IKResize(half, 160, 120, true);
@@ -458,7 +458,7 @@ void tst_KitJpeg::scaledDecodeOfRotatedPhoto()
 {
     ImageKit kit;
     // Stored 450x600 with orientation 6: upright 600x450. A 150x112 hint allows 1/4.
-    ImageHandle h = kit.IKJpegFileLoad(photo("landscape_6.jpg"), JpegLoadHint { 150, 112 });
+    ImageHandle h = kit.IKJpegFileLoad(photo("landscape_6.jpg"), LoadHint { 150, 112 });
     QVERIFY(h);
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(h, info));
@@ -470,7 +470,7 @@ void tst_KitJpeg::scaledDecodeOfRotatedPhoto()
     FreeImage(kit, ref);
 
     // A hint that depends on the photo is asked with the upright size from the header.
-    JpegLoadHint byShape;
+    LoadHint byShape;
     QSize asked;
     byShape.minSizeFor = [&asked](int w, int h) {
         asked = QSize(w, h);
@@ -504,7 +504,7 @@ void tst_KitJpeg::reducingDecodeMatchesDecodeThenAverage()
     QFETCH(QSize, full);
     const QString path = photo(file.toLatin1().constData());
     ImageKit kit;
-    JpegLoadHint hint { to.width(), to.height(), {}, false };
+    LoadHint hint { to.width(), to.height(), {}, false };
     ImageHandle decoded = kit.IKJpegFileLoad(path, hint);
     QVERIFY(decoded);
     ImageHandle averaged = kit.IKResize(decoded, to.width(), to.height(), true);

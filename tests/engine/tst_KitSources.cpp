@@ -1,4 +1,4 @@
-// The sources beyond JPEG and BMP through the kit (IKPictureFileLoad): PNG, TIFF, WebP, HEIC and
+// The sources beyond JPEG and BMP through the kit (loadPicture): PNG, TIFF, WebP, HEIC and
 // AVIF made here with their own libraries, read by content, flattened, rounded, turned upright,
 // shrunk on load, refused when too large, failed cleanly when damaged.
 #include "engine/kit/ImageKit.h"
@@ -488,7 +488,8 @@ void tst_KitSources::everyKindByContent()
     QVERIFY2(!made.isEmpty(), "cannot make the source file");
     const QString path = write(QStringLiteral("as.") + nameAs, readAll(made));
     QString error;
-    const ImageHandle h = m_kit.IKPictureFileLoad(path, {}, qRgb(255, 255, 255), &error);
+    const ImageHandle h = m_kit.loadPicture(path, {}, qRgb(255, 255, 255));
+    error = m_kit.IKLastError();
     QVERIFY2(h != 0, qPrintable(error));
     ImageInfo info;
     QVERIFY(m_kit.IKGetImageType(h, info));
@@ -508,13 +509,13 @@ void tst_KitSources::unknownContentFails()
                         "ftypheic\0\0\0\0",
                  16) }) {
         QString error;
-        QCOMPARE(
-            m_kit.IKPictureFileLoad(write(QStringLiteral("bad.webp"), bytes), {}, 0xFFFFFFFF, &error), 0u);
+        QCOMPARE(m_kit.loadPicture(write(QStringLiteral("bad.webp"), bytes)), 0u);
+        error = m_kit.IKLastError();
         QVERIFY(!error.isEmpty());
     }
     QString error;
-    QCOMPARE(
-        m_kit.IKPictureFileLoad(m_dir.filePath(QStringLiteral("missing.png")), {}, 0xFFFFFFFF, &error), 0u);
+    QCOMPARE(m_kit.loadPicture(m_dir.filePath(QStringLiteral("missing.png"))), 0u);
+    error = m_kit.IKLastError();
     QCOMPARE(m_kit.liveCount(), 0);
 }
 
@@ -534,7 +535,7 @@ void tst_KitSources::alphaOverBackground()
     picture.setPixel(1, 0, qRgba(255, 0, 0, 128));
     picture.setPixel(2, 0, qRgba(255, 0, 0, 0));
     const QString path = make(kind, picture);
-    const ImageHandle h = m_kit.IKPictureFileLoad(path, {}, qRgb(0, 0, 200));
+    const ImageHandle h = m_kit.loadPicture(path, {}, qRgb(0, 0, 200));
     QVERIFY(h);
     const QImage out = m_kit.toQImage(h);
     QCOMPARE(out.pixel(0, 0) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
@@ -567,7 +568,7 @@ void tst_KitSources::sixteenBitRounds()
         grey.fill(qRgb(100, 100, 100));
         QVERIFY(writeTiff(path, grey, 16, 1, 129));
     }
-    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    const ImageHandle h = m_kit.loadPicture(path);
     QVERIFY(h);
     QCOMPARE(qRed(m_kit.toQImage(h).pixel(1, 1)), 101);
     m_kit.IKFreeMemory(h);
@@ -604,7 +605,7 @@ void tst_KitSources::exifOrientationAndDate()
                 { QStringLiteral("-set"), QStringLiteral("exif"), exif, plain, QStringLiteral("-o"), path }),
             0);
     }
-    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    const ImageHandle h = m_kit.loadPicture(path);
     QVERIFY(h);
     const bool swap = orientation >= 5;
     ImageInfo info;
@@ -650,7 +651,7 @@ void tst_KitSources::heifOrientationFromIrotOnly()
     const QImage stored = full.scaled(full.size() / 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QString path = m_dir.filePath(QStringLiteral("l%1%2.heic").arg(orientation).arg(irot ? "r" : "e"));
     QVERIFY(writeHeif(path, stored, false, irot ? orientation : 1, orientation));
-    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    const ImageHandle h = m_kit.loadPicture(path);
     QVERIFY(h);
     const ImageHandle upright = irot ? m_kit.IKJpegFileLoad(jpeg) : m_kit.adopt(full);
     QVERIFY(upright);
@@ -681,11 +682,11 @@ void tst_KitSources::shrinkOnLoad()
     const QImage picture = quadrants(400, 300);
     const QString path = make(kind, picture);
     QVERIFY(!path.isEmpty());
-    JpegLoadHint hint;
+    LoadHint hint;
     hint.minWidth = 40;
     hint.minHeight = 30;
     hint.reduceToMinSize = true;
-    const ImageHandle h = m_kit.IKPictureFileLoad(path, hint);
+    const ImageHandle h = m_kit.loadPicture(path, hint);
     QVERIFY(h);
     ImageInfo info;
     QVERIFY(m_kit.IKGetImageType(h, info));
@@ -718,7 +719,7 @@ void tst_KitSources::heifPlanesAsLibheifConverts()
     QVERIFY(writeHeif(path, picture, false, 1, 0, qPrintable(chroma)));
     const QImage reference = libheifRgb(path);
     QCOMPARE(reference.size(), picture.size());
-    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    const ImageHandle h = m_kit.loadPicture(path);
     QVERIFY(h);
     const QImage ours = m_kit.toQImage(h);
     m_kit.IKFreeMemory(h);
@@ -741,10 +742,11 @@ void tst_KitSources::refusedAboveTheLimit()
     ImageKit small;
     small.setDecodeLimit(1 << 20);
     QString error;
-    QCOMPARE(small.IKPictureFileLoad(path, {}, 0xFFFFFFFF, &error), 0u);
+    QCOMPARE(small.loadPicture(path), 0u);
+    error = small.IKLastError();
     QVERIFY2(error.contains(QStringLiteral("大きすぎます")) || error.contains(QLatin1String("limit")),
         qPrintable(error));
-    const ImageHandle h = m_kit.IKPictureFileLoad(path);
+    const ImageHandle h = m_kit.loadPicture(path);
     QVERIFY(h);
     m_kit.IKFreeMemory(h);
 }
@@ -761,7 +763,8 @@ void tst_KitSources::forgedHeaderRefusedBeforeAllocating()
     png[31] = char(crc >> 8);
     png[32] = char(crc);
     QString error;
-    QCOMPARE(m_kit.IKPictureFileLoad(write(QStringLiteral("huge.png"), png), {}, 0xFFFFFFFF, &error), 0u);
+    QCOMPARE(m_kit.loadPicture(write(QStringLiteral("huge.png"), png)), 0u);
+    error = m_kit.IKLastError();
     QVERIFY2(error.contains(QStringLiteral("大きすぎます")), qPrintable(error));
 
     const QString tif = m_dir.filePath(QStringLiteral("huge.tif"));
@@ -773,7 +776,8 @@ void tst_KitSources::forgedHeaderRefusedBeforeAllocating()
     TIFFRewriteDirectory(t);
     TIFFClose(t);
     error.clear();
-    QCOMPARE(m_kit.IKPictureFileLoad(tif, {}, 0xFFFFFFFF, &error), 0u);
+    QCOMPARE(m_kit.loadPicture(tif), 0u);
+    error = m_kit.IKLastError();
     QVERIFY(!error.isEmpty());
     QCOMPARE(m_kit.liveCount(), 0);
 }
@@ -804,14 +808,15 @@ void tst_KitSources::truncatedFails()
         const QString ext = kind == QLatin1String("pjpg") ? QStringLiteral("jpg") : kind;
         const QString path = write(QStringLiteral("cut.") + ext, whole.left(qsizetype(whole.size() * part)));
         QString error;
-        const ImageHandle h = m_kit.IKPictureFileLoad(path, {}, 0xFFFFFFFF, &error);
+        const ImageHandle h = m_kit.loadPicture(path);
+        error = m_kit.IKLastError();
         QVERIFY2(h == 0, qPrintable(QStringLiteral("a file cut at %1 was read").arg(part)));
         QVERIFY2(!error.isEmpty(), qPrintable(QStringLiteral("no cause at %1").arg(part)));
         if (kind == QLatin1String("jpg") || kind == QLatin1String("pjpg") || kind == QLatin1String("bmp"))
             QVERIFY2(error.contains(QStringLiteral("途中で切れています")), qPrintable(error));
     }
     // The whole file still reads.
-    const ImageHandle h = m_kit.IKPictureFileLoad(write(QStringLiteral("whole.") + kind, whole));
+    const ImageHandle h = m_kit.loadPicture(write(QStringLiteral("whole.") + kind, whole));
     QVERIFY(h);
     m_kit.IKFreeMemory(h);
     QCOMPARE(m_kit.liveCount(), 0);
@@ -830,7 +835,7 @@ void tst_KitSources::animatedWebpFirstFrame()
     QCOMPARE(runTool(QStringLiteral("img2webp"),
                  { QStringLiteral("-lossless"), a, b, QStringLiteral("-o"), anim }),
         0);
-    const ImageHandle h = m_kit.IKPictureFileLoad(anim);
+    const ImageHandle h = m_kit.loadPicture(anim);
     QVERIFY(h);
     QCOMPARE(m_kit.toQImage(h).pixel(5, 5) & 0xFFFFFF, qRgb(250, 0, 0) & 0xFFFFFF);
     m_kit.IKFreeMemory(h);
@@ -853,7 +858,8 @@ void tst_KitSources::heifPanoramaPastSixteenThousand()
     if (!writeHeif(path, quadrants(size.width(), size.height()), avif, 1, 0))
         QSKIP("this libheif cannot encode the panorama");
     QString error;
-    const ImageHandle h = m_kit.IKPictureFileLoad(path, {}, 0xFFFFFFFF, &error);
+    const ImageHandle h = m_kit.loadPicture(path);
+    error = m_kit.IKLastError();
     QEXPECT_FAIL("",
         "libheif 1.15 limits each side, not the area: a side past the square of the budget stays refused",
         Abort);
@@ -889,12 +895,13 @@ void tst_KitSources::pngLimitCountsWhatIsHeld()
     }
     ImageKit small;
     small.setDecodeLimit(1 << 20);
-    JpegLoadHint hint;
+    LoadHint hint;
     hint.minWidth = 60;
     hint.minHeight = 60;
     hint.reduceToMinSize = true;
     QString error;
-    const ImageHandle h = small.IKPictureFileLoad(path, hint, 0xFFFFFFFF, &error);
+    const ImageHandle h = small.loadPicture(path, hint);
+    error = small.IKLastError();
     QVERIFY2((h != 0) == read, qPrintable(error));
     if (h) {
         QCOMPARE(small.toQImage(h).size(), QSize(60, 60));
@@ -911,11 +918,11 @@ void tst_KitSources::pngExifAfterThePixels()
     const QImage stored = quadrants(400, 200);
     const QString path
         = write(QStringLiteral("late_exif.png"), withPngChunkAtEnd(pngBytes(stored), "eXIf", exifTiff(6)));
-    JpegLoadHint hint;
+    LoadHint hint;
     hint.minWidth = 50;
     hint.minHeight = 100;
     hint.reduceToMinSize = true;
-    const ImageHandle h = m_kit.IKPictureFileLoad(path, hint);
+    const ImageHandle h = m_kit.loadPicture(path, hint);
     QVERIFY(h);
     ImageInfo info;
     QVERIFY(m_kit.IKGetImageType(h, info));
@@ -955,7 +962,7 @@ void tst_KitSources::pngGammaWithoutProfile()
     QByteArray png = withPngChunk(pngBytes(ramp), "gAMA", value);
     if (srgbChunk)
         png = withPngChunk(png, "sRGB", QByteArray(1, '\0'));
-    const ImageHandle h = m_kit.IKPictureFileLoad(write(QStringLiteral("gamma.png"), png));
+    const ImageHandle h = m_kit.loadPicture(write(QStringLiteral("gamma.png"), png));
     QVERIFY(h);
     const QImage ours = m_kit.toQImage(h);
     m_kit.IKFreeMemory(h);
@@ -996,7 +1003,7 @@ void tst_KitSources::decodersStayWithinTheLimit()
     const int grew = childPeakGrowthMb([&] {
         ImageKit kit;
         kit.setDecodeLimit(limit);
-        const ImageHandle h = kit.IKPictureFileLoad(path);
+        const ImageHandle h = kit.loadPicture(path);
         kit.IKFreeMemory(h);
     });
     if (grew < 0)

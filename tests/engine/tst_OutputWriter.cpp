@@ -18,10 +18,10 @@ using testutil::readBytes;
 using testutil::writeBytes;
 
 // The format of an internal key ("JPEG1"); nullptr for a key no format has.
-const OutputFormatInfo* formatOfKey(const QString& key)
+const OutputCodec* formatOfKey(const QString& key)
 {
     for (int type = 0; type < kOutputFormatCount; ++type)
-        if (const OutputFormatInfo* f = outputFormatForType(type); f && key == QLatin1String(f->key))
+        if (const OutputCodec* f = outputCodecForType(type); f && key == QLatin1String(f->key))
             return f;
     return nullptr;
 }
@@ -31,7 +31,7 @@ OutputOptions optionsFor(const QString& folder, const QString& key, bool overWri
     OutputOptions o;
     o.exportFolder = folder;
     o.format = formatOfKey(key);
-    o.jpegQuality = 90;
+    o.quality = 90;
     o.downSampCode = 2;
     o.overWrite = overWrite;
     return o;
@@ -91,13 +91,13 @@ void tst_OutputWriter::formatTable()
     QFETCH(int, type);
     QFETCH(QString, key);
     QFETCH(QString, extension);
-    const OutputFormatInfo* byType = outputFormatForType(type);
+    const OutputCodec* byType = outputCodecForType(type);
     QVERIFY(byType);
     QCOMPARE(static_cast<int>(byType->format), type);
     QCOMPARE(QString::fromLatin1(byType->key), key);
     QCOMPARE(QString::fromLatin1(byType->extension), extension);
-    QVERIFY(!outputFormatForType(-1));
-    QVERIFY(!outputFormatForType(9));
+    QVERIFY(!outputCodecForType(-1));
+    QVERIFY(!outputCodecForType(9));
 }
 
 // clang-format off

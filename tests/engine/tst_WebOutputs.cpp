@@ -97,8 +97,8 @@ QString tst_WebOutputs::write(const QImage& image, OutputFormat format, int qual
     QDir().mkpath(folder);
     OutputOptions o;
     o.exportFolder = folder;
-    o.format = outputFormatForType(int(format));
-    o.jpegQuality = quality;
+    o.format = outputCodecForType(int(format));
+    o.quality = quality;
     o.downSampCode = downSampCode;
     o.webpLossless = lossless;
     ImageKit kit;
@@ -225,38 +225,48 @@ void tst_WebOutputs::dateStampIsDrawn()
 }
 
 QTEST_MAIN(tst_WebOutputs)
+// Every row's encoder says why it refused, in its library's words where it has them, and the
+// writer shows it after its own headline.
 void tst_WebOutputs::refusalsNameTheirLimit_data()
 {
-    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("type");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("WebP 16384 wide") << "webp" << QSize(16384, 2)
+    QTest::newRow("WebP 16384 wide") << int(OutputFormat::Webp) << QSize(16384, 2)
                                      << "WebP に変換できません (16384×2 ﾋﾟｸｾﾙは WebP の上限";
-    QTest::newRow("WebP 16384 high") << "webp" << QSize(2, 16384)
+    QTest::newRow("WebP 16384 high") << int(OutputFormat::Webp) << QSize(2, 16384)
                                      << "WebP に変換できません (2×16384 ﾋﾟｸｾﾙは WebP の上限";
-    QTest::newRow("GIF 65536 wide") << "gif" << QSize(65536, 2)
+    QTest::newRow("GIF 65536 wide") << int(OutputFormat::Gif) << QSize(65536, 2)
                                     << "GIF に変換できません (65536×2 ﾋﾟｸｾﾙは GIF の上限";
+    QTest::newRow("JPEG 65536 wide") << int(OutputFormat::Jpeg) << QSize(65536, 2)
+                                     << "JPEG に変換できません (Maximum supported image dimension is 65500";
+    QTest::newRow("progressive JPEG 65536 high")
+        << int(OutputFormat::ProgressiveJpeg) << QSize(2, 65536)
+        << "JPEG に変換できません (Maximum supported image dimension is 65500";
 }
 
 void tst_WebOutputs::refusalsNameTheirLimit()
 {
-    QFETCH(QString, format);
+    QFETCH(int, type);
     QFETCH(QSize, size);
     QFETCH(QString, reason);
+    const OutputCodec* row = outputCodecForType(type);
+    QVERIFY(row);
     QTemporaryDir dir;
     ImageKit kit;
-    QImage img(size, format == QLatin1String("gif") ? QImage::Format_Indexed8 : QImage::Format_RGB32);
-    if (format == QLatin1String("gif")) {
+    const bool palette = row->pixels == OutputCodec::Pixels::Palette;
+    QImage img(size, palette ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    if (palette) {
         img.setColorTable({ qRgb(0, 0, 0), qRgb(255, 255, 255) });
         img.fill(1);
     } else {
         img.fill(qRgb(10, 20, 30));
     }
     const ImageHandle h = kit.adopt(img);
-    const QString path = dir.filePath("out." + format);
-    const bool saved = format == QLatin1String("gif") ? kit.IKGifFileSave(path, h)
-                                                      : kit.IKWebpFileSave(path, h, 80, false);
-    QVERIFY(!saved);
+    const QString path = dir.filePath(QStringLiteral("out") + QLatin1String(row->extension));
+    OutputOptions settings;
+    settings.quality = 80;
+    QVERIFY(!kit.save(path, h, *row, settings));
     QVERIFY2(kit.IKLastError().startsWith(reason), qPrintable(kit.IKLastError()));
     QVERIFY(!QFile::exists(path));
     kit.IKFreeMemory(h);

@@ -27,10 +27,10 @@ QImage fitted(const QImage& image, const QSize& box)
 // that is upright and reduced while decoding where the codec can.
 QImage readThroughKit(ImageKit& kit, const QString& path, const QSize& box, QSize* fullSize)
 {
-    JpegLoadHint hint;
+    LoadHint hint;
     hint.minWidth = box.width();
     hint.minHeight = box.height();
-    ImageHandle h = kit.IKPictureFileLoad(path, hint);
+    ImageHandle h = kit.loadPicture(path, hint);
     if (!h)
         return QImage();
     ImageInfo info;

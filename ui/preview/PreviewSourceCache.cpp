@@ -32,7 +32,7 @@ QString decodeKey(const RunSettings& s, const QString& path)
 }
 
 // Whether `photo` holds at least the pixels the run would decode for these settings.
-bool covers(const PreviewSourceCache::Photo& photo, const JpegLoadHint& runHint)
+bool covers(const PreviewSourceCache::Photo& photo, const LoadHint& runHint)
 {
     if (photo.held == photo.full)
         return true;
@@ -64,7 +64,7 @@ PreviewSourceCache::PhotoPtr PreviewSourceCache::get(const RunSettings& s, const
     ImageKit& kit, QSize display, FileResult* failure, bool* reused)
 {
     const QString key = decodeKey(s, JoinFolderAndName(s.inportFolder, sourceName));
-    const JpegLoadHint runHint = DecodeHintFor(s);
+    const LoadHint runHint = DecodeHintFor(s);
     {
         std::lock_guard<std::mutex> hold(m_lock);
         for (const Entry& e : m_entries) {
@@ -80,7 +80,7 @@ PreviewSourceCache::PhotoPtr PreviewSourceCache::get(const RunSettings& s, const
 
     // As small as the run's own decode allows (libjpeg's DCT scaling), but not reduced to the
     // exact size: the next change of size can then often use it as it is.
-    JpegLoadHint hint;
+    LoadHint hint;
     if (runHint.minSizeFor) {
         hint.minSizeFor = [runHint, display](int w, int h) {
             const QSize need = runHint.minSizeFor(w, h);
