@@ -4,10 +4,14 @@
 #include "ExifReader.h"
 #include "FailureReason.h"
 #include "HdrToSdr.h"
+#include "HeifItemScan.h"
 #include "NclxProfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
+#include <QThread>
+#include <atomic>
 #include <cmath>
 #include <libheif/heif.h>
 #include <limits>
@@ -161,22 +165,47 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
         r.error = QCoreApplication::translate("HeifDecoder", "ﾒﾓﾘが足りません");
         return r;
     }
-    // libheif 1.15 limits each side, not the area, and allocates some items before the pixel
-    // count below is asked: a side limit that grows with the budget let a 3.2 GB allocation
-    // through (fuzzing), so each side stays within the square of the budget.
-    const double maxPixels = double(request.maxBytes) / 4.0;
-    heif_context_set_maximum_image_size_limit(
-        ctx.get(), int(std::min(std::floor(std::sqrt(maxPixels)), 1.0e9)));
-    // The batch runs one file per worker; libheif's own tile threads would fight them for cores.
-    heif_context_set_max_decoding_threads(ctx.get(), 0);
+    // Each HEIF decode in flight holds one share of the cores for libheif's grid tile threads:
+    // a photo decoded alone (one job, or the last file of a run) uses every core, a full batch
+    // keeps one file per worker. 0 decodes the tiles on this thread.
+    static std::atomic<int> inFlight { 0 };
+    const int sharing = ++inFlight;
+    const auto leave = qScopeGuard([] { --inFlight; });
+    const int share = std::max(1, QThread::idealThreadCount()) / std::max(1, sharing);
+    heif_context_set_max_decoding_threads(ctx.get(), share > 1 ? share : 0);
+
+    QFile file(path);
 #ifdef _WIN32
     // libheif opens names through the ANSI code page: the file comes through Qt instead.
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         r.error = QCoreApplication::translate("HeifDecoder", "ﾌｧｲﾙを開けません");
         return r;
     }
     const QByteArray bytes = file.readAll();
+    const std::optional<HeifDeclaredSize> declared
+        = largestDeclaredHeifSize(reinterpret_cast<const uchar*>(bytes.constData()), size_t(bytes.size()));
+#else
+    std::optional<HeifDeclaredSize> declared;
+    uchar* mapped = file.open(QIODevice::ReadOnly) && file.size() > 0 ? file.map(0, file.size()) : nullptr;
+    if (mapped) {
+        declared = largestDeclaredHeifSize(mapped, size_t(file.size()));
+        file.unmap(mapped);
+    }
+    file.close();
+#endif
+    // libheif 1.15 limits each side, not the area, and allocates a grid's or an overlay's canvas
+    // before the pixel count below can be asked (a fuzz input took 3.2 GB so). When every size
+    // the file declares is within the pixel budget, a side may be as long as the budget allows,
+    // so a panorama is judged by its pixels as every other source; otherwise each side stays
+    // within the square of the budget.
+    const double maxPixels = double(request.maxBytes) / 4.0;
+    if (declared && double(declared->pixels()) > maxPixels) {
+        r.error = overLimitReason(int(declared->width), int(declared->height), request.maxBytes);
+        return r;
+    }
+    const double sideLimit = declared ? maxPixels : std::floor(std::sqrt(maxPixels));
+    heif_context_set_maximum_image_size_limit(ctx.get(), int(std::min(sideLimit, 1.0e9)));
+#ifdef _WIN32
     heif_error e = heif_context_read_from_memory(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr);
 #else
     heif_error e = heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr);

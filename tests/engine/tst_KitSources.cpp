@@ -404,6 +404,8 @@ private slots:
     void animatedWebpFirstFrame();
     void heifPanoramaPastSixteenThousand_data();
     void heifPanoramaPastSixteenThousand();
+    void heifDeclaredSizesCountedFirst_data();
+    void heifDeclaredSizesCountedFirst();
     void pngLimitCountsWhatIsHeld_data();
     void pngLimitCountsWhatIsHeld();
     void pngExifAfterThePixels();
@@ -842,6 +844,7 @@ void tst_KitSources::heifPanoramaPastSixteenThousand_data()
     QTest::addColumn<QSize>("size");
     QTest::newRow("AVIF 16400 x 16") << true << QSize(16400, 16);
     QTest::newRow("AVIF 16 x 16400") << true << QSize(16, 16400);
+    QTest::newRow("HEIC 16400 x 64") << false << QSize(16400, 64);
 }
 
 void tst_KitSources::heifPanoramaPastSixteenThousand()
@@ -854,12 +857,38 @@ void tst_KitSources::heifPanoramaPastSixteenThousand()
         QSKIP("this libheif cannot encode the panorama");
     QString error;
     const ImageHandle h = m_kit.IKPictureFileLoad(path, {}, 0xFFFFFFFF, &error);
-    QEXPECT_FAIL("",
-        "libheif 1.15 limits each side, not the area: a side past the square of the budget stays refused",
-        Abort);
     QVERIFY2(h, qPrintable(error));
     QCOMPARE(m_kit.toQImage(h).size(), size);
     m_kit.IKFreeMemory(h);
+}
+
+void tst_KitSources::heifDeclaredSizesCountedFirst_data()
+{
+    QTest::addColumn<int>("cut"); // bytes kept of the file; 0: all
+    QTest::addColumn<QString>("cause"); // in the error; empty: any
+    // The alpha of a 24 x 18 photo is a grid whose data declares 58112 x 55525 (3.2 GB): with
+    // sides no longer limited one by one, only the declared size stops it before libheif
+    // allocates the canvas.
+    QTest::newRow("grid canvas past the budget") << 0 << QStringLiteral("58112×55525");
+    for (int cut : { 40, 120, 200, 480, 2500, 2900 })
+        QTest::addRow("cut to %d bytes", cut) << cut << QString();
+}
+
+void tst_KitSources::heifDeclaredSizesCountedFirst()
+{
+    QFETCH(int, cut);
+    QFETCH(QString, cause);
+    QFile in(QStringLiteral(
+        MIVORA_FIXTURES "/../fuzz/regressions/fuzz_convert_heif/side-limit-3gb-allocation.heif"));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    if (cut)
+        bytes.truncate(cut);
+    const QString path = write(QStringLiteral("declared.heic"), bytes);
+    QString error;
+    const ImageHandle h = m_kit.IKPictureFileLoad(path, {}, 0xFFFFFFFF, &error);
+    QCOMPARE(h, 0);
+    QVERIFY2(!error.trimmed().isEmpty() && error.contains(cause), qPrintable(error));
 }
 
 void tst_KitSources::pngLimitCountsWhatIsHeld_data()
