@@ -329,12 +329,19 @@ std::optional<HeifLayout> scanHeifLayout(const uchar* data, std::size_t size)
     return l;
 }
 
-std::optional<HeifDeclaredSize> largestDeclaredHeifSize(const HeifLayout& l, const uchar* data)
+std::optional<HeifDeclaredSize> largestDeclaredHeifSize(const HeifLayout& l, const uchar* data, std::uint32_t except)
 {
     HeifDeclaredSize largest;
+    std::vector<bool> skipped(l.properties.size());
+    if (except)
+        for (const auto& a : l.associations)
+            if (a.id == except)
+                for (int p : a.properties)
+                    skipped[size_t(p)] = true;
     // Every 'ispe' in the property container, associated or not.
-    for (const auto& p : l.properties) {
-        if (p.type != heifFourcc("ispe"))
+    for (size_t i = 0; i < l.properties.size(); ++i) {
+        const HeifLayout::Property& p = l.properties[i];
+        if (p.type != heifFourcc("ispe") || skipped[i])
             continue;
         Reader s { data, p.body.offset, p.body.offset + p.body.length };
         std::uint64_t w = 0, h = 0;
@@ -345,7 +352,7 @@ std::optional<HeifDeclaredSize> largestDeclaredHeifSize(const HeifLayout& l, con
     // The items whose data declares a canvas size; every entry of the item, as libheif might
     // take any of them.
     for (const auto& item : l.items) {
-        if (item.type != heifFourcc("grid") && item.type != heifFourcc("iovl"))
+        if ((item.type != heifFourcc("grid") && item.type != heifFourcc("iovl")) || (except && item.id == except))
             continue;
         bool found = false;
         for (const auto& loc : l.locations) {

@@ -80,6 +80,7 @@ std::optional<HeifLayout> scanHeifLayout(const uchar* data, std::size_t size);
 
 // The largest (by pixel count) of every size declared (each 'ispe', each 'grid' and 'iovl'
 // output size), or nothing when one cannot be read with certainty: the caller then keeps its
-// stricter limit.
-std::optional<HeifDeclaredSize> largestDeclaredHeifSize(const HeifLayout& layout, const uchar* data);
+// stricter limit. `except` leaves out one item's canvas and the sizes associated with it.
+std::optional<HeifDeclaredSize> largestDeclaredHeifSize(
+    const HeifLayout& layout, const uchar* data, std::uint32_t except = 0);
 std::optional<HeifDeclaredSize> largestDeclaredHeifSize(const uchar* data, std::size_t size);
