@@ -131,6 +131,48 @@ QImage copyPixels(const heif_image* img, int w, int h, bool alpha, int bits)
     return out;
 }
 
+// The part of the stored grid that the kept part of the reduced picture is made from, with a
+// margin of four reduced pixels for a reduction whose kernel reaches past its own pixel; empty:
+// all of it.
+QRect neededPart(const JpegLoadHint& hint, const HeifGrid& grid, QSize target)
+{
+    if (!hint.keptFor || !target.isValid() || target.isEmpty())
+        return {};
+    const int o = grid.orientation;
+    const bool swap = orientationSwapsAxes(o);
+    const int uw = swap ? target.height() : target.width(), uh = swap ? target.width() : target.height();
+    const int fullW = swap ? grid.height : grid.width, fullH = swap ? grid.width : grid.height;
+    const QRect keptAtNeed = hint.keptFor(fullW, fullH);
+    const QSize need = hint.minSizeFor ? hint.minSizeFor(fullW, fullH) : QSize(hint.minWidth, hint.minHeight);
+    if (keptAtNeed.isEmpty() || need.isEmpty())
+        return {};
+    // The kept part is given at the size asked for; the decoder may reduce to another.
+    const double kx = double(uw) / need.width(), ky = double(uh) / need.height();
+    const QRect kept(QPoint(int(std::floor(keptAtNeed.left() * kx)), int(std::floor(keptAtNeed.top() * ky))),
+        QPoint(int(std::ceil((keptAtNeed.right() + 1) * kx)) - 1, int(std::ceil((keptAtNeed.bottom() + 1) * ky)) - 1));
+    // Upright (x, y) in the stored frame, for the turns irot can make.
+    auto stored = [&](int x, int y) {
+        switch (o) {
+        case 3:
+            return QPoint(uw - 1 - x, uh - 1 - y);
+        case 6:
+            return QPoint(y, uw - 1 - x);
+        case 8:
+            return QPoint(uh - 1 - y, x);
+        default:
+            return QPoint(x, y);
+        }
+    };
+    const QRect inTarget = QRect(stored(kept.left(), kept.top()), stored(kept.right(), kept.bottom())).normalized();
+    const double sx = double(grid.width) / target.width(), sy = double(grid.height) / target.height();
+    const int margin = 4;
+    const int left = int(std::floor((inTarget.left() - margin) * sx));
+    const int top = int(std::floor((inTarget.top() - margin) * sy));
+    const int right = int(std::ceil((inTarget.right() + 1 + margin) * sx));
+    const int bottom = int(std::ceil((inTarget.bottom() + 1 + margin) * sy));
+    return QRect(QPoint(left, top), QPoint(right, bottom)) & QRect(0, 0, grid.width, grid.height);
+}
+
 } // namespace
 
 DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
@@ -220,6 +262,7 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
             tiled.target = reductionTarget(request.hint, grid->width, grid->height, grid->orientation);
             tiled.threads = std::max(1, share);
             tiled.maxBytes = request.maxBytes;
+            tiled.needed = neededPart(request.hint, *grid, tiled.target);
             HeifGridResult t = decodeHeifGrid(*layout, data, *grid, tiled);
             if (t.stored.isNull()) {
                 r.error = t.error;

@@ -296,6 +296,11 @@ HeifGridResult decodeHeifGrid(const HeifLayout& l, const uchar* data, const Heif
     }
     qCDebug(lcKit) << "HEIF grid" << g.columns << "x" << g.rows << "tiles of" << g.tileWidth << "x"
                    << g.tileHeight << "on" << threads << "threads";
+    // Tiles apart from what is needed are neither decoded nor counted.
+    auto needed = [&](int c, int ty) {
+        return request.needed.isEmpty()
+            || request.needed.intersects(QRect(c * g.tileWidth, ty * g.tileHeight, g.tileWidth, g.tileHeight));
+    };
     std::vector<QImage> row(size_t(g.columns));
     std::vector<QString> errors(size_t(g.columns));
     std::vector<QRgb> line(reduce ? size_t(g.width) : 0);
@@ -303,7 +308,9 @@ HeifGridResult decodeHeifGrid(const HeifLayout& l, const uchar* data, const Heif
         std::atomic<int> next { 0 };
         auto work = [&] {
             for (int c = next++; c < g.columns; c = next++)
-                row[size_t(c)] = decodeTile(l, data, g, g.tiles[size_t(ty * g.columns + c)], errors[size_t(c)]);
+                row[size_t(c)] = needed(c, ty)
+                    ? decodeTile(l, data, g, g.tiles[size_t(ty * g.columns + c)], errors[size_t(c)])
+                    : QImage();
         };
         std::vector<std::thread> pool;
         for (int i = 1; i < threads; ++i) {
@@ -318,7 +325,7 @@ HeifGridResult decodeHeifGrid(const HeifLayout& l, const uchar* data, const Heif
         for (auto& t : pool)
             t.join();
         for (int c = 0; c < g.columns; ++c) {
-            if (row[size_t(c)].isNull()) {
+            if (row[size_t(c)].isNull() && needed(c, ty)) {
                 r.error = errors[size_t(c)];
                 return r;
             }
@@ -329,7 +336,10 @@ HeifGridResult decodeHeifGrid(const HeifLayout& l, const uchar* data, const Heif
             for (int c = 0; c < g.columns; ++c) {
                 const int x = c * g.tileWidth;
                 const int n = std::min(g.tileWidth, g.width - x);
-                std::memcpy(dst + x, row[size_t(c)].constScanLine(y), size_t(n) * 4);
+                if (row[size_t(c)].isNull())
+                    std::fill(dst + x, dst + x + n, qRgb(128, 128, 128));
+                else
+                    std::memcpy(dst + x, row[size_t(c)].constScanLine(y), size_t(n) * 4);
             }
             if (reduce)
                 reducer->addRow(reinterpret_cast<const uchar*>(line.data()));

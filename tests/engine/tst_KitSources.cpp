@@ -409,6 +409,8 @@ private slots:
     void heifPanoramaPastSixteenThousand();
     void heifGridTiles_data();
     void heifGridTiles();
+    void heifGridOnlyNeededTiles_data();
+    void heifGridOnlyNeededTiles();
     void heifGridRefused_data();
     void heifGridRefused();
     void heifDeclaredSizesCountedFirst_data();
@@ -983,6 +985,56 @@ void tst_KitSources::heifGridTiles()
                 std::abs(qBlue(p) - qBlue(q)) });
         }
     QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+}
+
+void tst_KitSources::heifGridOnlyNeededTiles_data()
+{
+    QTest::addColumn<QString>("irot");
+    QTest::addColumn<QRect>("kept"); // upright, at the fitted size
+    QTest::addColumn<int>("tiles"); // decoded of 8 x 4
+    // 512 x 256 in tiles of 64, fitted to a quarter: a kept quarter reaches 16 source pixels
+    // (the margin) into the next column of tiles.
+    QTest::newRow("left quarter") << "0" << QRect(0, 0, 32, 64) << 12;
+    QTest::newRow("right quarter") << "0" << QRect(96, 0, 32, 64) << 12;
+    QTest::newRow("bottom half") << "0" << QRect(0, 32, 128, 32) << 24;
+    QTest::newRow("irot 90, top quarter") << "1" << QRect(0, 0, 64, 32) << 12;
+    QTest::newRow("irot 180, left quarter") << "2" << QRect(0, 0, 32, 64) << 12;
+    QTest::newRow("irot 270, top quarter") << "3" << QRect(0, 0, 64, 32) << 12;
+    QTest::newRow("all kept") << "0" << QRect() << 32;
+}
+
+void tst_KitSources::heifGridOnlyNeededTiles()
+{
+    QFETCH(QString, irot);
+    QFETCH(QRect, kept);
+    QFETCH(int, tiles);
+    QImage picture = noise(512, 256);
+    QPainter(&picture).drawImage(QRect(0, 0, 512, 256), quadrants(8, 8));
+    const QString path = makeGrid(picture, QSize(64, 64), { QStringLiteral("--irot"), irot });
+    if (path.isEmpty())
+        QSKIP("python3 or this libheif's HEVC encoder is missing");
+    const QSize fit = irot.toInt() % 2 ? QSize(64, 128) : QSize(128, 64);
+    auto load = [&](bool crop, QImage& out) {
+        JpegLoadHint hint;
+        hint.minWidth = fit.width();
+        hint.minHeight = fit.height();
+        hint.reduceToMinSize = true;
+        if (crop)
+            hint.keptFor = [kept](int, int) { return kept; };
+        QString error;
+        const long before = heifGridTilesDecoded;
+        const ImageHandle h = m_kit.IKPictureFileLoad(path, hint, 0xFFFFFFFF, &error);
+        out = m_kit.toQImage(h);
+        m_kit.IKFreeMemory(h);
+        return h ? int(heifGridTilesDecoded - before) : -1;
+    };
+    QImage whole, part;
+    QCOMPARE(load(false, whole), 32);
+    QCOMPARE(load(true, part), tiles);
+    QCOMPARE(part.size(), fit);
+    // What is kept is what the whole decode gives.
+    const QRect inside = kept.isEmpty() ? QRect(QPoint(), fit) : kept;
+    QCOMPARE(part.copy(inside), whole.copy(inside));
 }
 
 void tst_KitSources::heifGridRefused_data()
