@@ -96,7 +96,8 @@ JpegLoadHint DecodeHintFor(const RunSettings& s)
             W = frame.width();
             H = frame.height();
         }
-        return computeResizeGeometry(sw, sh, W, H, fit.safeZone, fit.percent, fit.keep, fit.trim, fit.noEnlarge);
+        return computeResizeGeometry(
+            sw, sh, W, H, fit.safeZone, fit.percent, fit.keep, fit.trim, fit.noEnlarge);
     };
     JpegLoadHint hint;
     hint.minSizeFor = [geometry](int sw, int sh) {

@@ -6,8 +6,8 @@
 #include "HdrToSdr.h"
 #include "HeifGridDecoder.h"
 #include "HeifItemScan.h"
-#include "Orientation.h"
 #include "NclxProfile.h"
+#include "Orientation.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -149,7 +149,8 @@ QRect neededPart(const JpegLoadHint& hint, const HeifGrid& grid, QSize target)
     // The kept part is given at the size asked for; the decoder may reduce to another.
     const double kx = double(uw) / need.width(), ky = double(uh) / need.height();
     const QRect kept(QPoint(int(std::floor(keptAtNeed.left() * kx)), int(std::floor(keptAtNeed.top() * ky))),
-        QPoint(int(std::ceil((keptAtNeed.right() + 1) * kx)) - 1, int(std::ceil((keptAtNeed.bottom() + 1) * ky)) - 1));
+        QPoint(int(std::ceil((keptAtNeed.right() + 1) * kx)) - 1,
+            int(std::ceil((keptAtNeed.bottom() + 1) * ky)) - 1));
     // Upright (x, y) in the stored frame, for the turns irot can make.
     auto stored = [&](int x, int y) {
         switch (o) {
@@ -163,7 +164,8 @@ QRect neededPart(const JpegLoadHint& hint, const HeifGrid& grid, QSize target)
             return QPoint(x, y);
         }
     };
-    const QRect inTarget = QRect(stored(kept.left(), kept.top()), stored(kept.right(), kept.bottom())).normalized();
+    const QRect inTarget
+        = QRect(stored(kept.left(), kept.top()), stored(kept.right(), kept.bottom())).normalized();
     const double sx = double(grid.width) / target.width(), sy = double(grid.height) / target.height();
     const int margin = 4;
     const int left = int(std::floor((inTarget.left() - margin) * sx));
@@ -208,7 +210,8 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
     const size_t size = data ? size_t(file.size()) : 0;
 #endif
     const std::optional<HeifLayout> layout = scanHeifLayout(data, size);
-    const std::optional<HeifDeclaredSize> declared = layout ? largestDeclaredHeifSize(*layout, data) : std::nullopt;
+    const std::optional<HeifDeclaredSize> declared
+        = layout ? largestDeclaredHeifSize(*layout, data) : std::nullopt;
     const std::optional<HeifGrid> grid = layout ? plainHeifGrid(*layout, data) : std::nullopt;
     // libheif 1.15 limits each side, not the area, and allocates a grid's or an overlay's canvas
     // before the pixel count below can be asked (a fuzz input took 3.2 GB so). When every size
@@ -222,8 +225,8 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
         = declared && grid ? largestDeclaredHeifSize(*layout, data, layout->primary) : declared;
     const bool canvasFits = declared && double(declared->pixels()) <= maxPixels;
     const HeifDeclaredSize largest = declared.value_or(HeifDeclaredSize {});
-    const QString declaredOverLimit = overLimitReason(
-        int(std::min<qint64>(largest.width, INT_MAX)), int(std::min<qint64>(largest.height, INT_MAX)), request.maxBytes);
+    const QString declaredOverLimit = overLimitReason(int(std::min<qint64>(largest.width, INT_MAX)),
+        int(std::min<qint64>(largest.height, INT_MAX)), request.maxBytes);
     if (declared && (!others || double(others->pixels()) > maxPixels)) {
         r.error = declaredOverLimit;
         return r;
@@ -312,7 +315,8 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
             && heif_image_get_height(image.get(), heif_channel_interleaved) == h)
             stored = hdrToSdr(*hdr, plane, stride, w, h, alpha, outBits);
     } else {
-        stored = planar ? heifPlanesToImage(image.get(), w, h) : copyPixels(image.get(), w, h, alpha, outBits);
+        stored
+            = planar ? heifPlanesToImage(image.get(), w, h) : copyPixels(image.get(), w, h, alpha, outBits);
     }
     image.reset();
     if (stored.isNull()) {

@@ -34,7 +34,8 @@ std::uint32_t readU32(const uchar* p)
 }
 
 // The item's one property of the type; null when it has none, or two.
-const HeifLayout::Property* property(const HeifLayout& l, const HeifLayout::Association* a, std::uint32_t type)
+const HeifLayout::Property* property(
+    const HeifLayout& l, const HeifLayout::Association* a, std::uint32_t type)
 {
     const HeifLayout::Property* found = nullptr;
     for (int i : a->properties) {
@@ -48,7 +49,8 @@ const HeifLayout::Property* property(const HeifLayout& l, const HeifLayout::Asso
     return found;
 }
 
-bool onlyThese(const HeifLayout& l, const HeifLayout::Association* a, std::initializer_list<std::uint32_t> types)
+bool onlyThese(
+    const HeifLayout& l, const HeifLayout::Association* a, std::initializer_list<std::uint32_t> types)
 {
     for (int i : a->properties)
         if (std::find(types.begin(), types.end(), l.properties[size_t(i)].type) == types.end())
@@ -99,19 +101,23 @@ QByteArray tileFile(const HeifLayout& l, const uchar* data, const HeifGrid& grid
     if (!hvcc || !ispe)
         return {};
     std::size_t coded = 0;
-    for (const HeifSpan& s : *spans)
+    for (const HeifSpan& s : *spans) {
+        // Extents may overlap: more coded bytes than the file holds is no tile.
+        if (s.length > l.fileSize - coded)
+            return {};
         coded += s.length;
-    // Extents may overlap: more coded bytes than the file holds is no tile.
-    if (coded == 0 || coded > l.fileSize)
+    }
+    if (coded == 0 || coded > 0x7FFFFFFF)
         return {};
     QByteArray props = span(data, hvcc->box) + span(data, ispe->box);
     if (colr)
         props += span(data, colr->box);
     else if (grid.gridColour.length)
         props += span(data, grid.gridColour);
-    const char ipma[] = { 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, char(colr || grid.gridColour.length ? 3 : 2), char(0x81), 2, 3 };
-    const QByteArray iprp = box("iprp",
-        box("ipco", props) + box("ipma", QByteArray(ipma, colr || grid.gridColour.length ? 14 : 13)));
+    const char ipma[]
+        = { 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, char(colr || grid.gridColour.length ? 3 : 2), char(0x81), 2, 3 };
+    const QByteArray iprp = box(
+        "iprp", box("ipco", props) + box("ipma", QByteArray(ipma, colr || grid.gridColour.length ? 14 : 13)));
     const QByteArray hdlr = box("hdlr", QByteArray(8, '\0') + "pict" + QByteArray(13, '\0'));
     const QByteArray pitm = box("pitm", QByteArray("\0\0\0\0\0\1", 6));
     const QByteArray iinf
@@ -132,7 +138,8 @@ QByteArray tileFile(const HeifLayout& l, const uchar* data, const HeifGrid& grid
     return out;
 }
 
-QImage decodeTile(const HeifLayout& l, const uchar* data, const HeifGrid& grid, std::uint32_t id, QString& error)
+QImage decodeTile(
+    const HeifLayout& l, const uchar* data, const HeifGrid& grid, std::uint32_t id, QString& error)
 {
     const QByteArray file = tileFile(l, data, grid, id);
     if (file.isEmpty()) {
@@ -144,9 +151,12 @@ QImage decodeTile(const HeifLayout& l, const uchar* data, const HeifGrid& grid, 
         error = outOfMemoryReason(grid.tileWidth, grid.tileHeight);
         return {};
     }
-    heif_context_set_maximum_image_size_limit(ctx.get(), std::max(grid.tileWidth, grid.tileHeight));
+    // HEVC codes whole blocks (up to 64 pixels) and crops to the tile: the coded size may pass
+    // the tile's by that much, no more.
+    heif_context_set_maximum_image_size_limit(ctx.get(), std::max(grid.tileWidth, grid.tileHeight) + 64);
     heif_context_set_max_decoding_threads(ctx.get(), 0);
-    heif_error e = heif_context_read_from_memory_without_copy(ctx.get(), file.constData(), size_t(file.size()), nullptr);
+    heif_error e = heif_context_read_from_memory_without_copy(
+        ctx.get(), file.constData(), size_t(file.size()), nullptr);
     heif_image_handle* rawHandle = nullptr;
     if (e.code == heif_error_Ok)
         e = heif_context_get_primary_image_handle(ctx.get(), &rawHandle);
@@ -210,7 +220,8 @@ std::optional<HeifGrid> plainHeifGrid(const HeifLayout& l, const uchar* data)
     const HeifLayout::Reference* dimg = l.reference(heifFourcc("dimg"), item->id);
     const auto gridData = l.dataOf(item->id);
     if (!a || !dimg || !gridData || gridData->size() != 1
-        || !onlyThese(l, a, { heifFourcc("ispe"), heifFourcc("colr"), heifFourcc("pixi"), heifFourcc("irot") }))
+        || !onlyThese(
+            l, a, { heifFourcc("ispe"), heifFourcc("colr"), heifFourcc("pixi"), heifFourcc("irot") }))
         return std::nullopt;
     // Alpha, depth or anything else laid over the grid: libheif's way.
     for (const auto& r : l.references)
@@ -225,8 +236,10 @@ std::optional<HeifGrid> plainHeifGrid(const HeifLayout& l, const uchar* data)
         return std::nullopt;
     g.rows = data[d.offset + 2] + 1;
     g.columns = data[d.offset + 3] + 1;
-    const std::uint32_t w = wide ? readU32(data + d.offset + 4) : qFromBigEndian<quint16>(data + d.offset + 4);
-    const std::uint32_t h = wide ? readU32(data + d.offset + 8) : qFromBigEndian<quint16>(data + d.offset + 6);
+    const std::uint32_t w
+        = wide ? readU32(data + d.offset + 4) : qFromBigEndian<quint16>(data + d.offset + 4);
+    const std::uint32_t h
+        = wide ? readU32(data + d.offset + 8) : qFromBigEndian<quint16>(data + d.offset + 6);
     if (w < 1 || h < 1 || w > 1u << 30 || h > 1u << 30)
         return std::nullopt;
     g.width = int(w), g.height = int(h);
@@ -241,12 +254,22 @@ std::optional<HeifGrid> plainHeifGrid(const HeifLayout& l, const uchar* data)
         static const int byQuarter[4] = { 1, 8, 3, 6 };
         g.orientation = byQuarter[data[irot->body.offset] & 3];
     }
+    std::size_t coded = 0; // of all tiles: a tile per extent of the whole file is no photo
     for (std::uint32_t id : dimg->to) {
+        const auto spans = l.dataOf(id);
+        if (!spans)
+            return std::nullopt;
+        for (const HeifSpan& s : *spans) {
+            if (s.length > l.fileSize - coded)
+                return std::nullopt;
+            coded += s.length;
+        }
         const HeifLayout::Item* tile = l.item(id);
         const HeifLayout::Association* ta = l.association(id);
         int tw = 0, th = 0;
         if (!tile || tile->type != heifFourcc("hvc1") || !ta
-            || !onlyThese(l, ta, { heifFourcc("hvcC"), heifFourcc("ispe"), heifFourcc("colr"), heifFourcc("pixi") })
+            || !onlyThese(
+                l, ta, { heifFourcc("hvcC"), heifFourcc("ispe"), heifFourcc("colr"), heifFourcc("pixi") })
             || !readIspe(property(l, ta, heifFourcc("ispe")), data, tw, th))
             return std::nullopt;
         if (g.tiles.empty())
@@ -262,7 +285,8 @@ std::optional<HeifGrid> plainHeifGrid(const HeifLayout& l, const uchar* data)
     return g;
 }
 
-HeifGridResult decodeHeifGrid(const HeifLayout& l, const uchar* data, const HeifGrid& g, const HeifGridRequest& request)
+HeifGridResult decodeHeifGrid(
+    const HeifLayout& l, const uchar* data, const HeifGrid& g, const HeifGridRequest& request)
 {
     HeifGridResult r;
     const bool reduce = request.target.isValid() && !request.target.isEmpty();
@@ -272,8 +296,8 @@ HeifGridResult decodeHeifGrid(const HeifLayout& l, const uchar* data, const Heif
     const qint64 outW = reduce ? request.target.width() : g.width;
     const qint64 outH = reduce ? request.target.height() : g.height;
     const qint64 tile = qint64(g.tileWidth) * g.tileHeight;
-    const qint64 held = qint64(g.columns) * tile * 4 + threads * tile * 6 + (reduce ? qint64(g.width) * 20 : 0)
-        + outW * outH * 4;
+    const qint64 held = qint64(g.columns) * tile * 4 + threads * tile * 6
+        + (reduce ? qint64(g.width) * 20 : 0) + outW * outH * 4;
     if (held > request.maxBytes) {
         r.error = reduce ? overLimitReason(int(outW), int(outH), request.maxBytes)
                          : overLimitReason(g.width, g.height, request.maxBytes);
@@ -299,7 +323,8 @@ HeifGridResult decodeHeifGrid(const HeifLayout& l, const uchar* data, const Heif
     // Tiles apart from what is needed are neither decoded nor counted.
     auto needed = [&](int c, int ty) {
         return request.needed.isEmpty()
-            || request.needed.intersects(QRect(c * g.tileWidth, ty * g.tileHeight, g.tileWidth, g.tileHeight));
+            || request.needed.intersects(
+                QRect(c * g.tileWidth, ty * g.tileHeight, g.tileWidth, g.tileHeight));
     };
     std::vector<QImage> row(size_t(g.columns));
     std::vector<QString> errors(size_t(g.columns));

@@ -34,7 +34,8 @@ struct HeifGridRequest {
     QSize target; // the stored-frame size to reduce to; invalid: the full size
     int threads = 1; // tiles decoded at once
     qint64 maxBytes = 0; // what the decode may hold at once
-    QRect needed; // the part of the stored picture the caller reads; empty: all; tiles apart from it stay grey
+    QRect
+        needed; // the part of the stored picture the caller reads; empty: all; tiles apart from it stay grey
 };
 
 struct HeifGridResult {

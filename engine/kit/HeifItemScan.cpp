@@ -1,6 +1,8 @@
 #include "HeifItemScan.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -202,23 +204,24 @@ bool readReferences(const uchar* data, const Box& iref, HeifLayout& l)
     return true;
 }
 
-template <typename T, typename Match> const T* single(const std::vector<T>& list, Match match)
+// The one entry of the key in a list sorted by it; null when there is none or more than one.
+// Sorted lists: a file of many items and tiles costs a search per tile, not a scan.
+template <typename T, typename Key, typename KeyOf>
+const T* single(const std::vector<T>& list, Key key, KeyOf keyOf)
 {
-    const T* found = nullptr;
-    for (const T& t : list) {
-        if (!match(t))
-            continue;
-        if (found)
-            return nullptr;
-        found = &t;
-    }
-    return found;
+    const auto range = std::equal_range(list.begin(), list.end(), key, [&](const auto& a, const auto& b) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(a)>, T>)
+            return keyOf(a) < b;
+        else
+            return a < keyOf(b);
+    });
+    return range.second - range.first == 1 ? &*range.first : nullptr;
 }
 
 void keepLarger(HeifDeclaredSize& largest, std::uint64_t w, std::uint64_t h)
 {
     // Sides are at most 32 bits, so the product fits.
-    if (w * h > std::uint64_t(largest.pixels()))
+    if (w * h > largest.pixels())
         largest = { qint64(w), qint64(h) };
 }
 
@@ -226,22 +229,23 @@ void keepLarger(HeifDeclaredSize& largest, std::uint64_t w, std::uint64_t h)
 
 const HeifLayout::Item* HeifLayout::item(std::uint32_t id) const
 {
-    return single(items, [id](const Item& i) { return i.id == id; });
+    return single(items, id, [](const Item& i) { return i.id; });
 }
 
 const HeifLayout::Location* HeifLayout::location(std::uint32_t id) const
 {
-    return single(locations, [id](const Location& l) { return l.id == id; });
+    return single(locations, id, [](const Location& l) { return l.id; });
 }
 
 const HeifLayout::Association* HeifLayout::association(std::uint32_t id) const
 {
-    return single(associations, [id](const Association& a) { return a.id == id; });
+    return single(associations, id, [](const Association& a) { return a.id; });
 }
 
 const HeifLayout::Reference* HeifLayout::reference(std::uint32_t type, std::uint32_t from) const
 {
-    return single(references, [type, from](const Reference& r) { return r.type == type && r.from == from; });
+    return single(references, std::make_pair(type, from),
+        [](const Reference& r) { return std::make_pair(r.type, r.from); });
 }
 
 std::optional<std::vector<HeifSpan>> HeifLayout::dataOf(std::uint32_t id) const
@@ -324,12 +328,23 @@ std::optional<HeifLayout> scanHeifLayout(const uchar* data, std::size_t size)
         l.hasIdat = true;
     }
     if ((iinf.found() && !readItems(data, iinf, l)) || (iloc.found() && !readLocations(data, iloc, l))
-        || (iprp.found() && !readProperties(data, iprp, l)) || (iref.found() && !readReferences(data, iref, l)))
+        || (iprp.found() && !readProperties(data, iprp, l))
+        || (iref.found() && !readReferences(data, iref, l)))
         return std::nullopt;
+    std::stable_sort(
+        l.items.begin(), l.items.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    std::stable_sort(
+        l.locations.begin(), l.locations.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    std::stable_sort(l.associations.begin(), l.associations.end(),
+        [](const auto& a, const auto& b) { return a.id < b.id; });
+    std::stable_sort(l.references.begin(), l.references.end(), [](const auto& a, const auto& b) {
+        return std::make_pair(a.type, a.from) < std::make_pair(b.type, b.from);
+    });
     return l;
 }
 
-std::optional<HeifDeclaredSize> largestDeclaredHeifSize(const HeifLayout& l, const uchar* data, std::uint32_t except)
+std::optional<HeifDeclaredSize> largestDeclaredHeifSize(
+    const HeifLayout& l, const uchar* data, std::uint32_t except)
 {
     HeifDeclaredSize largest;
     std::vector<bool> skipped(l.properties.size());
@@ -352,12 +367,14 @@ std::optional<HeifDeclaredSize> largestDeclaredHeifSize(const HeifLayout& l, con
     // The items whose data declares a canvas size; every entry of the item, as libheif might
     // take any of them.
     for (const auto& item : l.items) {
-        if ((item.type != heifFourcc("grid") && item.type != heifFourcc("iovl")) || (except && item.id == except))
+        if ((item.type != heifFourcc("grid") && item.type != heifFourcc("iovl"))
+            || (except && item.id == except))
             continue;
         bool found = false;
-        for (const auto& loc : l.locations) {
-            if (loc.id != item.id)
-                continue;
+        const auto first = std::lower_bound(l.locations.begin(), l.locations.end(), item.id,
+            [](const HeifLayout::Location& a, std::uint32_t id) { return a.id < id; });
+        for (auto at = first; at != l.locations.end() && at->id == item.id; ++at) {
+            const HeifLayout::Location& loc = *at;
             found = true;
             const auto spans = l.spansOf(loc);
             if (!spans)

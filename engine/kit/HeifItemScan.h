@@ -13,8 +13,8 @@
 #include <vector>
 
 struct HeifDeclaredSize {
-    qint64 width = 0, height = 0;
-    qint64 pixels() const { return width * height; }
+    qint64 width = 0, height = 0; // each at most 32 bits, as the boxes hold them
+    quint64 pixels() const { return quint64(width) * quint64(height); }
 };
 
 struct HeifSpan {

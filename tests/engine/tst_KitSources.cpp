@@ -910,22 +910,23 @@ void tst_KitSources::heifGridTiles_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QSize>("fit"); // the hint; empty: the whole picture
     QTest::addColumn<qint64>("limit"); // the kit's decode limit; 0: the default
-    QTest::newRow("4 x 3 tiles, edge tiles past the picture") << QSize(250, 170) << QSize(64, 64) << QStringList()
-                                                              << QSize() << qint64(0);
-    QTest::newRow("32-bit output size") << QSize(200, 100) << QSize(64, 64) << QStringList { "--flags32" }
-                                        << QSize() << qint64(0);
+    QTest::newRow("4 x 3 tiles, edge tiles past the picture")
+        << QSize(250, 170) << QSize(64, 64) << QStringList() << QSize() << qint64(0);
+    QTest::newRow("32-bit output size")
+        << QSize(200, 100) << QSize(64, 64) << QStringList { "--flags32" } << QSize() << qint64(0);
     QTest::newRow("irot 90") << QSize(250, 170) << QSize(64, 64) << QStringList { "--irot", "1" } << QSize()
                              << qint64(0);
     QTest::newRow("irot 180") << QSize(250, 170) << QSize(64, 64) << QStringList { "--irot", "2" } << QSize()
                               << qint64(0);
-    QTest::newRow("irot 270, reduced") << QSize(250, 170) << QSize(64, 64) << QStringList { "--irot", "3" }
-                                       << QSize(60, 80) << qint64(0);
-    QTest::newRow("reduced") << QSize(256, 192) << QSize(64, 64) << QStringList() << QSize(64, 48) << qint64(0);
+    QTest::newRow("irot 270, reduced")
+        << QSize(250, 170) << QSize(64, 64) << QStringList { "--irot", "3" } << QSize(60, 80) << qint64(0);
+    QTest::newRow("reduced") << QSize(256, 192) << QSize(64, 64) << QStringList() << QSize(64, 48)
+                             << qint64(0);
     // 1200 x 300 is 1.4 MB at 4 bytes, past a 1 MiB limit: fitted to 120 x 30 it is never held.
     QTest::newRow("canvas past the limit, fitted small")
         << QSize(1200, 300) << QSize(128, 64) << QStringList() << QSize(120, 30) << qint64(1 << 20);
-    QTest::newRow("panorama 16640 wide") << QSize(16640, 64) << QSize(512, 64) << QStringList() << QSize(1664, 6)
-                                         << qint64(0);
+    QTest::newRow("panorama 16640 wide")
+        << QSize(16640, 64) << QSize(512, 64) << QStringList() << QSize(1664, 6) << qint64(0);
 }
 
 void tst_KitSources::heifGridTiles()
@@ -948,10 +949,13 @@ void tst_KitSources::heifGridTiles()
         heif_context_set_maximum_image_size_limit(ctx, 1 << 20);
         heif_image_handle* handle = nullptr;
         heif_image* img = nullptr;
-        QVERIFY(heif_context_read_from_file(ctx, QFile::encodeName(path).constData(), nullptr).code == heif_error_Ok);
+        QVERIFY(heif_context_read_from_file(ctx, QFile::encodeName(path).constData(), nullptr).code
+            == heif_error_Ok);
         QVERIFY(heif_context_get_primary_image_handle(ctx, &handle).code == heif_error_Ok);
-        QVERIFY(heif_decode_image(handle, &img, heif_colorspace_RGB, heif_chroma_444, nullptr).code == heif_error_Ok);
-        reference = heifPlanesToImage(img, heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+        QVERIFY(heif_decode_image(handle, &img, heif_colorspace_RGB, heif_chroma_444, nullptr).code
+            == heif_error_Ok);
+        reference = heifPlanesToImage(
+            img, heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
         heif_image_release(img);
         heif_image_handle_release(handle);
         heif_context_free(ctx);
@@ -974,7 +978,8 @@ void tst_KitSources::heifGridTiles()
     const QImage got = kit.toQImage(h);
     kit.IKFreeMemory(h);
     // Every tile, each once, through the tile path.
-    const int tiles = ((size.width() + tile.width() - 1) / tile.width()) * ((size.height() + tile.height() - 1) / tile.height());
+    const int tiles = ((size.width() + tile.width() - 1) / tile.width())
+        * ((size.height() + tile.height() - 1) / tile.height());
     QCOMPARE(heifGridTilesDecoded - before, long(tiles));
     QCOMPARE(got.size(), reference.size());
     int worst = 0;
@@ -1044,9 +1049,8 @@ void tst_KitSources::heifGridRefused_data()
     QTest::addColumn<QString>("cause");
     QTest::newRow("a tile missing") << QStringList() << 1 << QString();
     // The grid data says 100000 x 100000 (40 GB) over four tiles of 64 x 64.
-    QTest::newRow("declared 100000 x 100000")
-        << QStringList { "--flags32", "--width", "100000", "--height", "100000" } << 0
-        << QStringLiteral("100000×100000");
+    QTest::newRow("declared 100000 x 100000") << QStringList { "--flags32", "--width", "100000", "--height",
+        "100000" } << 0 << QStringLiteral("100000×100000");
 }
 
 void tst_KitSources::heifGridRefused()
