@@ -89,7 +89,7 @@ QByteArray span(const uchar* data, const HeifSpan& s)
 }
 
 // One tile as a file of one image: its coded data with the properties it needs to decode.
-QByteArray tileFile(const HeifLayout& l, const uchar* data, const HeifGrid& grid, std::uint32_t id)
+QByteArray tileFile(const HeifLayout& l, const uchar* data, std::uint32_t id)
 {
     const HeifLayout::Association* a = l.association(id);
     const auto spans = l.dataOf(id);
@@ -110,14 +110,14 @@ QByteArray tileFile(const HeifLayout& l, const uchar* data, const HeifGrid& grid
     if (coded == 0 || coded > 0x7FFFFFFF)
         return {};
     QByteArray props = span(data, hvcc->box) + span(data, ispe->box);
-    if (colr)
-        props += span(data, colr->box);
-    else if (grid.gridColour.length)
-        props += span(data, grid.gridColour);
-    const char ipma[]
-        = { 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, char(colr || grid.gridColour.length ? 3 : 2), char(0x81), 2, 3 };
-    const QByteArray iprp = box(
-        "iprp", box("ipco", props) + box("ipma", QByteArray(ipma, colr || grid.gridColour.length ? 14 : 13)));
+    // libheif 1.15 converts each tile of a grid with the tile's own colour description (the
+    // grid's is not used for it): so does this.
+    const HeifSpan colour = colr ? colr->box : HeifSpan {};
+    if (colour.length)
+        props += span(data, colour);
+    const char ipma[] = { 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, char(colour.length ? 3 : 2), char(0x81), 2, 3 };
+    const QByteArray iprp
+        = box("iprp", box("ipco", props) + box("ipma", QByteArray(ipma, colour.length ? 14 : 13)));
     const QByteArray hdlr = box("hdlr", QByteArray(8, '\0') + "pict" + QByteArray(13, '\0'));
     const QByteArray pitm = box("pitm", QByteArray("\0\0\0\0\0\1", 6));
     const QByteArray iinf
@@ -141,7 +141,7 @@ QByteArray tileFile(const HeifLayout& l, const uchar* data, const HeifGrid& grid
 QImage decodeTile(
     const HeifLayout& l, const uchar* data, const HeifGrid& grid, std::uint32_t id, QString& error)
 {
-    const QByteArray file = tileFile(l, data, grid, id);
+    const QByteArray file = tileFile(l, data, id);
     if (file.isEmpty()) {
         error = QCoreApplication::translate("HeifDecoder", "ﾀｲﾙ %1 のﾃﾞｰﾀが壊れています").arg(id);
         return {};
@@ -245,8 +245,6 @@ std::optional<HeifGrid> plainHeifGrid(const HeifLayout& l, const uchar* data)
     g.width = int(w), g.height = int(h);
     if (dimg->to.size() != size_t(g.rows) * size_t(g.columns))
         return std::nullopt;
-    if (const HeifLayout::Property* colr = property(l, a, heifFourcc("colr")))
-        g.gridColour = colr->box;
     if (const HeifLayout::Property* irot = property(l, a, heifFourcc("irot"))) {
         if (irot->body.length < 1)
             return std::nullopt;

@@ -22,7 +22,6 @@ struct HeifGrid {
     int tileWidth = 0, tileHeight = 0;
     int orientation = 1; // irot as the EXIF value that turns the stored picture upright
     std::vector<std::uint32_t> tiles; // row by row
-    HeifSpan gridColour; // the grid's colr box, length 0 when it has none
 };
 
 // The primary item as a grid this path decodes, or nothing (no grid, tiles not all HEVC of one

@@ -920,6 +920,10 @@ void tst_KitSources::heifGridTiles_data()
                               << qint64(0);
     QTest::newRow("irot 270, reduced")
         << QSize(250, 170) << QSize(64, 64) << QStringList { "--irot", "3" } << QSize(60, 80) << qint64(0);
+    // The grid's own colour description, none on the tiles: libheif converts each tile with
+    // the tile's (none: its default), and so must the tiles decoded one by one.
+    QTest::newRow("grid nclx BT.709 limited range")
+        << QSize(200, 100) << QSize(64, 64) << QStringList { "--nclx", "1,13,1,0" } << QSize() << qint64(0);
     QTest::newRow("reduced") << QSize(256, 192) << QSize(64, 64) << QStringList() << QSize(64, 48)
                              << qint64(0);
     // 1200 x 300 is 1.4 MB at 4 bytes, past a 1 MiB limit: fitted to 120 x 30 it is never held.

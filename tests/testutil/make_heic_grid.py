@@ -2,10 +2,10 @@
 """Joins single-image HEIC tiles into one HEIC whose primary image is a 'grid', as phones write
 them (libheif 1.15's heif-enc writes no grids). The tiles come row by row, all of one size.
 
-    make_heic_grid.py OUT --cols C --rows R --width W --height H [--irot N] [--flags32] TILE...
+    make_heic_grid.py OUT --cols C --rows R --width W --height H [--irot N] [--flags32] [--nclx P,T,M,F] TILE...
 
 --width/--height is the grid's output size (at most the tiles' cover); --irot turns the grid
-N quarter turns counter-clockwise. The tiles' hvcC, ispe and colr are kept; the grid's data
+N quarter turns counter-clockwise; --nclx gives the grid a colour description of its own. The tiles' hvcC, ispe and colr are kept; the grid's data
 goes into idat as phones put it.
 """
 import argparse
@@ -117,6 +117,7 @@ def main():
     ap.add_argument("--height", type=int, required=True)
     ap.add_argument("--irot", type=int, default=0)
     ap.add_argument("--flags32", action="store_true", help="32-bit output size fields")
+    ap.add_argument("--nclx", help="P,T,M,F: an nclx colr on the grid only (primaries, transfer, matrix, full range)")
     a = ap.parse_args()
     tiles = [read_tile(t) for t in a.tiles]
     n = len(tiles)
@@ -136,7 +137,10 @@ def main():
             ids.append(index_of(kept["colr"]))
         assoc.append((i + 1, ids))
     grid_props = [index_of(full("ispe", 0, 0, struct.pack(">II", a.width, a.height)))]
-    if "colr" in tiles[0][0]:
+    if a.nclx:
+        p, t, m, f = (int(v) for v in a.nclx.split(","))
+        grid_props.append(index_of(box("colr", b"nclx" + struct.pack(">HHHB", p, t, m, 0x80 if f else 0))))
+    elif "colr" in tiles[0][0]:
         grid_props.append(index_of(tiles[0][0]["colr"]))
     if a.irot:
         grid_props.append(0x8000 | index_of(box("irot", bytes([a.irot & 3]))))
