@@ -81,8 +81,8 @@ LoadHint DecodeHintFor(const RunSettings& s)
     // Nearest-neighbour scaling picks source pixels, so it must see the full decode.
     if (!s.resize.interpolate)
         return {};
-    LoadHint hint;
-    hint.minSizeFor = [s](int sw, int sh) {
+    // The geometry ResizePicture will use for a sw x sh upright photo.
+    auto geometry = [s](int sw, int sh) {
         ResizeSettings fit = s.resize;
         if (s.frame.enabled && s.frame.takeFrameSize)
             fit.sizeMode = SizeMode::Box; // the frame's size wins over a side mode
@@ -92,15 +92,25 @@ LoadHint DecodeHintFor(const RunSettings& s)
             // The output takes the frame's size; its header tells it without decoding.
             const QSize frame = QImageReader(s.frame.path).size();
             if (!frame.isValid())
-                return QSize();
+                return ResizeGeometry {};
             W = frame.width();
             H = frame.height();
         }
+        return computeResizeGeometry(
+            sw, sh, W, H, fit.safeZone, fit.percent, fit.keep, fit.trim, fit.noEnlarge);
+    };
+    LoadHint hint;
+    hint.minSizeFor = [geometry](int sw, int sh) {
         // The photo is scaled once to scaledW x scaledH (trim crops after scaling), so a decode
         // of at least that size loses nothing the averaging would have kept.
-        const ResizeGeometry g = computeResizeGeometry(
-            sw, sh, W, H, fit.safeZone, fit.percent, fit.keep, fit.trim, fit.noEnlarge);
+        const ResizeGeometry g = geometry(sw, sh);
         return g.ok ? QSize(g.scaledW, g.scaledH) : QSize();
+    };
+    hint.keptFor = [geometry](int sw, int sh) {
+        const ResizeGeometry g = geometry(sw, sh);
+        if (!g.ok || !g.crop)
+            return QRect();
+        return QRect(QPoint(g.cropRect.left, g.cropRect.top), QPoint(g.cropRect.right, g.cropRect.bottom));
     };
     // That size is exactly what ResizePicture scales the photo to, with the same averaging.
     hint.reduceToMinSize = true;

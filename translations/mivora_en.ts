@@ -770,6 +770,22 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
         <source>復号結果の形式が想定外です</source>
         <translation>unexpected decoded layout</translation>
     </message>
+    <message>
+        <source>ﾀｲﾙ %1 のﾃﾞｰﾀが壊れています</source>
+        <translation>the data of tile %1 is damaged</translation>
+    </message>
+    <message>
+        <source>ﾀｲﾙ %1 の色深度が想定外です</source>
+        <translation>tile %1 has an unexpected bit depth</translation>
+    </message>
+    <message>
+        <source>ﾀｲﾙ %1: %2</source>
+        <translation>tile %1: %2</translation>
+    </message>
+    <message>
+        <source>ﾀｲﾙ %1 の大きさが宣言と違います</source>
+        <translation>tile %1 is not the size its header declares</translation>
+    </message>
 </context>
 <context>
     <name>ImageKit</name>

@@ -5,10 +5,17 @@
 #include "ExifReader.h"
 #include "FailureReason.h"
 #include "HdrToSdr.h"
+#include "HeifGridDecoder.h"
+#include "HeifItemScan.h"
 #include "NclxProfile.h"
+#include "Orientation.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
+#include <QThread>
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <libheif/heif.h>
 #include <limits>
@@ -112,31 +119,48 @@ QImage copyPixels(const heif_image* img, int w, int h, bool alpha, int bits)
     return out;
 }
 
-// Planar 8-bit RGB as decoded into the kit's layout.
-QImage copyPlanes(const heif_image* img, int w, int h)
+// The part of the stored grid that the kept part of the reduced picture is made from, with a
+// margin of four reduced pixels for a reduction whose kernel reaches past its own pixel; empty:
+// all of it.
+QRect neededPart(const LoadHint& hint, const HeifGrid& grid, QSize target)
 {
-    int rs = 0, gs = 0, bs = 0;
-    const uint8_t* rp = heif_image_get_plane_readonly(img, heif_channel_R, &rs);
-    const uint8_t* gp = heif_image_get_plane_readonly(img, heif_channel_G, &gs);
-    const uint8_t* bp = heif_image_get_plane_readonly(img, heif_channel_B, &bs);
-    if (!rp || !gp || !bp)
+    if (!hint.keptFor || !target.isValid() || target.isEmpty())
         return {};
-    for (heif_channel c : { heif_channel_R, heif_channel_G, heif_channel_B })
-        if (heif_image_get_width(img, c) != w || heif_image_get_height(img, c) != h
-            || heif_image_get_bits_per_pixel(img, c) != 8)
-            return {};
-    QImage out(w, h, QImage::Format_RGB32);
-    if (out.isNull())
+    const int o = grid.orientation;
+    const bool swap = orientationSwapsAxes(o);
+    const int uw = swap ? target.height() : target.width(), uh = swap ? target.width() : target.height();
+    const int fullW = swap ? grid.height : grid.width, fullH = swap ? grid.width : grid.height;
+    const QRect keptAtNeed = hint.keptFor(fullW, fullH);
+    const QSize need = hint.minSizeFor ? hint.minSizeFor(fullW, fullH) : QSize(hint.minWidth, hint.minHeight);
+    if (keptAtNeed.isEmpty() || need.isEmpty())
         return {};
-    for (int y = 0; y < h; ++y) {
-        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const uint8_t* r = rp + size_t(y) * size_t(rs);
-        const uint8_t* g = gp + size_t(y) * size_t(gs);
-        const uint8_t* b = bp + size_t(y) * size_t(bs);
-        for (int x = 0; x < w; ++x)
-            dst[x] = 0xFF000000u | (QRgb(r[x]) << 16) | (QRgb(g[x]) << 8) | QRgb(b[x]);
-    }
-    return out;
+    // The kept part is given at the size asked for; the decoder may reduce to another.
+    const double kx = double(uw) / need.width(), ky = double(uh) / need.height();
+    const QRect kept(QPoint(int(std::floor(keptAtNeed.left() * kx)), int(std::floor(keptAtNeed.top() * ky))),
+        QPoint(int(std::ceil((keptAtNeed.right() + 1) * kx)) - 1,
+            int(std::ceil((keptAtNeed.bottom() + 1) * ky)) - 1));
+    // Upright (x, y) in the stored frame, for the turns irot can make.
+    auto stored = [&](int x, int y) {
+        switch (o) {
+        case 3:
+            return QPoint(uw - 1 - x, uh - 1 - y);
+        case 6:
+            return QPoint(y, uw - 1 - x);
+        case 8:
+            return QPoint(uh - 1 - y, x);
+        default:
+            return QPoint(x, y);
+        }
+    };
+    const QRect inTarget
+        = QRect(stored(kept.left(), kept.top()), stored(kept.right(), kept.bottom())).normalized();
+    const double sx = double(grid.width) / target.width(), sy = double(grid.height) / target.height();
+    const int margin = 4;
+    const int left = int(std::floor((inTarget.left() - margin) * sx));
+    const int top = int(std::floor((inTarget.top() - margin) * sy));
+    const int right = int(std::ceil((inTarget.right() + 1 + margin) * sx));
+    const int bottom = int(std::ceil((inTarget.bottom() + 1 + margin) * sy));
+    return QRect(QPoint(left, top), QPoint(right, bottom)) & QRect(0, 0, grid.width, grid.height);
 }
 
 } // namespace
@@ -156,22 +180,55 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
         r.error = QCoreApplication::translate("HeifDecoder", "ﾒﾓﾘが足りません");
         return r;
     }
-    // libheif 1.15 limits each side, not the area, and allocates some items before the pixel
-    // count below is asked: a side limit that grows with the budget let a 3.2 GB allocation
-    // through (fuzzing), so each side stays within the square of the budget.
-    const double maxPixels = double(request.maxBytes) / 4.0;
-    heif_context_set_maximum_image_size_limit(
-        ctx.get(), int(std::min(std::floor(std::sqrt(maxPixels)), 1.0e9)));
-    // The batch runs one file per worker; libheif's own tile threads would fight them for cores.
-    heif_context_set_max_decoding_threads(ctx.get(), 0);
+    // Each HEIF decode in flight holds one share of the cores for libheif's grid tile threads:
+    // a photo decoded alone (one job, or the last file of a run) uses every core, a full batch
+    // keeps one file per worker. 0 decodes the tiles on this thread.
+    static std::atomic<int> inFlight { 0 };
+    const int sharing = ++inFlight;
+    const auto leave = qScopeGuard([] { --inFlight; });
+    const int share = std::max(1, QThread::idealThreadCount()) / std::max(1, sharing);
+    heif_context_set_max_decoding_threads(ctx.get(), share > 1 ? share : 0);
+
+    QFile file(path);
 #ifdef _WIN32
     // libheif opens names through the ANSI code page: the file comes through Qt instead.
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         r.error = QCoreApplication::translate("HeifDecoder", "ﾌｧｲﾙを開けません");
         return r;
     }
     const QByteArray bytes = file.readAll();
+    const uchar* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const size_t size = size_t(bytes.size());
+#else
+    // Mapped for the item reader and the grid's tiles; libheif reads the file itself.
+    uchar* data = file.open(QIODevice::ReadOnly) && file.size() > 0 ? file.map(0, file.size()) : nullptr;
+    const size_t size = data ? size_t(file.size()) : 0;
+#endif
+    const std::optional<HeifLayout> layout = scanHeifLayout(data, size);
+    const std::optional<HeifDeclaredSize> declared
+        = layout ? largestDeclaredHeifSize(*layout, data) : std::nullopt;
+    const std::optional<HeifGrid> grid = layout ? plainHeifGrid(*layout, data) : std::nullopt;
+    // libheif 1.15 limits each side, not the area, and allocates a grid's or an overlay's canvas
+    // before the pixel count below can be asked (a fuzz input took 3.2 GB so). When every size
+    // the file declares is within the pixel budget, a side may be as long as the budget allows,
+    // so a panorama is judged by its pixels as every other source; otherwise each side stays
+    // within the square of the budget. A grid we decode tile by tile never has its canvas made:
+    // its own size is judged by what is held.
+    const double maxPixels = double(request.maxBytes) / 4.0;
+    // The primary grid's own canvas may pass the budget when its tiles are reduced as they come.
+    const std::optional<HeifDeclaredSize> others
+        = declared && grid ? largestDeclaredHeifSize(*layout, data, layout->primary) : declared;
+    const bool canvasFits = declared && double(declared->pixels()) <= maxPixels;
+    const HeifDeclaredSize largest = declared.value_or(HeifDeclaredSize {});
+    const QString declaredOverLimit = overLimitReason(int(std::min<qint64>(largest.width, INT_MAX)),
+        int(std::min<qint64>(largest.height, INT_MAX)), request.maxBytes);
+    if (declared && (!others || double(others->pixels()) > maxPixels)) {
+        r.error = declaredOverLimit;
+        return r;
+    }
+    heif_context_set_maximum_image_size_limit(
+        ctx.get(), int(std::min(declared ? maxPixels : std::floor(std::sqrt(maxPixels)), 1.0e9)));
+#ifdef _WIN32
     heif_error e = heif_context_read_from_memory(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr);
 #else
     heif_error e = heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr);
@@ -193,17 +250,40 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
     const int bits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
     const bool deep = bits > 8 && bits <= 16;
+    r.hasExif = readExif(handle.get(), r.exif);
+    std::optional<HdrSource> hdr;
+    r.icc = readProfile(handle.get(), hdr);
+    if (grid && !alpha && !deep && !hdr) {
+        const bool swap = orientationSwapsAxes(grid->orientation);
+        if (w == (swap ? grid->height : grid->width) && h == (swap ? grid->width : grid->height)) {
+            HeifGridRequest tiled;
+            tiled.target = reductionTarget(request.hint, grid->width, grid->height, grid->orientation);
+            tiled.threads = std::max(1, share);
+            tiled.maxBytes = request.maxBytes;
+            tiled.needed = neededPart(request.hint, *grid, tiled.target);
+            HeifGridResult t = decodeHeifGrid(*layout, data, *grid, tiled);
+            if (t.stored.isNull()) {
+                r.error = t.error;
+                return r;
+            }
+            r.fullWidth = w;
+            r.fullHeight = h;
+            r.pixels = finishPicture(std::move(t.stored), QSize(), grid->orientation);
+            return r;
+        }
+    }
     // All that is held at once, counted before libheif allocates: its decoded planes (at most
-    // 4:4:4), its RGB(A) conversion of them, and our picture.
+    // 4:4:4), its RGB(A) conversion of them, and our picture; and the grid's canvas as declared.
     const qint64 channels = alpha ? 4 : 3, sample = deep ? 2 : 1;
+    if (declared && !canvasFits) {
+        r.error = declaredOverLimit;
+        return r;
+    }
     if (!pictureFits(w, h, request.maxBytes)
         || qint64(w) * h * (4 + 2 * channels * sample) > request.maxBytes) {
         r.error = overLimitReason(w, h, request.maxBytes);
         return r;
     }
-    r.hasExif = readExif(handle.get(), r.exif);
-    std::optional<HdrSource> hdr;
-    r.icc = readProfile(handle.get(), hdr);
 
     const heif_chroma chroma = deep
         ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
@@ -230,7 +310,8 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
             && heif_image_get_height(image.get(), heif_channel_interleaved) == h)
             stored = hdrToSdr(*hdr, plane, stride, w, h, alpha, outBits);
     } else {
-        stored = planar ? copyPlanes(image.get(), w, h) : copyPixels(image.get(), w, h, alpha, outBits);
+        stored
+            = planar ? heifPlanesToImage(image.get(), w, h) : copyPixels(image.get(), w, h, alpha, outBits);
     }
     image.reset();
     if (stored.isNull()) {

@@ -485,14 +485,15 @@ void tst_ConvertFile::decodeHint_data()
     QTest::addColumn<int>("isFrame");
     QTest::addColumn<int>("frameSize");
     QTest::addColumn<QSize>("hint");     // invalid: decode at full size
-    QTest::newRow("fit, same shape")      << QSize(1600, 1200) << 0  << 0 << 1 << 0 << 0 << QSize(640, 480);
-    QTest::newRow("fit, wider photo")     << QSize(3000, 2000) << 0  << 0 << 1 << 0 << 0 << QSize(640, 427);
-    QTest::newRow("fit, portrait photo")  << QSize(1200, 1600) << 0  << 0 << 1 << 0 << 0 << QSize(360, 480);
-    QTest::newRow("trim, wider photo")    << QSize(3000, 2000) << 0  << 1 << 1 << 0 << 0 << QSize(720, 480);
-    QTest::newRow("safe rectangle")       << QSize(1600, 1200) << 90 << 0 << 1 << 0 << 0 << QSize(607, 455);
-    QTest::newRow("with frame")           << QSize(3000, 2000) << 0  << 0 << 1 << 1 << 0 << QSize(640, 427);
-    QTest::newRow("frame's own size")     << QSize(1600, 1200) << 0  << 0 << 1 << 1 << 1 << QSize(40, 30);
-    QTest::newRow("nearest neighbour")    << QSize(1600, 1200) << 0  << 0 << 0 << 0 << 0 << QSize();
+    QTest::addColumn<QRect>("kept");     // what a trim keeps of the decode at the hint's size
+    QTest::newRow("fit, same shape")      << QSize(1600, 1200) << 0  << 0 << 1 << 0 << 0 << QSize(640, 480) << QRect();
+    QTest::newRow("fit, wider photo")     << QSize(3000, 2000) << 0  << 0 << 1 << 0 << 0 << QSize(640, 427) << QRect();
+    QTest::newRow("fit, portrait photo")  << QSize(1200, 1600) << 0  << 0 << 1 << 0 << 0 << QSize(360, 480) << QRect();
+    QTest::newRow("trim, wider photo")    << QSize(3000, 2000) << 0  << 1 << 1 << 0 << 0 << QSize(720, 480) << QRect(40, 0, 640, 480);
+    QTest::newRow("safe rectangle")       << QSize(1600, 1200) << 90 << 0 << 1 << 0 << 0 << QSize(607, 455) << QRect();
+    QTest::newRow("with frame")           << QSize(3000, 2000) << 0  << 0 << 1 << 1 << 0 << QSize(640, 427) << QRect();
+    QTest::newRow("frame's own size")     << QSize(1600, 1200) << 0  << 0 << 1 << 1 << 1 << QSize(40, 30) << QRect();
+    QTest::newRow("nearest neighbour")    << QSize(1600, 1200) << 0  << 0 << 0 << 0 << 0 << QSize() << QRect();
 }
 // clang-format on
 
@@ -505,6 +506,7 @@ void tst_ConvertFile::decodeHint()
     QFETCH(int, isFrame);
     QFETCH(int, frameSize);
     QFETCH(QSize, hint);
+    QFETCH(QRect, kept);
     record_.kihon.NewWidth = 640;
     record_.kihon.NewHeight = 480;
     record_.kihon.Keep = 1;
@@ -518,6 +520,7 @@ void tst_ConvertFile::decodeHint()
     const LoadHint h = DecodeHintFor(settings());
     const QSize got = h.minSizeFor ? h.minSizeFor(photo.width(), photo.height()) : QSize();
     QCOMPARE(got, hint);
+    QCOMPARE(h.keptFor ? h.keptFor(photo.width(), photo.height()) : QRect(), kept);
 }
 
 // clang-format off

@@ -1,10 +1,13 @@
 // The sources beyond JPEG and BMP through the kit (loadPicture): PNG, TIFF, WebP, HEIC and
 // AVIF made here with their own libraries, read by content, flattened, rounded, turned upright,
 // shrunk on load, refused when too large, failed cleanly when damaged.
+#include "engine/kit/AreaReducer.h"
+#include "engine/kit/HeifGridDecoder.h"
 #include "engine/kit/ImageKit.h"
 #include "testutil/RunProgram.h"
 
 #include <QImageReader>
+#include <QPainter>
 #include <QtTest>
 #include <algorithm>
 #include <functional>
@@ -404,6 +407,14 @@ private slots:
     void animatedWebpFirstFrame();
     void heifPanoramaPastSixteenThousand_data();
     void heifPanoramaPastSixteenThousand();
+    void heifGridTiles_data();
+    void heifGridTiles();
+    void heifGridOnlyNeededTiles_data();
+    void heifGridOnlyNeededTiles();
+    void heifGridRefused_data();
+    void heifGridRefused();
+    void heifDeclaredSizesCountedFirst_data();
+    void heifDeclaredSizesCountedFirst();
     void pngLimitCountsWhatIsHeld_data();
     void pngLimitCountsWhatIsHeld();
     void pngExifAfterThePixels();
@@ -415,6 +426,7 @@ private slots:
 private:
     QString write(const QString& name, const QByteArray& bytes);
     QString make(const QString& kind, const QImage& image);
+    QString makeGrid(const QImage& image, QSize tile, QStringList options, int dropTiles = 0);
     QTemporaryDir m_dir;
     ImageKit m_kit;
 };
@@ -452,6 +464,37 @@ QString tst_KitSources::make(const QString& kind, const QImage& image)
         return ok ? path : QString();
     }
     return QString();
+}
+
+// A HEIC whose primary image is a grid of `tile`-sized HEVC tiles holding the picture (as
+// phones write them), joined by tests/testutil/make_heic_grid.py; empty when it cannot be made.
+QString tst_KitSources::makeGrid(const QImage& image, QSize tile, QStringList options, int dropTiles)
+{
+    static int serial = 0;
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        return QString();
+    const int cols = (image.width() + tile.width() - 1) / tile.width();
+    const int rows = (image.height() + tile.height() - 1) / tile.height();
+    const QString out = m_dir.filePath(QStringLiteral("grid%1.heic").arg(++serial));
+    QStringList args { QStringLiteral(MIVORA_FIXTURES "/../testutil/make_heic_grid.py"), out };
+    args << QStringLiteral("--cols") << QString::number(cols) << QStringLiteral("--rows")
+         << QString::number(rows) << QStringLiteral("--width") << QString::number(image.width())
+         << QStringLiteral("--height") << QString::number(image.height()) << options;
+    for (int i = 0; i < rows * cols - dropTiles; ++i) {
+        // Edge tiles reach past the picture, filled with its last column and row.
+        QImage t(tile, QImage::Format_RGB32);
+        for (int y = 0; y < tile.height(); ++y)
+            for (int x = 0; x < tile.width(); ++x)
+                t.setPixel(x, y,
+                    image.pixel(std::min(image.width() - 1, (i % cols) * tile.width() + x),
+                        std::min(image.height() - 1, (i / cols) * tile.height() + y)));
+        const QString path = m_dir.filePath(QStringLiteral("tile%1_%2.heic").arg(serial).arg(i));
+        if (!writeHeif(path, t, false, 1, 0))
+            return QString();
+        args << path;
+    }
+    return runTool(python, args) == 0 ? out : QString();
 }
 
 void tst_KitSources::everyKindByContent_data()
@@ -847,6 +890,7 @@ void tst_KitSources::heifPanoramaPastSixteenThousand_data()
     QTest::addColumn<QSize>("size");
     QTest::newRow("AVIF 16400 x 16") << true << QSize(16400, 16);
     QTest::newRow("AVIF 16 x 16400") << true << QSize(16, 16400);
+    QTest::newRow("HEIC 16400 x 64") << false << QSize(16400, 64);
 }
 
 void tst_KitSources::heifPanoramaPastSixteenThousand()
@@ -860,12 +904,210 @@ void tst_KitSources::heifPanoramaPastSixteenThousand()
     QString error;
     const ImageHandle h = m_kit.loadPicture(path);
     error = m_kit.IKLastError();
-    QEXPECT_FAIL("",
-        "libheif 1.15 limits each side, not the area: a side past the square of the budget stays refused",
-        Abort);
     QVERIFY2(h, qPrintable(error));
     QCOMPARE(m_kit.toQImage(h).size(), size);
     m_kit.IKFreeMemory(h);
+}
+
+void tst_KitSources::heifGridTiles_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("tile");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QSize>("fit"); // the hint; empty: the whole picture
+    QTest::addColumn<qint64>("limit"); // the kit's decode limit; 0: the default
+    QTest::newRow("4 x 3 tiles, edge tiles past the picture")
+        << QSize(250, 170) << QSize(64, 64) << QStringList() << QSize() << qint64(0);
+    QTest::newRow("32-bit output size")
+        << QSize(200, 100) << QSize(64, 64) << QStringList { "--flags32" } << QSize() << qint64(0);
+    QTest::newRow("irot 90") << QSize(250, 170) << QSize(64, 64) << QStringList { "--irot", "1" } << QSize()
+                             << qint64(0);
+    QTest::newRow("irot 180") << QSize(250, 170) << QSize(64, 64) << QStringList { "--irot", "2" } << QSize()
+                              << qint64(0);
+    QTest::newRow("irot 270, reduced")
+        << QSize(250, 170) << QSize(64, 64) << QStringList { "--irot", "3" } << QSize(60, 80) << qint64(0);
+    // The grid's own colour description, none on the tiles: libheif converts each tile with
+    // the tile's (none: its default), and so must the tiles decoded one by one.
+    QTest::newRow("grid nclx BT.709 limited range")
+        << QSize(200, 100) << QSize(64, 64) << QStringList { "--nclx", "1,13,1,0" } << QSize() << qint64(0);
+    QTest::newRow("reduced") << QSize(256, 192) << QSize(64, 64) << QStringList() << QSize(64, 48)
+                             << qint64(0);
+    // 1200 x 300 is 1.4 MB at 4 bytes, past a 1 MiB limit: fitted to 120 x 30 it is never held.
+    QTest::newRow("canvas past the limit, fitted small")
+        << QSize(1200, 300) << QSize(128, 64) << QStringList() << QSize(120, 30) << qint64(1 << 20);
+    QTest::newRow("panorama 16640 wide")
+        << QSize(16640, 64) << QSize(512, 64) << QStringList() << QSize(1664, 6) << qint64(0);
+}
+
+void tst_KitSources::heifGridTiles()
+{
+    QFETCH(QSize, size);
+    QFETCH(QSize, tile);
+    QFETCH(QStringList, options);
+    QFETCH(QSize, fit);
+    QFETCH(qint64, limit);
+    QImage picture = noise(size.width(), size.height());
+    // Smooth enough that HEVC keeps it close, with the quadrants showing any turn.
+    QPainter(&picture).drawImage(QRect(QPoint(), size), quadrants(8, 8));
+    const QString path = makeGrid(picture, tile, options);
+    if (path.isEmpty())
+        QSKIP("python3 or this libheif's HEVC encoder is missing");
+    // The reference: libheif's own decode of the whole grid.
+    QImage reference;
+    {
+        heif_context* ctx = heif_context_alloc();
+        heif_context_set_maximum_image_size_limit(ctx, 1 << 20);
+        heif_image_handle* handle = nullptr;
+        heif_image* img = nullptr;
+        QVERIFY(heif_context_read_from_file(ctx, QFile::encodeName(path).constData(), nullptr).code
+            == heif_error_Ok);
+        QVERIFY(heif_context_get_primary_image_handle(ctx, &handle).code == heif_error_Ok);
+        QVERIFY(heif_decode_image(handle, &img, heif_colorspace_RGB, heif_chroma_444, nullptr).code
+            == heif_error_Ok);
+        reference = heifPlanesToImage(
+            img, heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+        heif_image_release(img);
+        heif_image_handle_release(handle);
+        heif_context_free(ctx);
+    }
+    QVERIFY(!reference.isNull());
+    ImageKit kit;
+    if (limit)
+        kit.setDecodeLimit(limit);
+    LoadHint hint;
+    if (fit.isValid()) {
+        hint.minWidth = fit.width();
+        hint.minHeight = fit.height();
+        hint.reduceToMinSize = true;
+        reference = areaScaleDown(reference, fit.width(), fit.height());
+    }
+    const long before = heifGridTilesDecoded;
+    QString error;
+    const ImageHandle h = kit.loadPicture(path, hint);
+    error = kit.IKLastError();
+    QVERIFY2(h, qPrintable(error));
+    const QImage got = kit.toQImage(h);
+    kit.IKFreeMemory(h);
+    // Every tile, each once, through the tile path.
+    const int tiles = ((size.width() + tile.width() - 1) / tile.width())
+        * ((size.height() + tile.height() - 1) / tile.height());
+    QCOMPARE(heifGridTilesDecoded - before, long(tiles));
+    QCOMPARE(got.size(), reference.size());
+    int worst = 0;
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x) {
+            const QRgb p = got.pixel(x, y), q = reference.pixel(x, y);
+            worst = std::max({ worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)) });
+        }
+    QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+}
+
+void tst_KitSources::heifGridOnlyNeededTiles_data()
+{
+    QTest::addColumn<QString>("irot");
+    QTest::addColumn<QRect>("kept"); // upright, at the fitted size
+    QTest::addColumn<int>("tiles"); // decoded of 8 x 4
+    // 512 x 256 in tiles of 64, fitted to a quarter: a kept quarter reaches 16 source pixels
+    // (the margin) into the next column of tiles.
+    QTest::newRow("left quarter") << "0" << QRect(0, 0, 32, 64) << 12;
+    QTest::newRow("right quarter") << "0" << QRect(96, 0, 32, 64) << 12;
+    QTest::newRow("bottom half") << "0" << QRect(0, 32, 128, 32) << 24;
+    QTest::newRow("irot 90, top quarter") << "1" << QRect(0, 0, 64, 32) << 12;
+    QTest::newRow("irot 180, left quarter") << "2" << QRect(0, 0, 32, 64) << 12;
+    QTest::newRow("irot 270, top quarter") << "3" << QRect(0, 0, 64, 32) << 12;
+    QTest::newRow("all kept") << "0" << QRect() << 32;
+}
+
+void tst_KitSources::heifGridOnlyNeededTiles()
+{
+    QFETCH(QString, irot);
+    QFETCH(QRect, kept);
+    QFETCH(int, tiles);
+    QImage picture = noise(512, 256);
+    QPainter(&picture).drawImage(QRect(0, 0, 512, 256), quadrants(8, 8));
+    const QString path = makeGrid(picture, QSize(64, 64), { QStringLiteral("--irot"), irot });
+    if (path.isEmpty())
+        QSKIP("python3 or this libheif's HEVC encoder is missing");
+    const QSize fit = irot.toInt() % 2 ? QSize(64, 128) : QSize(128, 64);
+    auto load = [&](bool crop, QImage& out) {
+        LoadHint hint;
+        hint.minWidth = fit.width();
+        hint.minHeight = fit.height();
+        hint.reduceToMinSize = true;
+        if (crop)
+            hint.keptFor = [kept](int, int) { return kept; };
+        QString error;
+        const long before = heifGridTilesDecoded;
+        const ImageHandle h = m_kit.loadPicture(path, hint);
+    error = m_kit.IKLastError();
+        out = m_kit.toQImage(h);
+        m_kit.IKFreeMemory(h);
+        return h ? int(heifGridTilesDecoded - before) : -1;
+    };
+    QImage whole, part;
+    QCOMPARE(load(false, whole), 32);
+    QCOMPARE(load(true, part), tiles);
+    QCOMPARE(part.size(), fit);
+    // What is kept is what the whole decode gives.
+    const QRect inside = kept.isEmpty() ? QRect(QPoint(), fit) : kept;
+    QCOMPARE(part.copy(inside), whole.copy(inside));
+}
+
+void tst_KitSources::heifGridRefused_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("dropTiles");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("a tile missing") << QStringList() << 1 << QString();
+    // The grid data says 100000 x 100000 (40 GB) over four tiles of 64 x 64.
+    QTest::newRow("declared 100000 x 100000") << QStringList { "--flags32", "--width", "100000", "--height",
+        "100000" } << 0 << QStringLiteral("100000×100000");
+}
+
+void tst_KitSources::heifGridRefused()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, dropTiles);
+    QFETCH(QString, cause);
+    const QString path = makeGrid(quadrants(128, 128), QSize(64, 64), options, dropTiles);
+    if (path.isEmpty())
+        QSKIP("python3 or this libheif's HEVC encoder is missing");
+    QString error;
+    const ImageHandle h = m_kit.loadPicture(path, {});
+    error = m_kit.IKLastError();
+    QCOMPARE(h, 0);
+    QVERIFY2(!error.trimmed().isEmpty() && error.contains(cause), qPrintable(error));
+}
+
+void tst_KitSources::heifDeclaredSizesCountedFirst_data()
+{
+    QTest::addColumn<int>("cut"); // bytes kept of the file; 0: all
+    QTest::addColumn<QString>("cause"); // in the error; empty: any
+    // The alpha of a 24 x 18 photo is a grid whose data declares 58112 x 55525 (3.2 GB): with
+    // sides no longer limited one by one, only the declared size stops it before libheif
+    // allocates the canvas.
+    QTest::newRow("grid canvas past the budget") << 0 << QStringLiteral("58112×55525");
+    for (int cut : { 40, 120, 200, 480, 2500, 2900 })
+        QTest::addRow("cut to %d bytes", cut) << cut << QString();
+}
+
+void tst_KitSources::heifDeclaredSizesCountedFirst()
+{
+    QFETCH(int, cut);
+    QFETCH(QString, cause);
+    QFile in(QStringLiteral(
+        MIVORA_FIXTURES "/../fuzz/regressions/fuzz_convert_heif/side-limit-3gb-allocation.heif"));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    if (cut)
+        bytes.truncate(cut);
+    const QString path = write(QStringLiteral("declared.heic"), bytes);
+    QString error;
+    const ImageHandle h = m_kit.loadPicture(path, {});
+    error = m_kit.IKLastError();
+    QCOMPARE(h, 0);
+    QVERIFY2(!error.trimmed().isEmpty() && error.contains(cause), qPrintable(error));
 }
 
 void tst_KitSources::pngLimitCountsWhatIsHeld_data()
