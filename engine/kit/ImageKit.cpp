@@ -1,6 +1,5 @@
 #include "ImageKit.h"
 
-#include "AreaReducer.h"
 #include "AvifCodec.h"
 #include "BmpCodec.h"
 #include "FailureReason.h"
@@ -10,6 +9,7 @@
 #include "ImpliedProfile.h"
 #include "JpegCodec.h"
 #include "KitLog.h"
+#include "LanczosReducer.h"
 #include "PngCodec.h"
 #include "PngDecoder.h"
 #include "SharpenFilter.h"
@@ -298,7 +298,7 @@ ImageHandle ImageKit::IKResize(ImageHandle src, int w, int h, bool interpolate)
     if (w == pixels.width() && h == pixels.height())
         return d->add(pixels);
     if (interpolate && w <= pixels.width() && h <= pixels.height())
-        return d->add(areaScaleDown(pixels, w, h));
+        return d->add(lanczosScaleDown(pixels, w, h));
     // Enlarging (on either axis) interpolates linearly, which Qt's smooth scaling does.
     const QImage scaled = pixels.scaled(
         w, h, Qt::IgnoreAspectRatio, interpolate ? Qt::SmoothTransformation : Qt::FastTransformation);

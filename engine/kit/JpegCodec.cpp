@@ -1,11 +1,11 @@
 #include "JpegCodec.h"
 
-#include "AreaReducer.h"
 #include "ExifReader.h"
 #include "FailureReason.h"
 #include "IccConverter.h"
 #include "JpegScale.h"
 #include "KitLog.h"
+#include "LanczosReducer.h"
 #include "Orientation.h"
 #include "SrgbProfile.h"
 #include "platform/NativeFile.h"
@@ -151,7 +151,7 @@ struct DecodeJob {
     bool cmyk = false;
     DecodedJpeg result;
     QByteArray cmykRow;
-    std::unique_ptr<AreaReducer> reducer; // set when the rows are averaged down as they come
+    std::unique_ptr<LanczosReducer> reducer; // set when the rows are averaged down as they come
     QByteArray rows; // decoded rows on their way into the reducer
     bool started = false;
     bool rawCmyk = false; // CMYK samples kept as they are, for the profile to convert afterwards
@@ -351,7 +351,7 @@ bool decode(DecodeJob* job, const JpegLoadHint& hint, qint64 maxBytes)
     const qsizetype bytesPerRow = qsizetype(outW) * 4;
     if (reduce) {
         job->reducer
-            = std::make_unique<AreaReducer>(outW, outH, target.width(), target.height(), job->rawCmyk);
+            = std::make_unique<LanczosReducer>(outW, outH, target.width(), target.height(), job->rawCmyk);
         if (!job->reducer->isValid())
             return failed(job, outOfMemoryReason(held.width(), held.height()));
         job->rows.resize(bytesPerRow * kReducerBatch);

@@ -1,10 +1,10 @@
 #include "PngDecoder.h"
 
-#include "AreaReducer.h"
 #include "DecodeSteps.h"
 #include "ExifReader.h"
 #include "FailureReason.h"
 #include "ImpliedProfile.h"
+#include "LanczosReducer.h"
 #include "platform/NativeFile.h"
 
 #include <QCoreApplication>
@@ -31,7 +31,7 @@ struct PngJob {
     QByteArray exifChunk; // found by scanChunks, wherever it lies
     DecodedPicture result;
     QImage stored; // the whole picture, when it is not reduced row by row
-    std::unique_ptr<AreaReducer> reducer;
+    std::unique_ptr<LanczosReducer> reducer;
     std::vector<png_byte> row;
     std::vector<png_bytep> rowPointers; // here, not on the stack: png_longjmp skips destructors
     bool convertRows = false; // transparent with a profile: to sRGB before the background
@@ -166,7 +166,7 @@ bool runDecode(PngJob* job, const DecodeRequest& request)
         job->convertRows = true;
     if (byRows) {
         // Rows go through the reducer as they come: the whole picture never exists.
-        job->reducer = std::make_unique<AreaReducer>(int(w), int(h), target.width(), target.height());
+        job->reducer = std::make_unique<LanczosReducer>(int(w), int(h), target.width(), target.height());
         if (!job->reducer->isValid())
             return false;
         job->row.resize(size_t(w) * 4);

@@ -1,9 +1,9 @@
 #include "WebpDecoder.h"
 
-#include "AreaReducer.h"
 #include "DecodeSteps.h"
 #include "ExifReader.h"
 #include "FailureReason.h"
+#include "LanczosReducer.h"
 #include "Orientation.h"
 
 #include <QCoreApplication>
@@ -112,7 +112,7 @@ QImage firstFrame(WebPDemuxer* demux, int w, int h, QSize target, const DecodeRe
     const QImage frame = decodeStill(fragment, fw, fh, QSize(), error);
     if (frame.isNull())
         return {};
-    AreaReducer reducer(
+    LanczosReducer reducer(
         reduce ? w : 1, reduce ? h : 1, reduce ? target.width() : 1, reduce ? target.height() : 1);
     QImage canvas = reduce ? QImage() : QImage(w, h, QImage::Format_RGB32);
     if (reduce ? !reducer.isValid() : canvas.isNull())
