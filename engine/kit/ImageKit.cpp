@@ -261,8 +261,16 @@ ImageHandle ImageKit::IKPictureFileLoad(
     if (p.icc.isEmpty() && p.hasExif && p.exif.adobeRgb)
         p.icc = adobeRgbProfile();
     // At the reduced size: the conversion costs what the output costs.
-    if (!p.icc.isEmpty())
-        convertRgbToSrgb(p.pixels, p.icc);
+    if (!p.icc.isEmpty() && !convertRgbToSrgb(p.pixels, p.icc)) {
+        bool fatal = false;
+        const QString problem = rgbProfileProblem(p.icc, fatal);
+        qCWarning(lcKit) << path << "colour profile not applied:" << problem;
+        if (fatal) {
+            if (error)
+                *error = problem;
+            return 0;
+        }
+    }
     return d->add(Entry { std::move(p.pixels), p.fullWidth, p.fullHeight, p.hasExif, p.exif });
 }
 

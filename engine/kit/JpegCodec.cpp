@@ -403,6 +403,7 @@ DecodedJpeg decodeJpegFile(const QString& path, JpegLoadHint hint, qint64 maxByt
         // Converted here, at the reduced size, because the pixels are not RGB yet.
         const bool inverted = job->cinfo.saw_Adobe_marker;
         if (!convertCmykToSrgb(r.pixels, r.icc, inverted)) {
+            qCWarning(lcKit) << "CMYK profile not applied, plain formula instead";
             for (int y = 0; y < r.pixels.height(); ++y) {
                 uchar* row = r.pixels.scanLine(y);
                 cmykRowToRgb32(row, reinterpret_cast<QRgb*>(row), r.pixels.width(), inverted);

@@ -14,6 +14,7 @@ namespace
 constexpr int kLobes = 3;
 // The horizontal pass keeps 6 fractional bits: 14-bit weights times 8-bit levels, shifted by 8.
 constexpr int kMidShift = LanczosReducer::kWeightBits - 6;
+constexpr int kOutShift = LanczosReducer::kWeightBits + 6;
 
 double lanczos3(double x)
 {
@@ -39,8 +40,6 @@ LanczosReducer::Axis LanczosReducer::axis(int n, int m)
     a.first.resize(size_t(m));
     a.count.resize(size_t(m));
     a.offset.resize(size_t(m));
-    a.near.resize(size_t(m));
-    a.nearCount.resize(size_t(m));
     const double scale = double(n) / double(m);
     const double stretch = std::max(1.0, scale);
     const double support = kLobes * stretch;
@@ -72,10 +71,6 @@ LanczosReducer::Axis LanczosReducer::axis(int n, int m)
         a.first[size_t(i)] = lo;
         a.count[size_t(i)] = hi - lo + 1;
         a.offset[size_t(i)] = int(start);
-        const int nearLo = std::clamp(int(std::ceil(centre - stretch)), 0, n - 1);
-        const int nearHi = std::clamp(int(std::floor(centre + stretch)), nearLo, n - 1);
-        a.near[size_t(i)] = nearLo;
-        a.nearCount[size_t(i)] = nearHi - nearLo + 1;
     }
     return a;
 }
@@ -94,6 +89,7 @@ LanczosReducer::LanczosReducer(int sourceWidth, int sourceHeight, int w, int h, 
     m_v = axis(sourceHeight, h);
     m_ring = *std::max_element(m_v.count.begin(), m_v.count.end());
     m_rows.assign(size_t(m_ring) * size_t(w) * 4, 0);
+    m_tapRows.resize(size_t(m_ring));
 }
 
 void LanczosReducer::addRow(const uchar* __restrict row)
@@ -130,16 +126,9 @@ void LanczosReducer::addRow(const uchar* __restrict row)
         for (; t < n; ++t)
             for (int c = 0; c < 4; ++c)
                 sum[c] += int(w[t]) * int(p[4 * t + c]);
-        const uchar* q = row + size_t(m_h.near[size_t(x)]) * 4;
-        uchar lo[4] = { q[0], q[1], q[2], q[3] }, hi[4] = { q[0], q[1], q[2], q[3] };
-        for (int j = 1; j < m_h.nearCount[size_t(x)]; ++j)
-            for (int c = 0; c < 4; ++c) {
-                lo[c] = std::min(lo[c], q[4 * j + c]);
-                hi[c] = std::max(hi[c], q[4 * j + c]);
-            }
+        // The overshoot is kept here (the range has room for it); only the result saturates.
         for (int c = 0; c < 4; ++c)
-            mid[4 * x + c] = int16_t(
-                std::clamp((sum[c] + (1 << (kMidShift - 1))) >> kMidShift, int(lo[c]) << 6, int(hi[c]) << 6));
+            mid[4 * x + c] = int16_t((sum[c] + (1 << (kMidShift - 1))) >> kMidShift);
     }
     // Every output row whose last source row this is; several when the height is not reduced.
     while (m_rowOut < m_out.height()) {
@@ -159,15 +148,15 @@ void LanczosReducer::emitRow()
     const int16_t* w = m_v.weight.data() + m_v.offset[y];
     const int width = m_out.width();
     const size_t values = size_t(width) * 4;
-    auto rowAt = [&](int t) { return m_rows.data() + size_t((first + t) % m_ring) * values; };
-    // The central rows, as taps of this output row.
-    const int nearFirst = m_v.near[y] - first;
-    const int nearEnd = nearFirst + m_v.nearCount[y];
+    for (int t = 0; t < n; ++t)
+        m_tapRows[size_t(t)] = m_rows.data() + size_t((first + t) % m_ring) * values;
+    const int16_t* const* tapRows = m_tapRows.data();
+    auto rowAt = [tapRows](int t) { return tapRows[t]; };
     uchar* dst = m_out.scanLine(m_rowOut);
     size_t i = 0;
 #if defined(__SSE2__)
     // Eight values (two pixels) a step, two source rows at a time, interleaved as in addRow.
-    const __m128i round = _mm_set1_epi32(1 << (LanczosReducer::kWeightBits - 1));
+    const __m128i round = _mm_set1_epi32(1 << (kOutShift - 1));
     const __m128i opaque = _mm_set1_epi32(int(m_opaque));
     for (; i + 8 <= values; i += 8) {
         __m128i lo = round, hi = round;
@@ -186,17 +175,10 @@ void LanczosReducer::emitRow()
             lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, _mm_setzero_si128()), ww));
             hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, _mm_setzero_si128()), ww));
         }
-        // Back to 1/64 of a level, held to the central rows' range, then to bytes.
-        __m128i v = _mm_packs_epi32(
-            _mm_srai_epi32(lo, LanczosReducer::kWeightBits), _mm_srai_epi32(hi, LanczosReducer::kWeightBits));
-        __m128i vmin = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowAt(nearFirst) + i)), vmax = vmin;
-        for (int t = nearFirst + 1; t < nearEnd; ++t) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowAt(t) + i));
-            vmin = _mm_min_epi16(vmin, a);
-            vmax = _mm_max_epi16(vmax, a);
-        }
-        v = _mm_srai_epi16(_mm_add_epi16(_mm_min_epi16(_mm_max_epi16(v, vmin), vmax), _mm_set1_epi16(32)), 6);
-        const __m128i bytes = _mm_packus_epi16(v, _mm_setzero_si128());
+        // Saturating packs: the overshoot beside a hard edge is clamped to 0..255.
+        lo = _mm_srai_epi32(lo, kOutShift);
+        hi = _mm_srai_epi32(hi, kOutShift);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128());
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(bytes, opaque));
     }
 #endif
@@ -208,16 +190,8 @@ void LanczosReducer::emitRow()
                 sum[c] += int(w[t]) * int(r[c]);
         }
         quint32 word = 0;
-        for (int c = 0; c < 4; ++c) {
-            int lo = rowAt(nearFirst)[i + size_t(c)], hi = lo;
-            for (int t = nearFirst + 1; t < nearEnd; ++t) {
-                lo = std::min(lo, int(rowAt(t)[i + size_t(c)]));
-                hi = std::max(hi, int(rowAt(t)[i + size_t(c)]));
-            }
-            const int v = std::clamp(
-                (sum[c] + (1 << (LanczosReducer::kWeightBits - 1))) >> LanczosReducer::kWeightBits, lo, hi);
-            reinterpret_cast<uchar*>(&word)[c] = toByte((v + 32) >> 6);
-        }
+        for (int c = 0; c < 4; ++c)
+            reinterpret_cast<uchar*>(&word)[c] = toByte((sum[c] + (1 << (kOutShift - 1))) >> kOutShift);
         QRgb pixel;
         std::memcpy(&pixel, &word, 4);
         pixel |= m_opaque;

@@ -14,9 +14,10 @@
 // Our own: after the decoder's DCT scaling, what is left is a reduction by 1 to 8 that an area
 // average softens visibly; Qt has no Lanczos, and libraries that have one would pull in a second
 // image library for one step. Fixed-point weights (sum 1 << 14), computed once per column and
-// per row. Each pass holds its result to the range of the inputs under the kernel's central
-// lobe: a hard edge keeps its steepness without the halo (the lobes' overshoot beside it) that
-// would otherwise show as a light or dark seam beside it.
+// per row. The result saturates to 0..255, which clamps the lobes' overshoot beside a hard edge
+// where it would leave the range; within the range the overshoot stays: holding each output to
+// the range of its nearest inputs (an anti-halo clamp) cost 0.4 to 0.6 dB against an exact
+// Lanczos-3 of the full-size decode on photos (bench/tools/reducebench.cpp).
 // It runs on the calling thread, so batch workers can each use one.
 class LanczosReducer
 {
@@ -38,10 +39,8 @@ public:
     // For each of m outputs along an axis of n inputs: the first input it reaches, how many,
     // and where their weights (summing to exactly 1 << kWeightBits) start in weight. At the
     // picture's borders the taps that fall outside are dropped and the rest renormalised.
-    // near, nearCount: the inputs under the kernel's central lobe, whose range the output is
-    // held to.
     struct Axis {
-        std::vector<int> first, count, offset, near, nearCount;
+        std::vector<int> first, count, offset;
         std::vector<int16_t> weight;
     };
     static constexpr int kWeightBits = 14;
@@ -59,6 +58,7 @@ private:
     // Source rows reduced to the output's width, 4 channels each, in 1/64 of a level so the
     // vertical pass keeps the precision; slot k % m_ring holds source row k.
     std::vector<int16_t> m_rows;
+    std::vector<const int16_t*> m_tapRows; // the rows one output row spans, in order
     QImage m_out;
     quint32 m_opaque = 0xFF000000u; // ORed into every pixel stored
 };

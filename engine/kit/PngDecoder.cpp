@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -200,7 +201,7 @@ DecodedPicture decodePngFile(const QString& path, const DecodeRequest& request)
     job->file = openNativeFile(path, "rb");
     if (!job->file) {
         DecodedPicture failed;
-        failed.error = QCoreApplication::translate("PngDecoder", "ﾌｧｲﾙを開けません");
+        failed.error = openFailureReason(errno);
         return failed;
     }
     if (!scanChunks(job->file, job->exifChunk)) {

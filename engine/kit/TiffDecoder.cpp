@@ -3,6 +3,7 @@
 #include "DecodeSteps.h"
 #include "FailureReason.h"
 #include "IccConverter.h"
+#include "KitLog.h"
 #include "TiffExifReader.h"
 
 #include <QCoreApplication>
@@ -131,8 +132,13 @@ DecodedPicture decodeTiffFile(const QString& path, const DecodeRequest& request)
     std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", opts.get()));
 #endif
     if (!tif) {
-        r.error
-            = error.isEmpty() ? QCoreApplication::translate("TiffDecoder", "TIFF として読めません") : error;
+        // libtiff words an open failure its own way; the file's fault in the words every
+        // decoder uses.
+        if (QFile probe(path); !probe.open(QIODevice::ReadOnly))
+            r.error = openFailureReason(probe);
+        else
+            r.error = error.isEmpty() ? QCoreApplication::translate("TiffDecoder", "TIFF として読めません")
+                                      : error;
         return r;
     }
     uint32_t w = 0, h = 0;
@@ -168,6 +174,8 @@ DecodedPicture decodeTiffFile(const QString& path, const DecodeRequest& request)
                 r, std::move(cmyk), reductionTarget(request.hint, int(w), int(h), orientation), orientation);
             return r;
         }
+        if (!cmyk.isNull())
+            qCWarning(lcKit) << path << "profile not applied to the CMYK samples, libtiff's formula instead";
         error.clear();
     }
 

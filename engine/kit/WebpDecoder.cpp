@@ -138,8 +138,15 @@ DecodedPicture decodeWebpFile(const QString& path, const DecodeRequest& request)
     DecodedPicture r;
     QFile file(path);
     // A WebP file holds its whole picture in one RIFF chunk; larger than the limit is nonsense.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > request.maxBytes) {
-        r.error = QCoreApplication::translate("WebpDecoder", "ﾌｧｲﾙを開けません");
+    if (!file.open(QIODevice::ReadOnly)) {
+        r.error = openFailureReason(file);
+        return r;
+    }
+    if (file.size() > request.maxBytes) {
+        r.error = QCoreApplication::translate(
+            "WebpDecoder", "大きすぎます: %1 ﾊﾞｲﾄの WebP ﾌｧｲﾙは上限の %2 を超えます")
+                      .arg(file.size())
+                      .arg(byteLimitText(request.maxBytes));
         return r;
     }
     const QByteArray bytes = file.readAll();

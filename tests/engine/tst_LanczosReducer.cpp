@@ -123,8 +123,9 @@ void tst_LanczosReducer::sizes()
 
 void tst_LanczosReducer::stepStaysMonotone()
 {
-    // Black to white: the filter's overshoot either side is clamped to the range, so the
-    // reduced edge never dips or bumps, at any phase of the step against the output grid.
+    // Black to white at every phase against the output grid. The lobes' overshoot past either
+    // level is clamped to the range, so the edge itself rises without a dip; what is left of the
+    // filter's ripple is the small second lobe, a few levels away from the edge.
     for (int edge = 40; edge < 48; ++edge) {
         QImage src(97, 3, QImage::Format_RGB32);
         for (int x = 0; x < src.width(); ++x)
@@ -132,9 +133,13 @@ void tst_LanczosReducer::stepStaysMonotone()
                 src.setPixel(x, y, x < edge ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
         for (const int w : { 48, 31, 13 }) {
             const QImage out = reduceByRows(src, QSize(w, 1));
-            for (int x = 1; x < w; ++x)
-                QVERIFY2(qGreen(out.pixel(x, 0)) >= qGreen(out.pixel(x - 1, 0)),
-                    qPrintable(QStringLiteral("edge %1 width %2 x %3").arg(edge).arg(w).arg(x)));
+            const QString where = QStringLiteral("edge %1 width %2").arg(edge).arg(w);
+            for (int x = 1; x < w; ++x) {
+                const int a = qGreen(out.pixel(x - 1, 0)), b = qGreen(out.pixel(x, 0));
+                // Into, through and out of the rise (any level off the ends): up only.
+                const bool rising = (a > 4 && a < 251) || (b > 4 && b < 251);
+                QVERIFY2(b - a >= (rising ? 0 : -4), qPrintable(where + QStringLiteral(" x %1").arg(x)));
+            }
             QCOMPARE(qGreen(out.pixel(0, 0)), 0);
             QCOMPARE(qGreen(out.pixel(w - 1, 0)), 255);
         }
@@ -144,7 +149,7 @@ void tst_LanczosReducer::stepStaysMonotone()
 void tst_LanczosReducer::edgeWidthAsTheReference()
 {
     // A soft edge (a 6-pixel ramp between 40 and 215) reduced 3x: its 10-90 % width within a
-    // tenth of an output pixel of the reference's. An area average widens it by about half a pixel.
+    // tenth of an output pixel of the reference's; an area average widens it.
     QImage src(300, 4, QImage::Format_RGB32);
     for (int x = 0; x < src.width(); ++x) {
         const int v = x < 147 ? 40 : x >= 153 ? 215 : 40 + (x - 147) * 175 / 6;

@@ -1,8 +1,7 @@
 #pragma once
 // A Lanczos-3 reduction straight from the definition, in double precision, for checking the
 // kit's fixed-point one: output i's centre at (i + 0.5) * n / m - 0.5, the kernel stretched by
-// the reduction, taps outside the picture dropped and the rest renormalised; by default each
-// axis's result held to the range under the central lobe, as the kit holds it.
+// the reduction, taps outside the picture dropped and the rest renormalised.
 #include <QImage>
 #include <algorithm>
 #include <cmath>
@@ -24,10 +23,7 @@ inline double kernel(double x)
 
 // One axis of an RGB picture held as doubles: alongRows, a lines x n picture to lines x m;
 // otherwise an n x lines one (n rows of `lines` pixels) to m rows.
-// heldToCentre: each result held to the range of the inputs under the central lobe (within one
-// stretched step of the centre), as the kit does against halos.
-inline std::vector<double> filter(
-    const std::vector<double>& in, int n, int m, int lines, bool alongRows, bool heldToCentre)
+inline std::vector<double> filter(const std::vector<double>& in, int n, int m, int lines, bool alongRows)
 {
     std::vector<double> out(size_t(m) * size_t(lines) * 3);
     const double scale = double(n) / m, stretch = std::max(1.0, scale);
@@ -50,23 +46,13 @@ inline std::vector<double> filter(
                 for (const auto& [k, w] : taps)
                     v += w * at(k);
                 v /= sum;
-                if (heldToCentre) {
-                    const int lo = std::clamp(int(std::ceil(c - stretch)), 0, n - 1);
-                    const int hi = std::clamp(int(std::floor(c + stretch)), lo, n - 1);
-                    double a = at(lo), b = at(lo);
-                    for (int k = lo + 1; k <= hi; ++k) {
-                        a = std::min(a, at(k));
-                        b = std::max(b, at(k));
-                    }
-                    v = std::clamp(v, a, b);
-                }
                 out[(alongRows ? size_t(l) * m + i : size_t(i) * lines + l) * 3 + ch] = v;
             }
     }
     return out;
 }
 
-inline QImage reduce(const QImage& src, int w, int h, bool heldToCentre = true)
+inline QImage reduce(const QImage& src, int w, int h)
 {
     const int sw = src.width(), sh = src.height();
     std::vector<double> v(size_t(sw) * sh * 3);
@@ -78,8 +64,8 @@ inline QImage reduce(const QImage& src, int w, int h, bool heldToCentre = true)
             d[1] = qGreen(p);
             d[2] = qBlue(p);
         }
-    const std::vector<double> across = filter(v, sw, w, sh, true, heldToCentre);
-    const std::vector<double> both = filter(across, sh, h, w, false, heldToCentre);
+    const std::vector<double> across = filter(v, sw, w, sh, true);
+    const std::vector<double> both = filter(across, sh, h, w, false);
     QImage out(w, h, QImage::Format_RGB32);
     auto byte = [](double d) { return int(std::clamp(std::lround(d), 0L, 255L)); };
     for (int y = 0; y < h; ++y)
