@@ -181,14 +181,24 @@ FileResult convertLoaded(
     // The date comes from the EXIF kept with the decode; a BMP source has none.
     ExifInfo exif;
     const bool hasExif = (isJpeg || s.modernSources) && kit.IKImageExifInfo(source.get(), exif);
-    if (s.stamp.enabled && hasExif)
-        DrawDateStamp(kit, result.get(), exif, s.stamp.look);
+    // A stamp asked for and not drawn would go unnoticed among hundreds of photos.
+    clearFailureReason();
+    if (s.stamp.enabled && hasExif
+        && DrawDateStamp(kit, result.get(), exif, s.stamp.look) == StampResult::Failed)
+        return failed(FileOutcome::NotComposed,
+            withCause(QCoreApplication::translate("ConvertFile", "日付を入れられません")));
     // The source is no longer needed; freeing it now keeps a worker's peak memory down.
     if (!keepSource)
         source.reset();
 
-    if (s.finish.sharpen)
-        result.reset(SharpenPicture(kit, result.release(), s.finish.sharpness));
+    if (s.finish.sharpen) {
+        clearFailureReason();
+        const ImageHandle before = result.release();
+        result.reset(SharpenPicture(kit, before, s.finish.sharpness));
+        if (result.get() == before)
+            return failed(FileOutcome::NotComposed,
+                withCause(QCoreApplication::translate("ConvertFile", "ｼｬｰﾌﾟにできません")));
+    }
 
     if (const QString original = sourceAtOutput(s, sourceName, JoinFolderAndName(s.inportFolder, sourceName));
         !original.isEmpty())

@@ -79,17 +79,19 @@ QPoint stampPosition(int Wr, int Hr, int w, int h, int posH, int posV, int margi
     return QPoint(qMax(0, x), qMax(0, y));
 }
 
-bool DrawDateStamp(ImageKit& kit, ImageHandle image, const ExifInfo& exif, const StampSettings& s)
+StampResult DrawDateStamp(ImageKit& kit, ImageHandle image, const ExifInfo& exif, const StampSettings& s)
 {
     const QDateTime dt = exifDateTime(exif.dateTime);
     if (!dt.isValid())
-        return false;
+        return StampResult::NothingToDraw;
     const QString text = FormatDate(s.format, dt);
+    if (text.isEmpty())
+        return StampResult::NothingToDraw;
     ImageInfo info;
     int w = 0, h = 0;
-    if (text.isEmpty() || !kit.IKGetImageType(image, info) || !kit.IKGetTextExtent(s.text, text, w, h))
-        return false;
+    if (!kit.IKGetImageType(image, info) || !kit.IKGetTextExtent(s.text, text, w, h))
+        return StampResult::Failed;
     const QPoint at
         = stampPosition(info.photo.width, info.photo.height, w, h, s.posH, s.posV, s.marginH, s.marginV);
-    return kit.IKTextOut(image, at.x(), at.y(), s.text, text);
+    return kit.IKTextOut(image, at.x(), at.y(), s.text, text) ? StampResult::Drawn : StampResult::Failed;
 }

@@ -22,6 +22,11 @@ QString GetExifDateText(const QString& exifDateTime);
 // margins; halves drop toward zero; a negative coordinate becomes 0; an unknown position gives 0.
 QPoint stampPosition(int Wr, int Hr, int w, int h, int posH, int posV, int marginH, int marginV);
 
-// Draws the stamp for exif's date on image in place. false when nothing was drawn: no or
-// invalid date, an empty stamp text, or a failure of the kit.
-bool DrawDateStamp(ImageKit& kit, ImageHandle image, const ExifInfo& exif, const StampSettings& s);
+enum class StampResult {
+    Drawn,
+    NothingToDraw, // no or invalid date, or an empty stamp text: the photo goes out as it is
+    Failed, // the kit could not measure or draw the text; the failure reason says why
+};
+
+// Draws the stamp for exif's date on image in place.
+StampResult DrawDateStamp(ImageKit& kit, ImageHandle image, const ExifInfo& exif, const StampSettings& s);

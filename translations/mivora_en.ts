@@ -446,6 +446,14 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
 <context>
     <name>ConvertFile</name>
     <message>
+        <source>ｼｬｰﾌﾟにできません</source>
+        <translation>cannot sharpen</translation>
+    </message>
+    <message>
+        <source>日付を入れられません</source>
+        <translation>cannot add the date stamp</translation>
+    </message>
+    <message>
         <source>JPEG でも BMP でもありません</source>
         <translation>neither JPEG nor BMP</translation>
     </message>
@@ -755,10 +763,6 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
 <context>
     <name>HeifDecoder</name>
     <message>
-        <source>ﾌｧｲﾙを開けません</source>
-        <translation>cannot open the file</translation>
-    </message>
-    <message>
         <source>ﾒﾓﾘが足りません</source>
         <translation>out of memory</translation>
     </message>
@@ -785,6 +789,21 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
     <message>
         <source>ﾀｲﾙ %1 の大きさが宣言と違います</source>
         <translation>tile %1 is not the size its header declares</translation>
+    </message>
+</context>
+<context>
+    <name>IccConverter</name>
+    <message>
+        <source>色ﾌﾟﾛﾌｧｲﾙが壊れています</source>
+        <translation>the colour profile is damaged</translation>
+    </message>
+    <message>
+        <source>色ﾌﾟﾛﾌｧｲﾙ「%1」は RGB の写真に合いません (%2)</source>
+        <translation>the colour profile “%1” does not fit an RGB photo (%2)</translation>
+    </message>
+    <message>
+        <source>色ﾌﾟﾛﾌｧｲﾙ「%1」から sRGB への変換を lcms2 が作れません</source>
+        <translation>lcms2 cannot build a conversion from the colour profile “%1” to sRGB</translation>
     </message>
 </context>
 <context>
@@ -960,10 +979,6 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
     <message>
         <source>行の並びが想定外です</source>
         <translation>unexpected row layout</translation>
-    </message>
-    <message>
-        <source>ﾌｧｲﾙを開けません</source>
-        <translation>cannot open the file</translation>
     </message>
     <message>
         <source>ﾁｬﾝｸがﾌｧｲﾙより長くなっています (途中で切れているか壊れています)</source>
@@ -1317,16 +1332,20 @@ Options:
 <context>
     <name>WebpCodec</name>
     <message>
+        <source>圧縮したﾃﾞｰﾀが WebP の上限 (区画ごとに 16 MiB まで) を超えます</source>
+        <translation>the compressed data exceeds what WebP can hold (16 MiB a partition)</translation>
+    </message>
+    <message>
+        <source>圧縮したﾃﾞｰﾀが WebP の上限 (最初の区画は 512 KiB まで) を超えます</source>
+        <translation>the compressed data exceeds what WebP can hold (512 KiB in its first partition)</translation>
+    </message>
+    <message>
         <source>ﾒﾓﾘが足りません</source>
         <translation>not enough memory</translation>
     </message>
     <message>
         <source>WebP にできない大きさです</source>
         <translation>a size WebP cannot hold</translation>
-    </message>
-    <message>
-        <source>圧縮したﾃﾞｰﾀが WebP の上限を超えます</source>
-        <translation>the compressed data exceeds what WebP can hold</translation>
     </message>
     <message>
         <source>ﾌｧｲﾙが WebP の上限 (4 GB) を超えます</source>
@@ -1344,6 +1363,10 @@ Options:
 <context>
     <name>WebpDecoder</name>
     <message>
+        <source>大きすぎます: %1 ﾊﾞｲﾄの WebP ﾌｧｲﾙは上限の %2 を超えます</source>
+        <translation>too large: a WebP file of %1 bytes exceeds the limit of %2</translation>
+    </message>
+    <message>
         <source>ｱﾆﾒｰｼｮﾝにｺﾏがありません</source>
         <translation>the animation has no frames</translation>
     </message>
@@ -1354,10 +1377,6 @@ Options:
     <message>
         <source>WebP を復号できません (状態 %1)</source>
         <translation>WebP decode failed (status %1)</translation>
-    </message>
-    <message>
-        <source>ﾌｧｲﾙを開けません</source>
-        <translation>cannot open the file</translation>
     </message>
     <message>
         <source>WebP ﾌｧｲﾙが途中で切れています</source>

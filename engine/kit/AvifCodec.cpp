@@ -1,6 +1,7 @@
 #include "AvifCodec.h"
 
 #include "CHandle.h"
+#include "FailureReason.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,7 +22,7 @@ bool ok(const heif_error& e, QString* error)
     if (e.code == heif_error_Ok)
         return true;
     if (error)
-        *error = QString::fromUtf8(e.message ? e.message : "libheif");
+        *error = libraryMessage(e.message, "libheif");
     return false;
 }
 

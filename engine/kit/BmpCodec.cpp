@@ -76,9 +76,7 @@ QImage readBmp(const QString& path, qint64 maxBytes, QString& error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = QFileInfo::exists(path)
-            ? QCoreApplication::translate("BmpCodec", "ﾌｧｲﾙを開けません (%1)").arg(file.errorString())
-            : openFailureReason(ENOENT);
+        error = openFailureReason(file);
         return {};
     }
     QImageReader reader(&file, "bmp");

@@ -1,7 +1,7 @@
 #include "DecodeSteps.h"
 
-#include "AreaReducer.h"
 #include "IccConverter.h"
+#include "LanczosReducer.h"
 #include "Orientation.h"
 
 #include <algorithm>
@@ -71,7 +71,7 @@ QImage finishPicture(QImage stored, QSize target, int orientation)
     if (stored.isNull())
         return stored;
     if (target.isValid() && !target.isEmpty())
-        stored = areaScaleDown(stored, target.width(), target.height());
+        stored = lanczosScaleDown(stored, target.width(), target.height());
     if (orientation != 1)
         stored = applyExifOrientation(stored, orientation);
     return stored;

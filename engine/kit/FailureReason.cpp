@@ -3,6 +3,9 @@
 #include "platform/NativeFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDevice>
+#include <QFileInfo>
 #include <QThreadStorage>
 #include <cerrno>
 
@@ -67,6 +70,21 @@ QString openFailureReason(int errnoValue)
         return QCoreApplication::translate("FailureReason", "ﾌｧｲﾙがありません");
     return QCoreApplication::translate("FailureReason", "ﾌｧｲﾙを開けません (%1)")
         .arg(qt_error_string(errnoValue));
+}
+
+QString libraryMessage(const char* text, const char* fallback)
+{
+    const QString words = QString::fromUtf8(text ? text : "").simplified();
+    return words.isEmpty() ? QString::fromUtf8(fallback) : words;
+}
+
+QString openFailureReason(const QFileDevice& file)
+{
+    // Missing only when its folder is there: a path through a file is another fault.
+    const QFileInfo info(file.fileName());
+    if (!info.exists() && info.absoluteDir().exists())
+        return openFailureReason(ENOENT);
+    return QCoreApplication::translate("FailureReason", "ﾌｧｲﾙを開けません (%1)").arg(file.errorString());
 }
 
 QString sourceFileReason(const QString& path)

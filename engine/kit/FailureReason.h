@@ -23,6 +23,12 @@ QString overLimitReason(int w, int h, qint64 maxBytes);
 QString outOfMemoryReason(int w, int h);
 // A file that could not be opened for reading, from the errno of the failed open.
 QString openFailureReason(int errnoValue);
+// The same for a QFile whose open failed, in the system's words that Qt kept.
+class QFileDevice;
+QString openFailureReason(const QFileDevice& file);
+// A library's own message as one line: libheif's and libtiff's may end in a newline or carry
+// runs of spaces, which would break the summary's one line per file. `fallback` when it has none.
+QString libraryMessage(const char* text, const char* fallback);
 // Why a source cannot be read as a photo (a FIFO, a device, a folder put in its place, or a
 // failed open); empty for a regular file. Looked at without waiting on the entry.
 QString sourceFileReason(const QString& path);

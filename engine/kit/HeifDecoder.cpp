@@ -28,7 +28,7 @@ namespace
 
 QString reason(const heif_error& e)
 {
-    return QString::fromUtf8(e.message ? e.message : "HEIF error");
+    return libraryMessage(e.message, "HEIF error");
 }
 
 bool readExif(const heif_image_handle* handle, ExifInfo& exif)
@@ -193,7 +193,7 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
 #ifdef _WIN32
     // libheif opens names through the ANSI code page: the file comes through Qt instead.
     if (!file.open(QIODevice::ReadOnly)) {
-        r.error = QCoreApplication::translate("HeifDecoder", "ﾌｧｲﾙを開けません");
+        r.error = openFailureReason(file);
         return r;
     }
     const QByteArray bytes = file.readAll();
@@ -234,7 +234,12 @@ DecodedPicture decodeHeifFile(const QString& path, const DecodeRequest& request)
     heif_error e = heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr);
 #endif
     if (e.code != heif_error_Ok) {
-        r.error = reason(e);
+        // libheif calls every open failure "Input file does not exist"; the file's fault in the
+        // words every decoder uses.
+        QFile probe(path);
+        r.error = e.code == heif_error_Input_does_not_exist && !probe.open(QIODevice::ReadOnly)
+            ? openFailureReason(probe)
+            : reason(e);
         return r;
     }
     heif_image_handle* rawHandle = nullptr;

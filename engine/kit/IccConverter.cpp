@@ -3,6 +3,7 @@
 #include "CHandle.h"
 #include "ShaperTransform.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <cstdint>
 #include <lcms2.h>
@@ -148,6 +149,31 @@ bool run(QImage& image, const QByteArray& icc, cmsUInt32Number inputFormat)
 bool convertRgbToSrgb(QImage& rgb32, const QByteArray& icc)
 {
     return run(rgb32, icc, TYPE_BGRA_8);
+}
+
+QString rgbProfileProblem(const QByteArray& icc, bool& fatal)
+{
+    fatal = false;
+    cmsHPROFILE in = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
+    if (!in)
+        return QCoreApplication::translate("IccConverter", "色ﾌﾟﾛﾌｧｲﾙが壊れています");
+    const cmsUInt32Number space = cmsGetColorSpace(in);
+    char name[256] = {};
+    cmsGetProfileInfoASCII(in, cmsInfoDescription, "en", "US", name, sizeof name);
+    cmsCloseProfile(in);
+    // The signature as its four letters ("CMYK", "Lab "), as profile tools name spaces.
+    QString letters;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = char((space >> shift) & 0xFF);
+        letters += c >= 0x20 && c < 0x7F ? QChar(c) : QChar(u'?');
+    }
+    if (space != cmsUInt32Number(cmsSigRgbData) && space != cmsUInt32Number(cmsSigGrayData))
+        return QCoreApplication::translate("IccConverter", "色ﾌﾟﾛﾌｧｲﾙ「%1」は RGB の写真に合いません (%2)")
+            .arg(QString::fromLatin1(name).trimmed(), letters.trimmed());
+    fatal = true;
+    return QCoreApplication::translate(
+        "IccConverter", "色ﾌﾟﾛﾌｧｲﾙ「%1」から sRGB への変換を lcms2 が作れません")
+        .arg(QString::fromLatin1(name).trimmed());
 }
 
 bool convertCmykToSrgb(QImage& cmyk, const QByteArray& icc, bool inverted)

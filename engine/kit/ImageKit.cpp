@@ -1,6 +1,5 @@
 #include "ImageKit.h"
 
-#include "AreaReducer.h"
 #include "CodecTable.h"
 #include "FailureReason.h"
 #include "GifCodec.h"
@@ -8,6 +7,7 @@
 #include "ImpliedProfile.h"
 #include "JpegCodec.h"
 #include "KitLog.h"
+#include "LanczosReducer.h"
 #include "SharpenFilter.h"
 #include "TextRenderer.h"
 #include "platform/AtomicFileWriter.h"
@@ -185,8 +185,13 @@ ImageHandle ImageKit::load(const QString& path, const DecodeRequest& asked, cons
         if (p.icc.isEmpty() && p.hasExif && p.exif.adobeRgb)
             p.icc = adobeRgbProfile();
         // At the reduced size: the conversion costs what the output costs.
-        if (!p.icc.isEmpty())
-            convertRgbToSrgb(p.pixels, p.icc);
+        if (!p.icc.isEmpty() && !convertRgbToSrgb(p.pixels, p.icc)) {
+            bool fatal = false;
+            const QString problem = rgbProfileProblem(p.icc, fatal);
+            qCWarning(lcKit) << path << "colour profile not applied:" << problem;
+            if (fatal)
+                return fail(problem);
+        }
     }
     return d->add(Entry { std::move(p.pixels), p.fullWidth, p.fullHeight, p.hasExif, p.exif });
 }
@@ -228,7 +233,7 @@ ImageHandle ImageKit::IKResize(ImageHandle src, int w, int h, bool interpolate)
     if (w == pixels.width() && h == pixels.height())
         return d->add(pixels);
     if (interpolate && w <= pixels.width() && h <= pixels.height())
-        return d->add(areaScaleDown(pixels, w, h));
+        return d->add(lanczosScaleDown(pixels, w, h));
     // Enlarging (on either axis) interpolates linearly, which Qt's smooth scaling does.
     const QImage scaled = pixels.scaled(
         w, h, Qt::IgnoreAspectRatio, interpolate ? Qt::SmoothTransformation : Qt::FastTransformation);

@@ -1,12 +1,12 @@
 #include "JpegCodec.h"
 
-#include "AreaReducer.h"
 #include "CHandle.h"
 #include "ExifReader.h"
 #include "FailureReason.h"
 #include "IccConverter.h"
 #include "JpegScale.h"
 #include "KitLog.h"
+#include "LanczosReducer.h"
 #include "Orientation.h"
 #include "SrgbProfile.h"
 #include "platform/NativeFile.h"
@@ -145,7 +145,7 @@ struct DecodeJob {
     bool cmyk = false;
     DecodedPicture result;
     QByteArray cmykRow;
-    std::unique_ptr<AreaReducer> reducer; // set when the rows are averaged down as they come
+    std::unique_ptr<LanczosReducer> reducer; // set when the rows are averaged down as they come
     QByteArray rows; // decoded rows on their way into the reducer
     bool started = false;
     bool rawCmyk = false; // CMYK samples kept as they are, for the profile to convert afterwards
@@ -345,7 +345,7 @@ bool decode(DecodeJob* job, const LoadHint& hint, qint64 maxBytes)
     const qsizetype bytesPerRow = qsizetype(outW) * 4;
     if (reduce) {
         job->reducer
-            = std::make_unique<AreaReducer>(outW, outH, target.width(), target.height(), job->rawCmyk);
+            = std::make_unique<LanczosReducer>(outW, outH, target.width(), target.height(), job->rawCmyk);
         if (!job->reducer->isValid())
             return failed(job, outOfMemoryReason(held.width(), held.height()));
         job->rows.resize(bytesPerRow * kReducerBatch);
@@ -402,6 +402,7 @@ DecodedPicture decodeJpegFile(const QString& path, const DecodeRequest& request)
         // Converted here, at the reduced size, because the pixels are not RGB yet.
         const bool inverted = job->cinfo.saw_Adobe_marker;
         if (!convertCmykToSrgb(r.pixels, r.icc, inverted)) {
+            qCWarning(lcKit) << "CMYK profile not applied, plain formula instead";
             for (int y = 0; y < r.pixels.height(); ++y) {
                 uchar* row = r.pixels.scanLine(y);
                 cmykRowToRgb32(row, reinterpret_cast<QRgb*>(row), r.pixels.width(), inverted);

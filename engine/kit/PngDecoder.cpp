@@ -1,15 +1,16 @@
 #include "PngDecoder.h"
 
-#include "AreaReducer.h"
 #include "DecodeSteps.h"
 #include "ExifReader.h"
 #include "FailureReason.h"
 #include "ImpliedProfile.h"
+#include "LanczosReducer.h"
 #include "platform/NativeFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -31,7 +32,7 @@ struct PngJob {
     QByteArray exifChunk; // found by scanChunks, wherever it lies
     DecodedPicture result;
     QImage stored; // the whole picture, when it is not reduced row by row
-    std::unique_ptr<AreaReducer> reducer;
+    std::unique_ptr<LanczosReducer> reducer;
     std::vector<png_byte> row;
     std::vector<png_bytep> rowPointers; // here, not on the stack: png_longjmp skips destructors
     bool convertRows = false; // transparent with a profile: to sRGB before the background
@@ -166,7 +167,7 @@ bool runDecode(PngJob* job, const DecodeRequest& request)
         job->convertRows = true;
     if (byRows) {
         // Rows go through the reducer as they come: the whole picture never exists.
-        job->reducer = std::make_unique<AreaReducer>(int(w), int(h), target.width(), target.height());
+        job->reducer = std::make_unique<LanczosReducer>(int(w), int(h), target.width(), target.height());
         if (!job->reducer->isValid())
             return false;
         job->row.resize(size_t(w) * 4);
@@ -205,7 +206,7 @@ DecodedPicture decodePngFile(const QString& path, const DecodeRequest& request)
     job->file = openNativeFile(path, "rb");
     if (!job->file) {
         DecodedPicture failed;
-        failed.error = QCoreApplication::translate("PngDecoder", "ﾌｧｲﾙを開けません");
+        failed.error = openFailureReason(errno);
         return failed;
     }
     if (!scanChunks(job->file, job->exifChunk)) {

@@ -4,6 +4,7 @@
 #include "DecodeSteps.h"
 #include "FailureReason.h"
 #include "IccConverter.h"
+#include "KitLog.h"
 #include "TiffExifReader.h"
 
 #include <QCoreApplication>
@@ -135,8 +136,13 @@ DecodedPicture decodeTiffFile(const QString& path, const DecodeRequest& request)
     CHandle<TIFF, TIFFClose> tif(TIFFOpenExt(QFile::encodeName(path).constData(), "rm", opts.get()));
 #endif
     if (!tif) {
-        r.error
-            = error.isEmpty() ? QCoreApplication::translate("TiffDecoder", "TIFF として読めません") : error;
+        // libtiff words an open failure its own way; the file's fault in the words every
+        // decoder uses.
+        if (QFile probe(path); !probe.open(QIODevice::ReadOnly))
+            r.error = openFailureReason(probe);
+        else
+            r.error = error.isEmpty() ? QCoreApplication::translate("TiffDecoder", "TIFF として読めません")
+                                      : error;
         return r;
     }
     uint32_t w = 0, h = 0;
@@ -172,6 +178,8 @@ DecodedPicture decodeTiffFile(const QString& path, const DecodeRequest& request)
                 r, std::move(cmyk), reductionTarget(request.hint, int(w), int(h), orientation), orientation);
             return r;
         }
+        if (!cmyk.isNull())
+            qCWarning(lcKit) << path << "profile not applied to the CMYK samples, libtiff's formula instead";
         error.clear();
     }
 

@@ -48,9 +48,13 @@ QString encodingErrorText(WebPEncodingError code)
         return QCoreApplication::translate("WebpCodec", "ﾒﾓﾘが足りません");
     case VP8_ENC_ERROR_BAD_DIMENSION:
         return QCoreApplication::translate("WebpCodec", "WebP にできない大きさです");
+    // libwebp's own limits on the lossy bitstream's partitions.
     case VP8_ENC_ERROR_PARTITION0_OVERFLOW:
+        return QCoreApplication::translate(
+            "WebpCodec", "圧縮したﾃﾞｰﾀが WebP の上限 (最初の区画は 512 KiB まで) を超えます");
     case VP8_ENC_ERROR_PARTITION_OVERFLOW:
-        return QCoreApplication::translate("WebpCodec", "圧縮したﾃﾞｰﾀが WebP の上限を超えます");
+        return QCoreApplication::translate(
+            "WebpCodec", "圧縮したﾃﾞｰﾀが WebP の上限 (区画ごとに 16 MiB まで) を超えます");
     case VP8_ENC_ERROR_FILE_TOO_BIG:
         return QCoreApplication::translate("WebpCodec", "ﾌｧｲﾙが WebP の上限 (4 GB) を超えます");
     default:

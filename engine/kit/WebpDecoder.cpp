@@ -1,10 +1,10 @@
 #include "WebpDecoder.h"
 
-#include "AreaReducer.h"
 #include "CHandle.h"
 #include "DecodeSteps.h"
 #include "ExifReader.h"
 #include "FailureReason.h"
+#include "LanczosReducer.h"
 #include "Orientation.h"
 
 #include <QCoreApplication>
@@ -106,7 +106,7 @@ QImage firstFrame(WebPDemuxer* demux, int w, int h, QSize target, const DecodeRe
     const QImage frame = decodeStill(fragment, fw, fh, QSize(), error);
     if (frame.isNull())
         return {};
-    AreaReducer reducer(
+    LanczosReducer reducer(
         reduce ? w : 1, reduce ? h : 1, reduce ? target.width() : 1, reduce ? target.height() : 1);
     QImage canvas = reduce ? QImage() : QImage(w, h, QImage::Format_RGB32);
     if (reduce ? !reducer.isValid() : canvas.isNull())
@@ -137,8 +137,15 @@ DecodedPicture decodeWebpFile(const QString& path, const DecodeRequest& request)
     DecodedPicture r;
     QFile file(path);
     // A WebP file holds its whole picture in one RIFF chunk; larger than the limit is nonsense.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > request.maxBytes) {
-        r.error = QCoreApplication::translate("WebpDecoder", "ﾌｧｲﾙを開けません");
+    if (!file.open(QIODevice::ReadOnly)) {
+        r.error = openFailureReason(file);
+        return r;
+    }
+    if (file.size() > request.maxBytes) {
+        r.error = QCoreApplication::translate(
+            "WebpDecoder", "大きすぎます: %1 ﾊﾞｲﾄの WebP ﾌｧｲﾙは上限の %2 を超えます")
+                      .arg(file.size())
+                      .arg(byteLimitText(request.maxBytes));
         return r;
     }
     const QByteArray bytes = file.readAll();

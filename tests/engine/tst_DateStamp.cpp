@@ -1,4 +1,5 @@
 #include "engine/DateStamp.h"
+#include "engine/kit/FailureReason.h"
 
 #include <QtTest>
 
@@ -148,7 +149,7 @@ void tst_DateStamp::drawsInTheChosenCornerAndColour()
     ExifInfo exif;
     exif.dateTime = u"2012:06:16 09:05:41"_qs;
 
-    QVERIFY(DrawDateStamp(kit, img, exif, s));
+    QCOMPARE(DrawDateStamp(kit, img, exif, s), StampResult::Drawn);
     QCOMPARE(kit.liveCount(), alive);
 
     const QImage out = kit.toQImage(img);
@@ -202,12 +203,14 @@ void tst_DateStamp::drawsNothingWithoutAValidDate()
     s.format = format;
     ExifInfo exif;
     exif.dateTime = exifDate;
-    QVERIFY(!DrawDateStamp(kit, img, exif, s));
+    QCOMPARE(DrawDateStamp(kit, img, exif, s), StampResult::NothingToDraw);
     QCOMPARE(kit.toQImage(img), before);
     QCOMPARE(kit.liveCount(), 1);
     exif.dateTime = u"2012:06:16 09:05:41"_qs;
     s.format = u"yyyy"_qs;
-    QVERIFY(!DrawDateStamp(kit, img + 1000, exif, s)); // no such image
+    clearFailureReason();
+    QCOMPARE(DrawDateStamp(kit, img + 1000, exif, s), StampResult::Failed); // no such image
+    QVERIFY(!failureReason().isEmpty());
 }
 
 void tst_DateStamp::fixturePhotos_data()
@@ -251,7 +254,7 @@ void tst_DateStamp::fixturePhotos()
     ImageHandle img = kit.IKCreateImage(300, 100, kWhite, kWhite, kWhite);
     StampSettings s;
     s.format = u"yyyy/mm/dd hh:nn"_qs;
-    QCOMPARE(hasExif && DrawDateStamp(kit, img, exif, s), !stamp.isEmpty());
+    QCOMPARE(hasExif && DrawDateStamp(kit, img, exif, s) == StampResult::Drawn, !stamp.isEmpty());
     FreeImage(kit, img);
     QCOMPARE(kit.liveCount(), 0);
 }

@@ -2,6 +2,7 @@
 #include "engine/kit/ImageKit.h"
 #include "engine/kit/SharpenFilter.h"
 #include "engine/kit/TextRenderer.h"
+#include "testutil/LanczosReference.h"
 
 #include <QFont>
 #include <QTemporaryDir>
@@ -47,31 +48,6 @@ QRgb px(const QImage& img, int x, int y)
     return reinterpret_cast<const QRgb*>(img.constScanLine(y))[x] & 0xFFFFFF;
 }
 
-// Each output pixel the mean of the source area it covers, in double precision.
-QImage areaAverageReference(const QImage& src, int w, int h)
-{
-    QImage out(w, h, QImage::Format_RGB32);
-    const double fx = double(src.width()) / w, fy = double(src.height()) / h;
-    for (int oy = 0; oy < h; ++oy)
-        for (int ox = 0; ox < w; ++ox) {
-            double sum[3] = { 0, 0, 0 };
-            for (int y = int(oy * fy); y < src.height() && y < (oy + 1) * fy; ++y)
-                for (int x = int(ox * fx); x < src.width() && x < (ox + 1) * fx; ++x) {
-                    const double cover = (std::min(x + 1.0, (ox + 1) * fx) - std::max(double(x), ox * fx))
-                        * (std::min(y + 1.0, (oy + 1) * fy) - std::max(double(y), oy * fy));
-                    const QRgb p = src.pixel(x, y);
-                    sum[0] += cover * qRed(p);
-                    sum[1] += cover * qGreen(p);
-                    sum[2] += cover * qBlue(p);
-                }
-            const double area = fx * fy;
-            out.setPixel(ox, oy,
-                qRgb(int(std::lround(sum[0] / area)), int(std::lround(sum[1] / area)),
-                    int(std::lround(sum[2] / area))));
-        }
-    return out;
-}
-
 int maxChannelDiff(const QImage& a, const QImage& b)
 {
     int worst = 0;
@@ -97,8 +73,8 @@ private slots:
     void createImage();
     void imageTypeReportsDepth();
     void resizeSmoothAveragesNearestKeepsValues();
-    void resizeReducesByExactAreaAverage_data();
-    void resizeReducesByExactAreaAverage();
+    void resizeReducesByLanczos_data();
+    void resizeReducesByLanczos();
     void resizeEnlargeSmoothInterpolates();
     void resizeRefusesBadInput();
     void cropIsInclusive();
@@ -234,7 +210,7 @@ void tst_ImageKit::resizeSmoothAveragesNearestKeepsValues()
     QCOMPARE(kit.liveCount(), 0);
 }
 
-void tst_ImageKit::resizeReducesByExactAreaAverage_data()
+void tst_ImageKit::resizeReducesByLanczos_data()
 {
     QTest::addColumn<QSize>("from");
     QTest::addColumn<QSize>("to");
@@ -247,7 +223,7 @@ void tst_ImageKit::resizeReducesByExactAreaAverage_data()
     QTest::newRow("one column") << QSize(1, 100) << QSize(1, 7);
 }
 
-void tst_ImageKit::resizeReducesByExactAreaAverage()
+void tst_ImageKit::resizeReducesByLanczos()
 {
     QFETCH(QSize, from);
     QFETCH(QSize, to);
@@ -265,8 +241,8 @@ void tst_ImageKit::resizeReducesByExactAreaAverage()
     const QImage out = kit.toQImage(r);
     QCOMPARE(out.size(), to);
     QCOMPARE(out.format(), QImage::Format_RGB32);
-    // Single precision inside the kit may round a value at .5 the other way.
-    QVERIFY(maxChannelDiff(out, areaAverageReference(src, to.width(), to.height())) <= 1);
+    // Fixed-point weights inside the kit may round a value at .5 the other way.
+    QVERIFY(maxChannelDiff(out, lanczosref::reduce(src, to.width(), to.height())) <= 1);
     for (int y = 0; y < out.height(); ++y)
         QCOMPARE(qAlpha(out.pixel(0, y)), 255);
     FreeImage(kit, r);

@@ -4,6 +4,7 @@
 #include "engine/kit/ImageKit.h"
 #include "engine/kit/NclxProfile.h"
 #include "engine/kit/ShaperTransform.h"
+#include "testutil/LanczosReference.h"
 #include "testutil/ReadTiff.h"
 #include "testutil/RunProgram.h"
 
@@ -306,6 +307,8 @@ private slots:
     void nclxToSrgb();
     void unprofiledStaysAsItIs();
     void profileOfUnknownSpaceIsIgnored();
+    void profileThatCannotBeApplied_data();
+    void profileThatCannotBeApplied();
     void cmykJpegThroughItsProfile();
     void shaperAsLcms2_data();
     void shaperAsLcms2();
@@ -468,6 +471,45 @@ void tst_KitColour::profileOfUnknownSpaceIsIgnored()
     m_kit.IKFreeMemory(h);
 }
 
+void tst_KitColour::profileThatCannotBeApplied_data()
+{
+    // An RGB device link reads as an RGB profile, but lcms2 cannot follow it with sRGB: the
+    // photo's colours would silently be the device's, so the file fails and says why. Bytes
+    // that are no profile at all are what every viewer ignores: taken as sRGB, as before.
+    QTest::addColumn<QByteArray>("icc");
+    QTest::addColumn<QString>("reason"); // empty: loads, pixels as stored
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = { linear, linear, linear };
+    cmsHPROFILE link = cmsCreateLinearizationDeviceLink(cmsSigRgbData, curves);
+    cmsFreeToneCurve(linear);
+    cmsUInt32Number n = 0;
+    cmsSaveProfileToMem(link, nullptr, &n);
+    QByteArray bytes(qsizetype(n), '\0');
+    cmsSaveProfileToMem(link, bytes.data(), &n);
+    cmsCloseProfile(link);
+    QTest::newRow("RGB device link") << bytes << u"から sRGB への変換を lcms2 が作れません"_qs;
+    QTest::newRow("not a profile") << QByteArray("this is not a colour profile").repeated(8) << QString();
+}
+
+void tst_KitColour::profileThatCannotBeApplied()
+{
+    QFETCH(QByteArray, icc);
+    QFETCH(QString, reason);
+    const QString path = m_dir.filePath(QStringLiteral("unusable.tif"));
+    QVERIFY(writeTiff(path, patches(), icc));
+    QString error;
+    const ImageHandle h = m_kit.loadPicture(path, {}, qRgb(255, 255, 255));
+    error = m_kit.IKLastError();
+    if (reason.isEmpty()) {
+        QVERIFY(h);
+        QCOMPARE(m_kit.toQImage(h).convertToFormat(QImage::Format_RGB32), patches());
+        m_kit.IKFreeMemory(h);
+    } else {
+        QCOMPARE(h, ImageHandle(0));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+    }
+}
+
 void tst_KitColour::cmykJpegThroughItsProfile()
 {
     // A CMYK JPEG carrying a SWOP profile of 187 KB (an APP2 chain of three segments), made by
@@ -501,8 +543,9 @@ void tst_KitColour::cmykJpegThroughItsProfile()
     QVERIFY(off.max > 3.0);
     m_kit.IKFreeMemory(h);
     m_kit.IKFreeMemory(plain);
-    // Reduced while decoding (the batch's way), the CMYK samples are averaged before the
-    // profile converts them: each patch of four columns becomes two, the same colours.
+    // Reduced while decoding (the batch's way), the CMYK samples are filtered before the
+    // profile converts them: each patch of four columns becomes three, the same colours as the
+    // converted picture reduced with the same filter.
     LoadHint hint;
     hint.minWidth = 48;
     hint.minHeight = 12;
@@ -512,10 +555,12 @@ void tst_KitColour::cmykJpegThroughItsProfile()
     const QImage small = m_kit.toQImage(reduced);
     m_kit.IKFreeMemory(reduced);
     QCOMPARE(small.size(), QSize(48, 12));
-    const DeltaE r
-        = deltaE00(small, expected.scaled(48, 12, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const DeltaE r = deltaE00(small, lanczosref::reduce(expected, 48, 12));
     qInfo("  reduced while decoding: ΔE00 max %.2f, mean %.2f", r.max, r.mean);
-    QVERIFY2(r.max <= 3.0, qPrintable(QStringLiteral("ΔE00 max %1").arg(r.max)));
+    // Where two patches meet, the filter's lobes act on the CMYK samples before the profile's
+    // curves do, so the edge columns differ a little more than the patches' insides.
+    QVERIFY2(r.max <= 4.0 && r.mean <= 1.0,
+        qPrintable(QStringLiteral("ΔE00 max %1 mean %2").arg(r.max).arg(r.mean)));
 }
 
 QTEST_GUILESS_MAIN(tst_KitColour)

@@ -1,0 +1,263 @@
+// How sharp the reduction after shrink-on-load is, and what it costs.
+//
+//   reducebench psnr W H FILE...        per JPEG and the box W x H (the picture fitted inside):
+//                                       PSNR (RGB, 8-bit peak) against a double-precision
+//                                       Lanczos-3 of the full-size decode, of
+//                                         area   DCT-scaled decode, area average (the old finish)
+//                                         lanczos DCT-scaled decode, the kit's LanczosReducer
+//                                         margin  as lanczos, decoded at least twice the size
+//                                         plain  DCT-scaled decode, double-precision Lanczos-3
+//                                         full   full-size decode, the kit's LanczosReducer
+//   reducebench run MODE W H FILE...    only decodes and reduces (MODE area, lanczos, margin,
+//                                       full), for valgrind --tool=callgrind
+//
+// The reference is written here from the definition (no other program's resampler), taps past
+// the picture's border dropped and the rest renormalised, as the kit does. Decodes go through
+// libjpeg-turbo as the kit's do: the same scale choice (JpegScale), rows fed to the reducer as
+// they come.
+#include "../../engine/kit/AreaReducer.h"
+#include "../../engine/kit/JpegScale.h"
+#include "../../engine/kit/LanczosReducer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <jpeglib.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uchar> bgrx; // 4 bytes a pixel, as QImage RGB32 on little endian
+};
+
+// Decodes at scale num/8, handing each row to `row`.
+template <typename StartFn, typename RowFn>
+bool decode(const char* path, int num, int& w, int& h, StartFn&& start, RowFn&& row)
+{
+    FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    jpeg_decompress_struct d;
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    err.emit_message = [](j_common_ptr, int) {};
+    jpeg_create_decompress(&d);
+    jpeg_stdio_src(&d, f);
+    jpeg_read_header(&d, TRUE);
+    d.scale_num = unsigned(num);
+    d.scale_denom = 8;
+    d.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&d);
+    w = int(d.output_width);
+    h = int(d.output_height);
+    start(nullptr);
+    std::vector<uchar> line(size_t(w) * 4);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW r = line.data();
+        jpeg_read_scanlines(&d, &r, 1);
+        row(line.data());
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    std::fclose(f);
+    return true;
+}
+
+void headerSize(const char* path, int& w, int& h)
+{
+    FILE* f = std::fopen(path, "rb");
+    jpeg_decompress_struct d;
+    jpeg_error_mgr err;
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_stdio_src(&d, f);
+    jpeg_read_header(&d, TRUE);
+    w = int(d.image_width);
+    h = int(d.image_height);
+    jpeg_destroy_decompress(&d);
+    std::fclose(f);
+}
+
+// The picture fitted inside the box, never enlarged.
+void fit(int sw, int sh, int bw, int bh, int& w, int& h)
+{
+    const double s = std::min({ 1.0, double(bw) / sw, double(bh) / sh });
+    w = std::max(1, int(std::lround(sw * s)));
+    h = std::max(1, int(std::lround(sh * s)));
+}
+
+Picture decodeWhole(const char* path, int num)
+{
+    Picture p;
+    int y = 0;
+    decode(
+        path, num, p.w, p.h, [&](const uchar*) { p.bgrx.resize(size_t(p.w) * p.h * 4); },
+        [&](const uchar* r) { std::memcpy(&p.bgrx[size_t(y++) * p.w * 4], r, size_t(p.w) * 4); });
+    return p;
+}
+
+template <typename Reducer> QImage decodeReduced(const char* path, int num, int w, int h)
+{
+    int dw = 0, dh = 0;
+    Reducer* r = nullptr;
+    decode(
+        path, num, dw, dh, [&](const uchar*) { r = new Reducer(dw, dh, w, h); },
+        [&](const uchar* row) { r->addRow(row); });
+    QImage out = r->result();
+    delete r;
+    return out;
+}
+
+double kernel(double x)
+{
+    x = std::fabs(x);
+    if (x < 1e-12)
+        return 1.0;
+    if (x >= 3.0)
+        return 0.0;
+    const double px = M_PI * x;
+    return 3.0 * std::sin(px) * std::sin(px / 3.0) / (px * px);
+}
+
+// One axis of a three-channel double picture: alongRows, lines x n to lines x m; otherwise
+// n rows of `lines` pixels to m rows.
+std::vector<double> lanczosAxis(const std::vector<double>& in, int n, int m, int lines, bool alongRows)
+{
+    std::vector<double> out(size_t(m) * lines * 3);
+    const double scale = double(n) / m, stretch = std::max(1.0, scale);
+    std::vector<std::pair<int, double>> taps;
+    for (int i = 0; i < m; ++i) {
+        const double c = (i + 0.5) * scale - 0.5;
+        taps.clear();
+        double sum = 0;
+        for (int k = int(std::floor(c - 3 * stretch)); k <= int(std::ceil(c + 3 * stretch)); ++k)
+            if (k >= 0 && k < n && kernel((k - c) / stretch) != 0) {
+                taps.emplace_back(k, kernel((k - c) / stretch));
+                sum += taps.back().second;
+            }
+        for (int l = 0; l < lines; ++l) {
+            double v[3] = { 0, 0, 0 };
+            for (const auto& [k, wt] : taps) {
+                const double* s = &in[(alongRows ? size_t(l) * n + k : size_t(k) * lines + l) * 3];
+                for (int ch = 0; ch < 3; ++ch)
+                    v[ch] += wt * s[ch];
+            }
+            double* d = &out[(alongRows ? size_t(l) * m + i : size_t(i) * lines + l) * 3];
+            for (int ch = 0; ch < 3; ++ch)
+                d[ch] = v[ch] / sum;
+        }
+    }
+    return out;
+}
+
+// Double-precision Lanczos-3, rounded to bytes only at the end (the reference) or not.
+std::vector<double> lanczosExact(const Picture& p, int w, int h)
+{
+    std::vector<double> v(size_t(p.w) * p.h * 3);
+    for (size_t i = 0; i < size_t(p.w) * p.h; ++i)
+        for (int ch = 0; ch < 3; ++ch)
+            v[i * 3 + ch] = p.bgrx[i * 4 + 2 - ch];
+    const auto across = lanczosAxis(v, p.w, w, p.h, true);
+    auto both = lanczosAxis(across, p.h, h, w, false);
+    for (double& d : both)
+        d = std::clamp(std::round(d), 0.0, 255.0);
+    return both;
+}
+
+double psnr(const std::vector<double>& ref, const std::vector<double>& test)
+{
+    double se = 0;
+    for (size_t i = 0; i < ref.size(); ++i)
+        se += (ref[i] - test[i]) * (ref[i] - test[i]);
+    const double mse = se / double(ref.size());
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+std::vector<double> asDoubles(const QImage& img)
+{
+    std::vector<double> v;
+    v.reserve(size_t(img.width()) * img.height() * 3);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            v.push_back(qRed(p));
+            v.push_back(qGreen(p));
+            v.push_back(qBlue(p));
+        }
+    return v;
+}
+
+// libjpeg's scale for the fit, as the kit chooses it; `margin` asks for twice the size.
+int scaleFor(const char* path, int w, int h, bool margin)
+{
+    int sw, sh;
+    headerSize(path, sw, sh);
+    return chooseJpegScaleNum(sw, sh, 1, margin ? 2 * w : w, margin ? 2 * h : h);
+}
+
+QImage runMode(const std::string& mode, const char* path, int w, int h)
+{
+    if (mode == "area")
+        return decodeReduced<AreaReducer>(path, scaleFor(path, w, h, false), w, h);
+    if (mode == "lanczos")
+        return decodeReduced<LanczosReducer>(path, scaleFor(path, w, h, false), w, h);
+    if (mode == "margin")
+        return decodeReduced<LanczosReducer>(path, scaleFor(path, w, h, true), w, h);
+    return decodeReduced<LanczosReducer>(path, 8, w, h);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: reducebench psnr W H FILE... | run MODE W H FILE...\n");
+        return 2;
+    }
+    const std::string what = argv[1];
+    const bool run = what == "run";
+    const std::string mode = run ? argv[2] : "";
+    const int bw = std::atoi(argv[run ? 3 : 2]), bh = std::atoi(argv[run ? 4 : 3]);
+    int first = run ? 5 : 4;
+    if (!run)
+        std::printf("| file | size | fit | scale | area | lanczos | margin | plain | full "
+                    "|\n|---|---|---|---:|---:|---:|---:|---:|---:|\n");
+    double sum[5] = { 0, 0, 0, 0, 0 };
+    int files = 0;
+    for (int i = first; i < argc; ++i) {
+        const char* path = argv[i];
+        int sw, sh, w, h;
+        headerSize(path, sw, sh);
+        fit(sw, sh, bw, bh, w, h);
+        if (w == sw && h == sh)
+            continue; // nothing to reduce
+        if (run) {
+            runMode(mode, path, w, h);
+            continue;
+        }
+        const Picture full = decodeWhole(path, 8);
+        const auto ref = lanczosExact(full, w, h);
+        const int num = scaleFor(path, w, h, false);
+        const double area = psnr(ref, asDoubles(runMode("area", path, w, h)));
+        const double lanczos = psnr(ref, asDoubles(runMode("lanczos", path, w, h)));
+        const double margin = psnr(ref, asDoubles(runMode("margin", path, w, h)));
+        const double plain = psnr(ref, lanczosExact(decodeWhole(path, num), w, h));
+        const double fullFixed = psnr(ref, asDoubles(runMode("full", path, w, h)));
+        const double v[5] = { area, lanczos, margin, plain, fullFixed };
+        for (int k = 0; k < 5; ++k)
+            sum[k] += v[k];
+        ++files;
+        const char* name = std::strrchr(path, '/') ? std::strrchr(path, '/') + 1 : path;
+        std::printf("| %s | %dx%d | %dx%d | %d/8 | %.2f | %.2f | %.2f | %.2f | %.2f |\n", name, sw, sh, w, h,
+            num, area, lanczos, margin, plain, fullFixed);
+    }
+    if (!run && files)
+        std::printf("| mean of %d | | | | %.2f | %.2f | %.2f | %.2f | %.2f |\n", files, sum[0] / files,
+            sum[1] / files, sum[2] / files, sum[3] / files, sum[4] / files);
+    return 0;
+}
