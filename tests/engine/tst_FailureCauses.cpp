@@ -30,10 +30,8 @@ QString decodeError(const QString& kind, const QString& path, qint64 maxBytes = 
     if (kind == QLatin1String("tiff"))
         return decodeTiffFile(path, request).error;
     if (kind == QLatin1String("jpeg"))
-        return decodeJpegFile(path, {}, maxBytes).error;
-    QString error;
-    decodeBmpFile(path, maxBytes, error);
-    return error;
+        return decodeJpegFile(path, request).error;
+    return decodeBmpFile(path, request).error;
 }
 
 } // namespace
