@@ -97,12 +97,13 @@ JpegLoadHint DecodeHintFor(const RunSettings& s)
             H = frame.height();
         }
         // The photo is scaled once to scaledW x scaledH (trim crops after scaling), so a decode
-        // of at least that size loses nothing the averaging would have kept.
+        // of at least that size (the kit asks for twice that where it can) keeps what the
+        // reduction needs.
         const ResizeGeometry g = computeResizeGeometry(
             sw, sh, W, H, fit.safeZone, fit.percent, fit.keep, fit.trim, fit.noEnlarge);
         return g.ok ? QSize(g.scaledW, g.scaledH) : QSize();
     };
-    // That size is exactly what ResizePicture scales the photo to, with the same averaging.
+    // That size is exactly what ResizePicture scales the photo to, with the same filter.
     hint.reduceToMinSize = true;
     return hint;
 }
