@@ -438,8 +438,9 @@ void tst_KitJpeg::scaledDecodeKeepsPhotoSize()
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(h, info));
     QCOMPARE(QSize(info.photo.width, info.photo.height), QSize(3648, 2736)); // the photo's size
-    QCOMPARE(QSize(info.held.width, info.held.height), QSize(912, 684)); // 1/4: 1/8 would be 456 < 640
-    QCOMPARE(kit.toQImage(h).size(), QSize(912, 684));
+    // 1/2: twice the hint, for the reduction after it (1/4 would be 912 < 1280)
+    QCOMPARE(QSize(info.held.width, info.held.height), QSize(1824, 1368));
+    QCOMPARE(kit.toQImage(h).size(), QSize(1824, 1368));
     ImageHandle r = kit.IKResize(h, 640, 480, true);
     QCOMPARE(kit.toQImage(r).size(), QSize(640, 480));
     FreeImage(kit, r);
@@ -448,7 +449,8 @@ void tst_KitJpeg::scaledDecodeKeepsPhotoSize()
     // A reduced decode resized gives nearly the pixels of a full decode resized.
     ImageHandle full = kit.IKJpegFileLoad(photo("landscape_1.jpg"));
     ImageHandle half = kit.IKJpegFileLoad(photo("landscape_1.jpg"), JpegLoadHint { 160, 120 });
-    QCOMPARE(kit.toQImage(half).size(), QSize(300, 225)); // 1/2: 1/4 would be 150 < 160
+    // 1/2: twice the hint only at full size, and 1/4 would be 150 < 160
+    QCOMPARE(kit.toQImage(half).size(), QSize(300, 225));
     ImageHandle a = kit.IKResize(full, 160, 120, true);
     ImageHandle b = kit.IKResize(half, 160, 120, true);
     const double diff = meanDiff(kit.toQImage(a), kit.toQImage(b), QSize(160, 120));
@@ -461,13 +463,14 @@ void tst_KitJpeg::scaledDecodeKeepsPhotoSize()
 void tst_KitJpeg::scaledDecodeOfRotatedPhoto()
 {
     ImageKit kit;
-    // Stored 450x600 with orientation 6: upright 600x450. A 150x112 hint allows 1/4.
+    // Stored 450x600 with orientation 6: upright 600x450. A 150x112 hint takes 1/2, twice it
+    // (1/4 would be only the hint).
     ImageHandle h = kit.IKJpegFileLoad(photo("landscape_6.jpg"), JpegLoadHint { 150, 112 });
     QVERIFY(h);
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(h, info));
     QCOMPARE(QSize(info.photo.width, info.photo.height), QSize(600, 450));
-    QCOMPARE(kit.toQImage(h).size(), QSize(150, 113));
+    QCOMPARE(kit.toQImage(h).size(), QSize(300, 225));
     ImageHandle ref = kit.IKJpegFileLoad(photo("landscape_1.jpg"));
     QVERIFY(meanDiff(kit.toQImage(ref), kit.toQImage(h)) < 20.0);
     FreeImage(kit, h);
@@ -483,7 +486,7 @@ void tst_KitJpeg::scaledDecodeOfRotatedPhoto()
     h = kit.IKJpegFileLoad(photo("landscape_6.jpg"), byShape);
     QVERIFY(h);
     QCOMPARE(asked, QSize(600, 450));
-    QCOMPARE(kit.toQImage(h).size(), QSize(150, 113));
+    QCOMPARE(kit.toQImage(h).size(), QSize(300, 225));
     FreeImage(kit, h);
     QCOMPARE(kit.liveCount(), 0);
 }
