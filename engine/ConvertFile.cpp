@@ -102,7 +102,8 @@ LoadHint DecodeHintFor(const RunSettings& s)
     LoadHint hint;
     hint.minSizeFor = [geometry](int sw, int sh) {
         // The photo is scaled once to scaledW x scaledH (trim crops after scaling), so a decode
-        // of at least that size loses nothing the averaging would have kept.
+        // of at least that size (the kit asks for twice that where it can) keeps what the
+        // reduction needs.
         const ResizeGeometry g = geometry(sw, sh);
         return g.ok ? QSize(g.scaledW, g.scaledH) : QSize();
     };
@@ -112,7 +113,7 @@ LoadHint DecodeHintFor(const RunSettings& s)
             return QRect();
         return QRect(QPoint(g.cropRect.left, g.cropRect.top), QPoint(g.cropRect.right, g.cropRect.bottom));
     };
-    // That size is exactly what ResizePicture scales the photo to, with the same averaging.
+    // That size is exactly what ResizePicture scales the photo to, with the same filter.
     hint.reduceToMinSize = true;
     return hint;
 }

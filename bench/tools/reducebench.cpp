@@ -3,13 +3,16 @@
 //   reducebench psnr W H FILE...        per JPEG and the box W x H (the picture fitted inside):
 //                                       PSNR (RGB, 8-bit peak) against a double-precision
 //                                       Lanczos-3 of the full-size decode, of
-//                                         area   DCT-scaled decode, area average (the old finish)
-//                                         lanczos DCT-scaled decode, the kit's LanczosReducer
-//                                         margin  as lanczos, decoded at least twice the size
-//                                         plain  DCT-scaled decode, double-precision Lanczos-3
-//                                         full   full-size decode, the kit's LanczosReducer
-//   reducebench run MODE W H FILE...    only decodes and reduces (MODE area, lanczos, margin,
-//                                       full), for valgrind --tool=callgrind
+//                                         old      the smallest DCT-scaled decode at least the
+//                                                  fit, area average (the kit before)
+//                                         lanczos1 the same decode, the kit's LanczosReducer
+//                                         new      the kit's scale (at least twice the fit
+//                                                  short of full size), LanczosReducer (now)
+//                                         plain    old's decode, double-precision Lanczos-3
+//                                         full     full-size decode, LanczosReducer
+//   reducebench run MODE W H FILE...    only decodes and reduces (MODE old, lanczos1, new, full),
+//                                       for valgrind --tool=callgrind
+//   reducebench save MODE W H FILE OUT  writes FILE reduced by MODE as OUT (PNG), to look at
 //
 // The reference is written here from the definition (no other program's resampler), taps past
 // the picture's border dropped and the rest renormalised, as the kit does. Decodes go through
@@ -192,21 +195,27 @@ std::vector<double> asDoubles(const QImage& img)
     return v;
 }
 
-// libjpeg's scale for the fit, as the kit chooses it; `margin` asks for twice the size.
-int scaleFor(const char* path, int w, int h, bool margin)
+// libjpeg's scale for the fit: as the kit chooses it (decoded at least twice the fit where that
+// is short of the full size), or as it chose before, the smallest decode at least the fit.
+int scaleFor(const char* path, int w, int h, bool kitRule)
 {
     int sw, sh;
     headerSize(path, sw, sh);
-    return chooseJpegScaleNum(sw, sh, 1, margin ? 2 * w : w, margin ? 2 * h : h);
+    if (kitRule)
+        return chooseJpegScaleNum(sw, sh, 1, w, h);
+    for (int m : { 1, 2, 4 })
+        if (jpegScaledSize(sw, m) >= w && jpegScaledSize(sh, m) >= h)
+            return m;
+    return 8;
 }
 
 QImage runMode(const std::string& mode, const char* path, int w, int h)
 {
-    if (mode == "area")
+    if (mode == "old")
         return decodeReduced<AreaReducer>(path, scaleFor(path, w, h, false), w, h);
-    if (mode == "lanczos")
+    if (mode == "lanczos1")
         return decodeReduced<LanczosReducer>(path, scaleFor(path, w, h, false), w, h);
-    if (mode == "margin")
+    if (mode == "new")
         return decodeReduced<LanczosReducer>(path, scaleFor(path, w, h, true), w, h);
     return decodeReduced<LanczosReducer>(path, 8, w, h);
 }
@@ -220,13 +229,19 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string what = argv[1];
+    if (what == "save" && argc == 7) {
+        int sw, sh, w, h;
+        headerSize(argv[5], sw, sh);
+        fit(sw, sh, std::atoi(argv[3]), std::atoi(argv[4]), w, h);
+        return runMode(argv[2], argv[5], w, h).save(QString::fromLocal8Bit(argv[6])) ? 0 : 1;
+    }
     const bool run = what == "run";
     const std::string mode = run ? argv[2] : "";
     const int bw = std::atoi(argv[run ? 3 : 2]), bh = std::atoi(argv[run ? 4 : 3]);
     int first = run ? 5 : 4;
     if (!run)
-        std::printf("| file | size | fit | scale | area | lanczos | margin | plain | full "
-                    "|\n|---|---|---|---:|---:|---:|---:|---:|---:|\n");
+        std::printf("| file | size | fit | scale old/new | old | lanczos1 | new | plain | full |\n"
+                    "|---|---|---|---|---:|---:|---:|---:|---:|\n");
     double sum[5] = { 0, 0, 0, 0, 0 };
     int files = 0;
     for (int i = first; i < argc; ++i) {
@@ -242,19 +257,18 @@ int main(int argc, char** argv)
         }
         const Picture full = decodeWhole(path, 8);
         const auto ref = lanczosExact(full, w, h);
-        const int num = scaleFor(path, w, h, false);
-        const double area = psnr(ref, asDoubles(runMode("area", path, w, h)));
-        const double lanczos = psnr(ref, asDoubles(runMode("lanczos", path, w, h)));
-        const double margin = psnr(ref, asDoubles(runMode("margin", path, w, h)));
-        const double plain = psnr(ref, lanczosExact(decodeWhole(path, num), w, h));
-        const double fullFixed = psnr(ref, asDoubles(runMode("full", path, w, h)));
-        const double v[5] = { area, lanczos, margin, plain, fullFixed };
+        const int oldNum = scaleFor(path, w, h, false), newNum = scaleFor(path, w, h, true);
+        const double v[5] = { psnr(ref, asDoubles(runMode("old", path, w, h))),
+            psnr(ref, asDoubles(runMode("lanczos1", path, w, h))),
+            psnr(ref, asDoubles(runMode("new", path, w, h))),
+            psnr(ref, lanczosExact(decodeWhole(path, oldNum), w, h)),
+            psnr(ref, asDoubles(runMode("full", path, w, h))) };
         for (int k = 0; k < 5; ++k)
             sum[k] += v[k];
         ++files;
         const char* name = std::strrchr(path, '/') ? std::strrchr(path, '/') + 1 : path;
-        std::printf("| %s | %dx%d | %dx%d | %d/8 | %.2f | %.2f | %.2f | %.2f | %.2f |\n", name, sw, sh, w, h,
-            num, area, lanczos, margin, plain, fullFixed);
+        std::printf("| %s | %dx%d | %dx%d | %d/8, %d/8 | %.2f | %.2f | %.2f | %.2f | %.2f |\n", name, sw, sh,
+            w, h, oldNum, newNum, v[0], v[1], v[2], v[3], v[4]);
     }
     if (!run && files)
         std::printf("| mean of %d | | | | %.2f | %.2f | %.2f | %.2f | %.2f |\n", files, sum[0] / files,

@@ -31,7 +31,7 @@ void flattenRow(QRgb* row, int width, QRgb background, bool premultiplied);
 // drops the profile. Without a profile (or one that cannot convert), flattenRow.
 bool flattenRowToSrgb(QRgb* row, int width, QRgb background, bool premultiplied, const QByteArray& icc);
 
-// Reduces the stored picture to target (when valid) by area averaging, then turns it upright.
+// Reduces the stored picture to target (when valid) with LanczosReducer, then turns it upright.
 QImage finishPicture(QImage stored, QSize target, int orientation);
 
 // Fills `out` from a decode the caller made: pixels, full size from the stored size and the

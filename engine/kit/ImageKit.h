@@ -66,8 +66,8 @@ struct ExifInfo {
 // When minSizeFor is set it is asked instead, with the photo's upright full size read from the
 // header, so the hint can follow the photo's own shape (a portrait photo fitted into a
 // landscape output needs fewer pixels than the whole output).
-// reduceToMinSize says the caller will area-average the photo to exactly that size; the kit
-// then averages the rows down as it decodes and delivers pixels of that size (the full size
+// reduceToMinSize says the caller will reduce the photo smoothly to exactly that size; the kit
+// then reduces the rows (LanczosReducer) as it decodes and delivers pixels of that size (the full size
 // stays the logical size), which IKResize to the same size passes through untouched.
 struct LoadHint {
     int minWidth = 0;
@@ -126,9 +126,9 @@ public:
     // Every operation refuses sizes whose pixels would take more than kMaxDecodedBytes.
     // A 24-bit w x h canvas filled with (r, g, b); 0 for a size below 1 or a colour outside 0..255.
     ImageHandle IKCreateImage(int w, int h, int r, int g, int b);
-    // Scaled copy of w x h. interpolate: smooth (averages when reducing, bilinear when
+    // Scaled copy of w x h. interpolate: smooth (Lanczos-3 when reducing, bilinear when
     // enlarging); otherwise nearest neighbour. It scales the pixels the image holds, so after a
-    // DCT-scaled decode the result equals (within rounding) a scale of the full photo.
+    // DCT-scaled decode the result is a scale of the full photo from fewer pixels.
     ImageHandle IKResize(ImageHandle src, int w, int h, bool interpolate);
     // Cropped copy of the inclusive rectangle; 0 when it does not lie inside the image.
     ImageHandle IKCutRectImage(ImageHandle src, const CropRect& rect);

@@ -394,20 +394,24 @@ void tst_KitJpeg::scaleDecision_data()
     QTest::addColumn<int>("minW");
     QTest::addColumn<int>("minH");
     QTest::addColumn<int>("num");
-    QTest::newRow("24MP to 640x480") << 6000 << 4000 << 1 << 640 << 480 << 1;
-    QTest::newRow("24MP to 1920x1080") << 6000 << 4000 << 1 << 1920 << 1080 << 4;
-    QTest::newRow("exactly 1/8") << 6000 << 4000 << 1 << 750 << 500 << 1;
-    QTest::newRow("one past 1/8") << 6000 << 4000 << 1 << 751 << 500 << 2;
-    QTest::newRow("odd width rounds up") << 601 << 450 << 1 << 76 << 57 << 1;
-    QTest::newRow("only a height") << 6000 << 4000 << 1 << 0 << 600 << 2;
+    QTest::newRow("24MP to 640x480") << 6000 << 4000 << 1 << 640 << 480 << 2;
+    QTest::newRow("24MP to 1920x1080: twice only at full size") << 6000 << 4000 << 1 << 1920 << 1080 << 4;
+    QTest::newRow("24MP to 320x240: 1/8 is twice already") << 6000 << 4000 << 1 << 320 << 240 << 1;
+    QTest::newRow("12MP to 800x600") << 4000 << 3000 << 1 << 800 << 600 << 4;
+    QTest::newRow("odd width, twice rounds up") << 601 << 450 << 1 << 76 << 57 << 4;
+    QTest::newRow("twice the output at exactly 2/8") << 6000 << 4000 << 1 << 750 << 500 << 2;
+    QTest::newRow("one past twice at 2/8") << 6000 << 4000 << 1 << 751 << 500 << 4;
+    QTest::newRow("odd width rounds up") << 601 << 450 << 1 << 38 << 28 << 1;
+    QTest::newRow("only a height") << 6000 << 4000 << 1 << 0 << 600 << 4;
     QTest::newRow("no hint") << 6000 << 4000 << 1 << 0 << 0 << 8;
     QTest::newRow("enlargement") << 640 << 480 << 1 << 1600 << 1200 << 8;
     QTest::newRow("just above half") << 1000 << 1000 << 1 << 501 << 10 << 8;
     QTest::newRow("portrait stored, upright hint") << 4000 << 6000 << 1 << 1200 << 500 << 4;
-    QTest::newRow("rotated 6 swaps the hint") << 4000 << 6000 << 6 << 1200 << 500 << 2;
-    QTest::newRow("rotated 8 swaps the hint") << 4000 << 6000 << 8 << 1200 << 500 << 2;
-    QTest::newRow("rotated 5 swaps the hint") << 4000 << 6000 << 5 << 750 << 500 << 1;
-    QTest::newRow("rotated 3 keeps it") << 6000 << 4000 << 3 << 751 << 500 << 2;
+    QTest::newRow("rotated 6 swaps the hint") << 4000 << 6000 << 6 << 600 << 250 << 2;
+    QTest::newRow("the same hint unrotated") << 4000 << 6000 << 1 << 600 << 250 << 4;
+    QTest::newRow("rotated 8 swaps the hint") << 4000 << 6000 << 8 << 600 << 250 << 2;
+    QTest::newRow("rotated 5 swaps the hint") << 4000 << 6000 << 5 << 750 << 500 << 2;
+    QTest::newRow("rotated 3 keeps it") << 6000 << 4000 << 3 << 751 << 500 << 4;
     QTest::newRow("rotated enlargement") << 480 << 640 << 6 << 1600 << 1200 << 8;
     QTest::newRow("broken size") << 0 << 0 << 1 << 10 << 10 << 8;
 }
@@ -434,8 +438,9 @@ void tst_KitJpeg::scaledDecodeKeepsPhotoSize()
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(h, info));
     QCOMPARE(QSize(info.photo.width, info.photo.height), QSize(3648, 2736)); // the photo's size
-    QCOMPARE(QSize(info.held.width, info.held.height), QSize(912, 684)); // 1/4: 1/8 would be 456 < 640
-    QCOMPARE(kit.toQImage(h).size(), QSize(912, 684));
+    // 1/2: twice the hint, for the reduction after it (1/4 would be 912 < 1280)
+    QCOMPARE(QSize(info.held.width, info.held.height), QSize(1824, 1368));
+    QCOMPARE(kit.toQImage(h).size(), QSize(1824, 1368));
     ImageHandle r = kit.IKResize(h, 640, 480, true);
     QCOMPARE(kit.toQImage(r).size(), QSize(640, 480));
     FreeImage(kit, r);
@@ -444,7 +449,8 @@ void tst_KitJpeg::scaledDecodeKeepsPhotoSize()
     // A reduced decode resized gives nearly the pixels of a full decode resized.
     ImageHandle full = kit.IKJpegFileLoad(photo("landscape_1.jpg"));
     ImageHandle half = kit.IKJpegFileLoad(photo("landscape_1.jpg"), LoadHint { 160, 120 });
-    QCOMPARE(kit.toQImage(half).size(), QSize(300, 225)); // 1/2: 1/4 would be 150 < 160
+    // 1/2: twice the hint only at full size, and 1/4 would be 150 < 160
+    QCOMPARE(kit.toQImage(half).size(), QSize(300, 225));
     ImageHandle a = kit.IKResize(full, 160, 120, true);
     ImageHandle b = kit.IKResize(half, 160, 120, true);
     const double diff = meanDiff(kit.toQImage(a), kit.toQImage(b), QSize(160, 120));
@@ -457,13 +463,14 @@ void tst_KitJpeg::scaledDecodeKeepsPhotoSize()
 void tst_KitJpeg::scaledDecodeOfRotatedPhoto()
 {
     ImageKit kit;
-    // Stored 450x600 with orientation 6: upright 600x450. A 150x112 hint allows 1/4.
+    // Stored 450x600 with orientation 6: upright 600x450. A 150x112 hint takes 1/2, twice it
+    // (1/4 would be only the hint).
     ImageHandle h = kit.IKJpegFileLoad(photo("landscape_6.jpg"), LoadHint { 150, 112 });
     QVERIFY(h);
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(h, info));
     QCOMPARE(QSize(info.photo.width, info.photo.height), QSize(600, 450));
-    QCOMPARE(kit.toQImage(h).size(), QSize(150, 113));
+    QCOMPARE(kit.toQImage(h).size(), QSize(300, 225));
     ImageHandle ref = kit.IKJpegFileLoad(photo("landscape_1.jpg"));
     QVERIFY(meanDiff(kit.toQImage(ref), kit.toQImage(h)) < 20.0);
     FreeImage(kit, h);
@@ -479,7 +486,7 @@ void tst_KitJpeg::scaledDecodeOfRotatedPhoto()
     h = kit.IKJpegFileLoad(photo("landscape_6.jpg"), byShape);
     QVERIFY(h);
     QCOMPARE(asked, QSize(600, 450));
-    QCOMPARE(kit.toQImage(h).size(), QSize(150, 113));
+    QCOMPARE(kit.toQImage(h).size(), QSize(300, 225));
     FreeImage(kit, h);
     QCOMPARE(kit.liveCount(), 0);
 }

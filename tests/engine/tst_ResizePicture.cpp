@@ -88,10 +88,14 @@ void tst_ResizePicture::workedExamples()
             }
         }
     }
-    // The quadrants meet within a pixel of the expected point.
+    // The quadrants meet within a pixel of the expected point: two pixels off it either way the
+    // colour is the quadrant's but for what is left of the filter's lobes beside a hard edge (a
+    // border a pixel out would put the steep part of the edge there).
     const int bx = int(border.x()), by = int(border.y());
-    QVERIFY(pixelNear(out, bx - 2, by - 2, kQuadrant[0], 3));
-    QVERIFY(pixelNear(out, bx + 1, by + 1, kQuadrant[3], 3));
+    QVERIFY2(pixelNear(out, bx - 2, by - 2, kQuadrant[0], 16),
+        qPrintable(testutil::describePixel(out, bx - 2, by - 2)));
+    QVERIFY2(pixelNear(out, bx + 2, by + 2, kQuadrant[3], 16),
+        qPrintable(testutil::describePixel(out, bx + 2, by + 2)));
     FreeImage(kit, result);
     QCOMPARE(kit.liveCount(), before);
 }
