@@ -1,6 +1,6 @@
 #include "HeifGridDecoder.h"
 
-#include "AreaReducer.h"
+#include "LanczosReducer.h"
 #include "FailureReason.h"
 #include "KitLog.h"
 
@@ -290,7 +290,7 @@ HeifGridResult decodeHeifGrid(
     const bool reduce = request.target.isValid() && !request.target.isEmpty();
     const int threads = std::max(1, std::min(request.threads, g.columns));
     // What is held at once: the tiles of a row, the ones being decoded (libheif's YCbCr and RGB
-    // planes), the reducer's float row and the output.
+    // planes), the reducer's rows (less than 20 bytes a source column) and the output.
     const qint64 outW = reduce ? request.target.width() : g.width;
     const qint64 outH = reduce ? request.target.height() : g.height;
     const qint64 tile = qint64(g.tileWidth) * g.tileHeight;
@@ -301,10 +301,10 @@ HeifGridResult decodeHeifGrid(
                          : overLimitReason(g.width, g.height, request.maxBytes);
         return r;
     }
-    std::unique_ptr<AreaReducer> reducer;
+    std::unique_ptr<LanczosReducer> reducer;
     QImage full;
     if (reduce) {
-        reducer = std::make_unique<AreaReducer>(g.width, g.height, int(outW), int(outH));
+        reducer = std::make_unique<LanczosReducer>(g.width, g.height, int(outW), int(outH));
         if (!reducer->isValid()) {
             r.error = outOfMemoryReason(int(outW), int(outH));
             return r;

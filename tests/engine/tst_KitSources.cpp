@@ -1,7 +1,7 @@
 // The sources beyond JPEG and BMP through the kit (loadPicture): PNG, TIFF, WebP, HEIC and
 // AVIF made here with their own libraries, read by content, flattened, rounded, turned upright,
 // shrunk on load, refused when too large, failed cleanly when damaged.
-#include "engine/kit/AreaReducer.h"
+#include "engine/kit/LanczosReducer.h"
 #include "engine/kit/HeifGridDecoder.h"
 #include "engine/kit/ImageKit.h"
 #include "testutil/RunProgram.h"
@@ -979,7 +979,7 @@ void tst_KitSources::heifGridTiles()
         hint.minWidth = fit.width();
         hint.minHeight = fit.height();
         hint.reduceToMinSize = true;
-        reference = areaScaleDown(reference, fit.width(), fit.height());
+        reference = lanczosScaleDown(reference, fit.width(), fit.height());
     }
     const long before = heifGridTilesDecoded;
     QString error;
