@@ -9,6 +9,7 @@
 #include "platform/AppLanguage.h"
 #include "platform/CommandLine.h"
 #include "platform/ProgramFolder.h"
+#include "runsetup/RunSettingsFromRecord.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -133,7 +134,7 @@ int main(int argc, char** argv)
     }
 
     ImageKit kit;
-    BatchRun run(settings, programFolder(), kit);
+    BatchRun run(runSettingsFromRecord(settings, programFolder()), kit);
     run.setJobs(options.jobs);
     run.setShard(options.shard, options.shards);
     CliReporter reporter(stdout, ::isatty(STDOUT_FILENO) == 1, options.quiet);

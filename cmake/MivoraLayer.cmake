@@ -40,7 +40,6 @@ function(mivora_layer name)
   add_library(${name} STATIC ${srcs})
   mivora_expose(${name} DIRS ${L_DIRS})
   target_link_libraries(${name} PUBLIC ${L_LIBS})
-  target_compile_options(${name} PRIVATE -Wall -Wextra)
 endfunction()
 
 # One QtTest executable per tst_*.cpp file of the calling folder, registered with CTest.

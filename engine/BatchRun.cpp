@@ -46,9 +46,8 @@ float BatchProgressValue(int index, int total)
     return static_cast<float>(double(index) * 100.0 / double(total));
 }
 
-BatchRun::BatchRun(const Settings& settings, const QString& programFolder, ImageKit& kit)
+BatchRun::BatchRun(const RunSettings& settings, ImageKit& kit)
     : m_settings(settings)
-    , m_programFolder(programFolder)
     , m_kit(kit)
     , m_step(ConvertFile)
 {
@@ -61,15 +60,15 @@ int BatchRun::jobs() const
 
 int BatchRun::prepare()
 {
-    const bool modern = m_settings.mivora.ModernSources == 1;
+    const bool modern = m_settings.modernSources;
     m_unreadable.clear();
-    if (m_settings.mivora.Subfolders == 1) {
+    if (m_settings.subfolders) {
         m_sources = SourceFileList::buildForTree(
-            m_settings.kihon.InportFolder, modern, m_settings.kihon.ExportFolder, &m_unreadable);
+            m_settings.inportFolder, modern, m_settings.output.exportFolder, &m_unreadable);
         for (const QString& folder : m_unreadable)
             qCWarning(lcEngine) << "folder cannot be read, left out:" << folder;
     } else {
-        m_sources = SourceFileList::buildForFolder(m_settings.kihon.InportFolder, modern);
+        m_sources = SourceFileList::buildForFolder(m_settings.inportFolder, modern);
     }
     m_prepared = true;
     m_plan.reset();
@@ -81,16 +80,15 @@ const RunPlan& BatchRun::plan()
     if (!m_prepared)
         prepare();
     if (!m_plan)
-        m_plan = std::make_unique<RunPlan>(
-            RunPlan::make(RunSettings::fromSettings(m_settings, m_programFolder), m_sources, m_kit));
+        m_plan = std::make_unique<RunPlan>(RunPlan::make(m_settings, m_sources, m_kit));
     return *m_plan;
 }
 
 QString BatchRun::preflight()
 {
     // Once here rather than once per file, where it would fail every file alike.
-    if (!QFileInfo(m_settings.kihon.ExportFolder).isDir())
-        return BatchNoTargetText(m_settings.kihon.ExportFolder);
+    if (!QFileInfo(m_settings.output.exportFolder).isDir())
+        return BatchNoTargetText(m_settings.output.exportFolder);
     return SourcesReplacedText(plan());
 }
 
@@ -316,6 +314,6 @@ BatchSummary BatchRun::run()
     // nobody stopped.
     summary.cancelled = m_cancel.load();
     if (!summary.cancelled && m_openFolder)
-        m_openFolder(m_settings.kihon.ExportFolder);
+        m_openFolder(m_settings.output.exportFolder);
     return summary;
 }

@@ -8,7 +8,6 @@
 #include "engine/RunSettings.h"
 #include "engine/SourceFileList.h"
 #include "engine/kit/ImageKit.h"
-#include "settings/Settings.h"
 
 #include <QList>
 #include <QString>
@@ -81,9 +80,10 @@ using OpenFolderFn = std::function<void(const QString& folder)>;
 class BatchRun
 {
 public:
-    // settings is copied: the run sees the values it was given, whatever happens to the record.
-    // The kit is shared by all workers and must outlive run().
-    BatchRun(const Settings& settings, const QString& programFolder, ImageKit& kit);
+    // settings is copied (runSettingsFromRecord makes it from the record): the run sees the
+    // values it was given, whatever happens to the record. The kit is shared by all workers and
+    // must outlive run().
+    BatchRun(const RunSettings& settings, ImageKit& kit);
 
     // Workers: 0 = QThread::idealThreadCount(); 1 = the plain loop on the calling thread.
     void setJobs(int jobs) { m_jobs = jobs; }
@@ -136,8 +136,7 @@ public:
     static int shareOf(const RunSettings& rs, const QString& sourceName, int shares);
 
 private:
-    Settings m_settings;
-    QString m_programFolder;
+    RunSettings m_settings;
     ImageKit& m_kit;
     int m_jobs = 0;
     BatchFileStep m_step;

@@ -1,13 +1,12 @@
 #pragma once
 // The run settings: the values every file of one batch uses, computed once from the settings
-// record (rounding, clamping, format, colours, frame path, opacity byte), in one group per step
-// of a file. A plain value, safe to share read-only between worker threads. A new option
-// reaches the step that needs it through that step's group.
+// record (runsetup/RunSettingsFromRecord: rounding, clamping, format, colours, frame path,
+// opacity byte), in one group per step of a file. A plain value, safe to share read-only between worker
+// threads. A new option reaches the step that needs it through that step's group.
 #include "engine/DateStamp.h"
 #include "engine/OutputWriter.h"
 #include "engine/basPictureResize.h"
 #include "platform/FileIdentity.h"
-#include "settings/Settings.h"
 
 #include <QSet>
 #include <QString>
@@ -50,6 +49,4 @@ struct RunSettings {
     // a file (neither OverWrite nor AddNumber, an output name already there), else null: then
     // each file is checked against its own source only.
     std::shared_ptr<const QSet<FileIdentity>> sourceFiles;
-
-    static RunSettings fromSettings(const Settings& settings, const QString& programFolder);
 };

@@ -11,8 +11,10 @@ if [ "${1:-}" = "--check" ]; then check=1; shift; fi
 base="${1:-c8bb1e9}" # the last commit before the style check
 command -v clang-format >/dev/null || { echo "clang-format is needed (bash scripts/setup.sh)" >&2; exit 2; }
 if ! git rev-parse -q --verify "$base^{commit}" >/dev/null; then
-  echo "format: base $base is not in this clone's history; checking nothing" >&2
-  exit 0
+  # Without the base no file can be told changed, and passing would hide every one.
+  echo "format: base $base is not in this clone's history (a shallow clone? fetch it, or name a" \
+    "base: scripts/format.sh [--check] BASE)" >&2
+  exit 1
 fi
 mapfile -t files < <( { git diff --name-only --diff-filter=AMR "$base" -- '*.cpp' '*.h';
                         git ls-files --others --exclude-standard -- '*.cpp' '*.h'; } \

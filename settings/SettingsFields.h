@@ -6,6 +6,8 @@
 #include "settings/Settings.h"
 
 #include <QString>
+#include <utility>
+#include <variant>
 #include <vector>
 
 enum class FieldKind {
@@ -40,6 +42,56 @@ enum class SettingKey : int {
 };
 // clang-format on
 
+// Where a value lives in the record: one type per kind of value, so that a row whose reference
+// does not fit its kind, or a kind no code handles, fails to compile.
+using IntRef = int* (*)(Settings&);
+using TextRef = QString* (*)(Settings&);
+using BoolRef = bool* (*)(Settings&);
+using DoubleRef = double* (*)(Settings&);
+struct ConstantText {
+    const char* text; // written as it is, never read
+};
+using FieldRef = std::variant<IntRef, TextRef, BoolRef, DoubleRef, ConstantText>;
+
+// The reference each kind takes. A new kind without one here fails to compile in its row.
+template <FieldKind Kind> struct FieldRefOf;
+template <> struct FieldRefOf<FieldKind::Folder> {
+    using type = TextRef;
+};
+template <> struct FieldRefOf<FieldKind::Flag> {
+    using type = IntRef;
+};
+template <> struct FieldRefOf<FieldKind::Choice> {
+    using type = IntRef;
+};
+template <> struct FieldRefOf<FieldKind::Integer> {
+    using type = IntRef;
+};
+template <> struct FieldRefOf<FieldKind::Format> {
+    using type = TextRef;
+};
+template <> struct FieldRefOf<FieldKind::FontName> {
+    using type = TextRef;
+};
+template <> struct FieldRefOf<FieldKind::Bool> {
+    using type = BoolRef;
+};
+template <> struct FieldRefOf<FieldKind::FontSize> {
+    using type = DoubleRef;
+};
+template <> struct FieldRefOf<FieldKind::Color> {
+    using type = IntRef;
+};
+template <> struct FieldRefOf<FieldKind::FrameTitle> {
+    using type = TextRef;
+};
+template <> struct FieldRefOf<FieldKind::Constant> {
+    using type = ConstantText;
+};
+template <> struct FieldRefOf<FieldKind::Text> {
+    using type = TextRef;
+};
+
 struct SettingsField {
     SettingKey id;
     const char* section;
@@ -50,12 +102,7 @@ struct SettingsField {
     int initial; // value before any preset (numeric kinds; FontSize in hundredths)
     int missing; // value when the key is absent (numeric kinds): the shipped default preset's
     const char16_t* initialText; // value before any preset (text kinds)
-    // Where the value lives. Exactly one of these is set, matching the kind (none for Constant).
-    int* (*intRef)(Settings&);
-    QString* (*textRef)(Settings&);
-    bool* (*boolRef)(Settings&);
-    double* (*doubleRef)(Settings&);
-    const char* constant; // for Constant
+    FieldRef ref; // where the value lives: FieldRefOf<kind>
     int errorCode; // reported when this key stops a load: 1001 + position
     // A key that a preset file must hold as a number: missing or not a number stops the load
     // (the output size, where any stand-in would make pictures nobody asked for).
@@ -63,6 +110,19 @@ struct SettingsField {
     // A number key whose value, when there, must hold a number: text without one stops the load
     // instead of standing for 0 (our own keys, as the sizes; a missing key takes `missing`).
     bool numberOnly = false;
+
+    // The value in s when the field holds that type, else nullptr.
+    int* intIn(Settings& s) const { return in<IntRef>(s); }
+    QString* textIn(Settings& s) const { return in<TextRef>(s); }
+    bool* boolIn(Settings& s) const { return in<BoolRef>(s); }
+    double* doubleIn(Settings& s) const { return in<DoubleRef>(s); }
+
+private:
+    template <typename Ref> auto in(Settings& s) const -> decltype(std::declval<Ref>()(s))
+    {
+        const Ref* r = std::get_if<Ref>(&ref);
+        return r ? (*r)(s) : nullptr;
+    }
 };
 
 // Every key in file order: the six historical sections, then our own ([Mivora]).

@@ -1,5 +1,6 @@
 #include "settings/basIO.h"
 
+#include "common/Overloaded.h"
 #include "common/Rounding.h"
 #include "platform/Cp932.h"
 #include "platform/IniStore.h"
@@ -20,36 +21,36 @@ namespace
 // The text a field is saved as; false when it has none.
 bool encodeField(const SettingsField& f, Settings& s, QString& text)
 {
-    switch (f.kind) {
-    case FieldKind::Folder:
-    case FieldKind::Format:
-    case FieldKind::FontName:
-    case FieldKind::FrameTitle:
-    case FieldKind::Text:
-        text = *f.textRef(s);
-        break;
-    case FieldKind::Flag:
-    case FieldKind::Choice:
-    case FieldKind::Integer:
-    case FieldKind::Color:
-        text = QString::number(*f.intRef(s));
-        break;
-    case FieldKind::Bool:
-        text = *f.boolRef(s) ? QStringLiteral("1") : QStringLiteral("0");
-        break;
-    case FieldKind::FontSize: {
-        const double hundredths = *f.doubleRef(s) * 100.0;
-        // Beyond int the conversion would be undefined; such a size has no stored form.
-        if (!std::isfinite(hundredths) || std::fabs(hundredths) > std::numeric_limits<int>::max())
-            return false;
-        text = QString::number(roundHalfEven(hundredths));
-        break;
-    }
-    case FieldKind::Constant:
-        text = QString::fromLatin1(f.constant);
-        break;
-    }
-    return !checkValueRoundTrip(f, text);
+    const bool stored = std::visit(
+        Overloaded {
+            [&](TextRef ref) {
+                text = *ref(s);
+                return true;
+            },
+            [&](IntRef ref) {
+                text = QString::number(*ref(s));
+                return true;
+            },
+            [&](BoolRef ref) {
+                text = *ref(s) ? QStringLiteral("1") : QStringLiteral("0");
+                return true;
+            },
+            [&](DoubleRef ref) {
+                // Points, stored in hundredths (FontSize). Beyond int the conversion would be
+                // undefined; such a size has no stored form.
+                const double hundredths = *ref(s) * 100.0;
+                if (!std::isfinite(hundredths) || std::fabs(hundredths) > std::numeric_limits<int>::max())
+                    return false;
+                text = QString::number(roundHalfEven(hundredths));
+                return true;
+            },
+            [&](ConstantText constant) {
+                text = QString::fromLatin1(constant.text);
+                return true;
+            },
+        },
+        f.ref);
+    return stored && !checkValueRoundTrip(f, text);
 }
 
 using ReadStatus = CPrivateProfile::ReadStatus;
@@ -102,55 +103,56 @@ bool applyField(const SettingsField& f, Settings& s, const CPrivateProfile& ini,
     const QString section = QString::fromLatin1(f.section);
     const QString key = QString::fromLatin1(f.key);
     QString text;
-    if (f.textRef && ini.ReadValueString(path, section, key, text) == ReadStatus::Unreadable)
+    const bool isText = std::holds_alternative<TextRef>(f.ref);
+    if (isText && ini.ReadValueString(path, section, key, text) == ReadStatus::Unreadable)
         return false; // a cut value would be another value
     int64_t n = 0;
-    if ((f.intRef || f.boolRef || f.doubleRef) && !readNumber(f, ini, path, fileExists, n))
+    if (!isText && !std::holds_alternative<ConstantText>(f.ref) && !readNumber(f, ini, path, fileExists, n))
         return false;
     switch (f.kind) {
     case FieldKind::Folder:
         if (text.isEmpty()) // "InportFolder" -> "/Inport"
             text = ctx.programFolder + QLatin1Char('/') + key.chopped(int(qstrlen("Folder")));
-        *f.textRef(s) = LookAlikeFolder::resolve(text);
+        *f.textIn(s) = LookAlikeFolder::resolve(text);
         return true;
     case FieldKind::Flag:
     case FieldKind::Choice:
         if (n < f.min || n > f.max)
             return false;
-        *f.intRef(s) = int(n);
+        *f.intIn(s) = int(n);
         return true;
     case FieldKind::Integer:
-        *f.intRef(s) = int(std::clamp<int64_t>(n, f.min, f.max));
+        *f.intIn(s) = int(std::clamp<int64_t>(n, f.min, f.max));
         return true;
     case FieldKind::Color:
         // As stored when it fits the stored type; beyond it no program wrote it, so it takes
         // the nearest colour rather than what a wrap would leave.
-        *f.intRef(s) = clampToInt(n) == n ? int(n) : int(std::clamp<int64_t>(n, f.min, f.max));
+        *f.intIn(s) = clampToInt(n) == n ? int(n) : int(std::clamp<int64_t>(n, f.min, f.max));
         return true;
     case FieldKind::Bool:
-        *f.boolRef(s) = n != 0;
+        *f.boolIn(s) = n != 0;
         return true;
     case FieldKind::FontSize:
-        *f.doubleRef(s) = clampToInt(n) / 100.0;
+        *f.doubleIn(s) = clampToInt(n) / 100.0;
         return true;
     case FieldKind::Format:
         // Selecting an offered pattern or keeping the typed text gives the same pattern text.
-        *f.textRef(s) = text.isEmpty() ? QString::fromUtf16(kOfferedDatePatterns[0]) : text;
+        *f.textIn(s) = text.isEmpty() ? QString::fromUtf16(kOfferedDatePatterns[0]) : text;
         return true;
     case FieldKind::FontName:
         if (!text.isEmpty())
-            *f.textRef(s) = text;
+            *f.textIn(s) = text;
         return true;
     case FieldKind::FrameTitle: {
         const QString title = text.isEmpty() ? QString() : listedFrameTitle(text, ctx.frameTitles);
         if (!title.isEmpty())
-            *f.textRef(s) = title;
+            *f.textIn(s) = title;
         return true;
     }
     case FieldKind::Constant:
         return true;
     case FieldKind::Text:
-        *f.textRef(s) = text.isEmpty() ? QString::fromUtf16(f.initialText) : text;
+        *f.textIn(s) = text.isEmpty() ? QString::fromUtf16(f.initialText) : text;
         return true;
     }
     return true;
@@ -224,8 +226,8 @@ std::optional<UnstorableCharacter> unstorableCharacter(const Settings& settings,
 {
     Settings s = settings; // the field table hands out mutable references
     for (const SettingsField& f : settingsFields()) {
-        if (f.textRef && unstorableValueErrorCode(f) == errorCode)
-            return checkValueRoundTrip(f, *f.textRef(s));
+        if (const QString* text = f.textIn(s); text && unstorableValueErrorCode(f) == errorCode)
+            return checkValueRoundTrip(f, *text);
     }
     return std::nullopt;
 }

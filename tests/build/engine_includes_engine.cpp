@@ -1,4 +1,5 @@
-// Must compile: the same probe with a header the engine does see, so the failing probes fail
-// for the include alone.
+// Must compile: the same probes with headers the engine does see, so the failing probes fail
+// for their include alone.
+#include "engine/BatchRun.h"
 #include "engine/ConvertFile.h"
-#include "settings/Settings.h"
+#include "engine/kit/CodecTable.h"

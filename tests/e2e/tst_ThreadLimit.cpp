@@ -3,6 +3,7 @@
 // aborting. The limit is set in a forked child, just above what the process already maps.
 #include "engine/BatchRun.h"
 #include "engine/kit/ImageKit.h"
+#include "runsetup/RunSettingsFromRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,7 +108,7 @@ void tst_ThreadLimit::workersThatCannotStartLeaveFewer()
             _exit(kChildCannotLimit);
         }
         ImageKit childKit;
-        BatchRun run(s, dir.path(), childKit);
+        BatchRun run(runSettingsFromRecord(s, dir.path()), childKit);
         run.setJobs(2);
         const BatchSummary summary = run.run();
         letGo();

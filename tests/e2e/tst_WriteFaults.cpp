@@ -12,6 +12,7 @@
 #include "engine/kit/ImageKit.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TemporaryName.h"
+#include "runsetup/RunSettingsFromRecord.h"
 #include "settings/WindowPosition.h"
 #include "settings/basIO.h"
 #include "testutil/ChildProcess.h"
@@ -156,7 +157,7 @@ Settings tst_WriteFaults::runSettings() const
 
 BatchSummary tst_WriteFaults::runBatch(const BatchFileStep& step)
 {
-    BatchRun run(runSettings(), m_dir->path(), m_kit);
+    BatchRun run(runSettingsFromRecord(runSettings(), m_dir->path()), m_kit);
     run.setJobs(1); // list order, so a step can act between two files
     if (step)
         run.setFileStep(step);

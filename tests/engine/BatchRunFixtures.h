@@ -1,6 +1,7 @@
 #pragma once
 // Pictures, settings and colour checks shared by the batch-run tests.
 #include "engine/BatchRun.h"
+#include "settings/Settings.h"
 
 #include <QColor>
 #include <QImage>

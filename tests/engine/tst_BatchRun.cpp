@@ -4,6 +4,7 @@
 #include "common/FileTitle.h"
 #include "engine/BatchRun.h"
 #include "engine/OutputWriter.h"
+#include "runsetup/RunSettingsFromRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +72,7 @@ void tst_BatchRun::listOrderAndProgressReports()
     }
 
     QStringList events;
-    BatchRun run(smallJpegSettings(in, dir.filePath("out"), false), dir.path(), m_kit);
+    BatchRun run(runSettingsFromRecord(smallJpegSettings(in, dir.filePath("out"), false), dir.path()), m_kit);
     run.setJobs(1);
     run.setFileStep([&](const RunSettings&, const QString& name, ImageKit&) {
         events << "step " + name;
@@ -123,7 +124,7 @@ void tst_BatchRun::startIndicesCountUpWithWorkers()
     QList<int> indices;
     QList<float> values;
     QStringList names;
-    BatchRun run(smallJpegSettings(dir.path(), dir.path(), false), dir.path(), m_kit);
+    BatchRun run(runSettingsFromRecord(smallJpegSettings(dir.path(), dir.path(), false), dir.path()), m_kit);
     run.setJobs(2);
     run.setFileStep([](const RunSettings&, const QString&, ImageKit&) {
         return FileResult { FileOutcome::Converted, {}, {} };
@@ -155,7 +156,7 @@ void tst_BatchRun::runSettingsReadOnce()
     settings.frame.Trans = 30;
     settings.frame.Frame = QStringLiteral("f");
     settings.backImage.SafeZone = 20;
-    BatchRun run(settings, QStringLiteral("/prog"), m_kit);
+    BatchRun run(runSettingsFromRecord(settings, QStringLiteral("/prog")), m_kit);
     run.setJobs(2);
     // The record changes after the run was set up; the run keeps what it was given.
     settings.kihon.NewWidth = 999;
@@ -210,7 +211,7 @@ void tst_BatchRun::groupsByOutput()
     }
     Settings settings = smallJpegSettings(dir.path(), dir.filePath("out"), false);
     settings.type.Type = type;
-    const RunSettings rs = RunSettings::fromSettings(settings, dir.path());
+    const RunSettings rs = runSettingsFromRecord(settings, dir.path());
     const SourceFileList list = SourceFileList::buildForFolder(dir.path());
     QStringList got;
     int lastFirst = 0;
@@ -234,7 +235,7 @@ void tst_BatchRun::groupsByOutput()
     groups.sort();
     QCOMPARE(got, groups);
     QCOMPARE(BatchRun::outputPathOf(rs, QStringLiteral("my.photo.JPG")),
-        dir.filePath("out") + "/my" + QString::fromLatin1(outputFormatForType(type)->extension));
+        dir.filePath("out") + "/my" + QString::fromLatin1(outputCodecForType(type)->extension));
 }
 
 void tst_BatchRun::sharedOutputsNeverOverlap()
@@ -247,7 +248,8 @@ void tst_BatchRun::sharedOutputsNeverOverlap()
         QFile f(dir.filePath(QStringLiteral("t%1.v%2.%3").arg(i % 4).arg(i).arg(ext[i % 3])));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    BatchRun run(smallJpegSettings(dir.path(), dir.filePath("out"), false), dir.path(), m_kit);
+    BatchRun run(
+        runSettingsFromRecord(smallJpegSettings(dir.path(), dir.filePath("out"), false), dir.path()), m_kit);
     run.setJobs(2);
     QCOMPARE(run.prepare(), 24);
     QHash<QString, int> positionOf;
@@ -285,7 +287,7 @@ void tst_BatchRun::cancelStartsNothingNewWithWorkers()
         QFile f(dir.filePath(QStringLiteral("p%1.jpg").arg(i)));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    BatchRun run(smallJpegSettings(dir.path(), dir.path(), false), dir.path(), m_kit);
+    BatchRun run(runSettingsFromRecord(smallJpegSettings(dir.path(), dir.path(), false), dir.path()), m_kit);
     run.setJobs(2);
     std::atomic<int> steps { 0 };
     run.setFileStep([&](const RunSettings&, const QString&, ImageKit&) {
@@ -345,7 +347,7 @@ void tst_BatchRun::noFiles()
         in = dir.filePath("a.jpg");
     }
 
-    BatchRun run(smallJpegSettings(in, dir.path(), false), dir.path(), m_kit);
+    BatchRun run(runSettingsFromRecord(smallJpegSettings(in, dir.path(), false), dir.path()), m_kit);
     int steps = 0, starts = 0, opened = 0;
     run.setFileStep([&](const RunSettings&, const QString&, ImageKit&) {
         ++steps;

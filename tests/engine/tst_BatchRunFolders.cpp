@@ -4,6 +4,7 @@
 #include "common/FileTitle.h"
 #include "engine/BatchRun.h"
 #include "engine/OutputWriter.h"
+#include "runsetup/RunSettingsFromRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +78,7 @@ void tst_BatchRunFolders::sameTitle()
     QCOMPARE(titleA.size(), 2);
     const QString winner = overWrite ? titleA.first() : titleA.last();
 
-    BatchRun run(smallJpegSettings(in, out, overWrite), dir.path(), m_kit);
+    BatchRun run(runSettingsFromRecord(smallJpegSettings(in, out, overWrite), dir.path()), m_kit);
     run.setJobs(jobs);
     const BatchSummary s = run.run();
 
@@ -116,7 +117,7 @@ void tst_BatchRunFolders::identicalOutputsForAnyJobs()
         QVERIFY(QDir().mkpath(out));
         // An existing output makes the guard matter.
         QVERIFY(makePicture(m_kit, out + "/e.jpg", Qt::gray, 8, 8));
-        BatchRun run(smallJpegSettings(in, out, overWrite), dir.path(), m_kit);
+        BatchRun run(runSettingsFromRecord(smallJpegSettings(in, out, overWrite), dir.path()), m_kit);
         run.setJobs(jobs);
         run.run();
         for (const QString& f : QDir(out).entryList(QDir::Files)) {
@@ -149,7 +150,7 @@ void tst_BatchRunFolders::sameSourceAndTarget()
     QVERIFY(makePicture(m_kit, d + "/b.jpeg", kGreen));
     QVERIFY(makePicture(m_kit, d + "/c.bmp", kBlue));
 
-    BatchRun run(smallJpegSettings(d, d, overWrite), d, m_kit);
+    BatchRun run(runSettingsFromRecord(smallJpegSettings(d, d, overWrite), d), m_kit);
     run.setJobs(jobs);
     const BatchSummary s = run.run();
 
@@ -186,7 +187,7 @@ void tst_BatchRunFolders::vanishedFileIsSkipped()
     for (const char* n : { "a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg" })
         QVERIFY(makePicture(m_kit, in + "/" + n, kGreen));
 
-    BatchRun run(smallJpegSettings(in, out, false), dir.path(), m_kit);
+    BatchRun run(runSettingsFromRecord(smallJpegSettings(in, out, false), dir.path()), m_kit);
     run.setJobs(jobs);
     QCOMPARE(run.prepare(), 5);
     const QString victim = run.sources().at(3);
@@ -220,7 +221,7 @@ void tst_BatchRunFolders::cancelDuringThirdFileOneWorker()
     for (int i = 1; i <= 10; ++i)
         QVERIFY(makePicture(m_kit, in + QStringLiteral("/p%1.jpg").arg(i, 2, 10, QLatin1Char('0')), kRed));
 
-    BatchRun run(smallJpegSettings(in, out, false), dir.path(), m_kit);
+    BatchRun run(runSettingsFromRecord(smallJpegSettings(in, out, false), dir.path()), m_kit);
     run.setJobs(1);
     int stepCalls = 0;
     run.setFileStep([&](const RunSettings& rs, const QString& name, ImageKit& kit) {
@@ -248,7 +249,7 @@ void tst_BatchRunFolders::missingTargetFailsEveryFile()
     for (const char* n : { "a.jpg", "b.jpeg", "c.bmp" })
         QVERIFY(makePicture(m_kit, dir.filePath(n), kRed));
     const QString out = dir.filePath("no/such/folder");
-    BatchRun run(smallJpegSettings(dir.path(), out, false), dir.path(), m_kit);
+    BatchRun run(runSettingsFromRecord(smallJpegSettings(dir.path(), out, false), dir.path()), m_kit);
     run.setJobs(2);
     QStringList opened;
     run.setOpenFolder([&](const QString& f) { opened << f; });
@@ -291,7 +292,7 @@ void tst_BatchRunFolders::oneFileOfImagesPerWorker()
     // Per file at most: source, result, sharpened result, 256-colour copy.
     const int perFile = 4;
     std::atomic<int> worst { 0 };
-    BatchRun run(settings, dir.path(), m_kit);
+    BatchRun run(runSettingsFromRecord(settings, dir.path()), m_kit);
     run.setJobs(jobs);
     run.setFileStep([&](const RunSettings& rs, const QString& name, ImageKit& kit) {
         const int before = kit.liveCount();

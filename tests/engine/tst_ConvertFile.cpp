@@ -1,6 +1,7 @@
 // One file end to end on real camera photos: each outcome, what lands in the target folder,
 // and the kit's live count back where it started on every path.
 #include "engine/ConvertFile.h"
+#include "runsetup/RunSettingsFromRecord.h"
 #include "testutil/FileBytes.h"
 #include "testutil/ImageTestUtil.h"
 #include "testutil/LargeJpeg.h"
@@ -105,7 +106,7 @@ private slots:
     void heicDateIsStamped();
 
 private:
-    RunSettings settings() const { return RunSettings::fromSettings(record_, programDir_); }
+    RunSettings settings() const { return runSettingsFromRecord(record_, programDir_); }
     void copyPhoto(const QString& name, const QString& as = {});
 
     QTemporaryDir sandbox_;

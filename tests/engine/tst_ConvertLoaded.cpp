@@ -1,6 +1,7 @@
 // ConvertFile in two halves, as the preview uses it: the halves give the run's file, and the
 // source stays the caller's for the next conversion.
 #include "engine/ConvertFile.h"
+#include "runsetup/RunSettingsFromRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,7 +86,7 @@ void tst_ConvertLoaded::halvesGiveTheRunsFile()
     auto convert = [&](const QString& folder, auto&& how) {
         QDir().mkpath(box.filePath(folder));
         record.kihon.ExportFolder = box.filePath(folder);
-        const RunSettings rs = RunSettings::fromSettings(record, box.path());
+        const RunSettings rs = runSettingsFromRecord(record, box.path());
         const FileResult r = how(rs);
         return r.outcome == FileOutcome::Converted ? QImage(r.outputPath) : QImage();
     };

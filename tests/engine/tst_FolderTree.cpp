@@ -5,6 +5,7 @@
 #include "engine/OutputName.h"
 #include "engine/OutputWriter.h"
 #ifdef Q_OS_UNIX
+#include "runsetup/RunSettingsFromRecord.h"
 #include "testutil/ChildProcess.h"
 
 #include <sys/stat.h>
@@ -139,7 +140,7 @@ void tst_FolderTree::mirrorsTreeUnderTarget()
     for (int round = 0; round < 2; ++round) {
         Settings s = treeSettings(in, out);
         s.kihon.OverWrite = guard ? 1 : 0;
-        BatchRun guarded(s, dir.path(), m_kit);
+        BatchRun guarded(runSettingsFromRecord(s, dir.path()), m_kit);
         guarded.setJobs(jobs);
         const BatchSummary sum = guarded.run();
         QCOMPARE(sum.total, 4);
@@ -169,7 +170,7 @@ void tst_FolderTree::unreadableFolderIsReportedOnce()
     QVERIFY(makePicture(m_kit, in + "/z.jpg", kGreen));
     QVERIFY(QFile::setPermissions(in + "/shut", QFileDevice::Permissions()));
     const int status = testutil::runUnprivileged([&] {
-        BatchRun run(treeSettings(in, out), dir.path(), m_kit);
+        BatchRun run(runSettingsFromRecord(treeSettings(in, out), dir.path()), m_kit);
         const BatchSummary sum = run.run();
         return sum.unreadableFolders == QStringList { in + "/shut" } && sum.converted == 2;
     });
@@ -212,7 +213,7 @@ void tst_FolderTree::unusualNames()
     QVERIFY(makePicture(m_kit, in + "/" + source, kRed));
     Settings s = treeSettings(in, out);
     s.mivora.NamePattern = pattern;
-    BatchRun run(s, dir.path(), m_kit);
+    BatchRun run(runSettingsFromRecord(s, dir.path()), m_kit);
     const BatchSummary sum = run.run();
     QVERIFY2(sum.failed.isEmpty(), qPrintable(sum.failed.value(0).reason));
     QCOMPARE(sum.converted, 1);
@@ -242,7 +243,7 @@ void tst_FolderTree::tenThousandFilesInFiveHundredFolders()
     // One group per output, as the flat list keeps them.
     Settings s = treeSettings(in, dir.filePath("out"));
     s.mivora.NamePattern = u"{counter:5}"_qs;
-    RunSettings rs = RunSettings::fromSettings(s, dir.path());
+    RunSettings rs = runSettingsFromRecord(s, dir.path());
     BatchRun::planOutputNames(rs, list, m_kit);
     QCOMPARE(BatchRun::groupByOutput(rs, list).size(), 10000);
     QCOMPARE(BatchRun::outputPathOf(rs, list.at(10000)), dir.filePath("out") + "/24/499/10000.jpg");
@@ -334,20 +335,20 @@ void tst_FolderTree::patternNamesMeetUnderSameTitleRule()
     Settings s = treeSettings(in, out);
     s.mivora.Subfolders = 1;
     s.mivora.NamePattern = u"{title}"_qs; // the tree mirrored: two folders, no meeting
-    QCOMPARE(BatchRun(s, dir.path(), m_kit).run().converted, 2);
+    QCOMPARE(BatchRun(runSettingsFromRecord(s, dir.path()), m_kit).run().converted, 2);
     QCOMPARE(filesBelow(out).size(), 2);
 
     const QString flat = dir.filePath("flat");
     QVERIFY(QDir().mkpath(flat));
     s.kihon.ExportFolder = flat;
     s.mivora.NamePattern = u"{folder}-{title}"_qs;
-    BatchRun named(s, dir.path(), m_kit);
-    RunSettings rs = RunSettings::fromSettings(s, dir.path());
+    BatchRun named(runSettingsFromRecord(s, dir.path()), m_kit);
+    RunSettings rs = runSettingsFromRecord(s, dir.path());
     named.prepare();
     BatchRun::planOutputNames(rs, named.sources(), m_kit);
     QCOMPARE(BatchRun::outputPathOf(rs, u"a/p.jpg"_qs), flat + "/a/a-p.jpg");
     s.mivora.NamePattern = u"photo"_qs; // every source one name
-    BatchRun same(s, dir.path(), m_kit);
+    BatchRun same(runSettingsFromRecord(s, dir.path()), m_kit);
     same.setJobs(2);
     const BatchSummary sum = same.run();
     QCOMPARE(sum.converted, 2);
@@ -401,7 +402,7 @@ void tst_FolderTree::addNumberNeverReplaces()
     for (bool guard : { false, true }) {
         Settings s = smallJpegSettings(in, out, guard);
         s.mivora.AddNumber = 1; // wins over the guard either way: nothing is replaced, nothing refused
-        BatchRun run(s, dir.path(), m_kit);
+        BatchRun run(runSettingsFromRecord(s, dir.path()), m_kit);
         run.setJobs(jobs);
         const BatchSummary sum = run.run();
         QCOMPARE(sum.converted, 6);
@@ -454,7 +455,7 @@ void tst_FolderTree::sizesThroughTheRun()
     if (side > 0)
         s.mivora.SideLength = side;
     s.mivora.NoEnlarge = noEnlarge ? 1 : 0;
-    QCOMPARE(BatchRun(s, dir.path(), m_kit).run().converted, 2);
+    QCOMPARE(BatchRun(runSettingsFromRecord(s, dir.path()), m_kit).run().converted, 2);
     const Decoded l = decode(m_kit, out + "/l.jpg"), p = decode(m_kit, out + "/p.jpg");
     QCOMPARE(l.size, landscape);
     QCOMPARE(p.size, portrait);
@@ -497,13 +498,13 @@ void tst_FolderTree::sharesTogetherGiveOneRun()
     };
     const QString whole = dir.filePath("whole"), split = dir.filePath("split");
     QVERIFY(QDir().mkpath(whole) && QDir().mkpath(split));
-    BatchRun one(settingsTo(whole), dir.path(), m_kit);
+    BatchRun one(runSettingsFromRecord(settingsTo(whole), dir.path()), m_kit);
     QCOMPARE(one.run().total, 10);
 
     int total = 0;
     // Last share first: shares run in any order, at once or one after another.
     for (int k = shares; k >= 1; --k) {
-        BatchRun part(settingsTo(split), dir.path(), m_kit);
+        BatchRun part(runSettingsFromRecord(settingsTo(split), dir.path()), m_kit);
         part.setShard(k, shares);
         part.setJobs(2);
         total += part.run().total;

@@ -147,7 +147,7 @@ void tst_KitJpeg::exifOfPhotos()
     }
     // The decode keeps the same facts, read from the same pass over the file; a damaged
     // photo's markers are read, but its pixels are not.
-    ImageHandle h = kit.IKJpegFileLoad(path, LoadHint { 64, 48 });
+    ImageHandle h = kit.IKJpegFileLoad(path, LoadHint { 64, 48, {} });
     if (file == QLatin1String("corrupted.jpg") || file == QLatin1String("truncated_jpeg.jpg")) {
         QCOMPARE(h, ImageHandle(0));
     } else if (file != QLatin1String("missing-file.jpg")) {
@@ -270,7 +270,7 @@ void tst_KitJpeg::damagedFilesFail()
     QFETCH(QString, file);
     QFETCH(QString, reason);
     ImageKit kit;
-    for (const LoadHint& hint : { LoadHint {}, LoadHint { 64, 48 }, LoadHint { 70, 50, {}, true } }) {
+    for (const LoadHint& hint : { LoadHint {}, LoadHint { 64, 48, {} }, LoadHint { 70, 50, {}, true } }) {
         QCOMPARE(kit.IKJpegFileLoad(photo(file.toLatin1().constData()), hint), ImageHandle(0));
         QVERIFY2(kit.IKLastError().startsWith(reason), qPrintable(kit.IKLastError()));
     }
@@ -297,7 +297,7 @@ void tst_KitJpeg::badFilesAreRefused()
     QVERIFY(!path.isEmpty());
     ImageKit kit;
     QCOMPARE(kit.IKJpegFileLoad(path), ImageHandle(0));
-    QCOMPARE(kit.IKJpegFileLoad(path, LoadHint { 100, 100 }), ImageHandle(0));
+    QCOMPARE(kit.IKJpegFileLoad(path, LoadHint { 100, 100, {} }), ImageHandle(0));
     QCOMPARE(kit.IKJpegFileLoad(dir.filePath(QStringLiteral("absent.jpg"))), ImageHandle(0));
     QCOMPARE(kit.liveCount(), 0);
 }
@@ -433,7 +433,7 @@ void tst_KitJpeg::scaledDecodeKeepsPhotoSize()
     const QString large = dir.filePath(QStringLiteral("large.jpg"));
     QVERIFY(testutil::writeLargeGreyJpeg(large, 3648, 2736));
     ImageKit kit;
-    ImageHandle h = kit.IKJpegFileLoad(large, LoadHint { 640, 480 });
+    ImageHandle h = kit.IKJpegFileLoad(large, LoadHint { 640, 480, {} });
     QVERIFY(h);
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(h, info));
@@ -448,7 +448,7 @@ void tst_KitJpeg::scaledDecodeKeepsPhotoSize()
 
     // A reduced decode resized gives nearly the pixels of a full decode resized.
     ImageHandle full = kit.IKJpegFileLoad(photo("landscape_1.jpg"));
-    ImageHandle half = kit.IKJpegFileLoad(photo("landscape_1.jpg"), LoadHint { 160, 120 });
+    ImageHandle half = kit.IKJpegFileLoad(photo("landscape_1.jpg"), LoadHint { 160, 120, {} });
     // 1/2: twice the hint only at full size, and 1/4 would be 150 < 160
     QCOMPARE(kit.toQImage(half).size(), QSize(300, 225));
     ImageHandle a = kit.IKResize(full, 160, 120, true);
@@ -465,7 +465,7 @@ void tst_KitJpeg::scaledDecodeOfRotatedPhoto()
     ImageKit kit;
     // Stored 450x600 with orientation 6: upright 600x450. A 150x112 hint takes 1/2, twice it
     // (1/4 would be only the hint).
-    ImageHandle h = kit.IKJpegFileLoad(photo("landscape_6.jpg"), LoadHint { 150, 112 });
+    ImageHandle h = kit.IKJpegFileLoad(photo("landscape_6.jpg"), LoadHint { 150, 112, {} });
     QVERIFY(h);
     ImageInfo info;
     QVERIFY(kit.IKGetImageType(h, info));

@@ -3,6 +3,7 @@
 // stale orientation, size or thumbnail), and EXIF taken from every kind of source that has it.
 #include "engine/ConvertFile.h"
 #include "engine/RunSettings.h"
+#include "runsetup/RunSettingsFromRecord.h"
 #include "settings/OutputFormat.h"
 #include "settings/Settings.h"
 #include "testutil/RunProgram.h"
@@ -96,7 +97,7 @@ FileResult tst_OutputMetadata::convert(const QString& name, int type, int policy
     record_.type.Type = type;
     record_.mivora.Metadata = policy;
     ImageKit kit;
-    return ConvertFile(RunSettings::fromSettings(record_, sandbox_.path()), name, kit);
+    return ConvertFile(runSettingsFromRecord(record_, sandbox_.path()), name, kit);
 }
 
 // clang-format off

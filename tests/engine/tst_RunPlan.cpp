@@ -6,6 +6,7 @@
 #include "engine/BatchRun.h"
 #include "engine/OutputName.h"
 #include "engine/RunPlan.h"
+#include "runsetup/RunSettingsFromRecord.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -134,7 +135,7 @@ void tst_RunPlan::outputsNeverReplaceSources()
     s.kihon.OverWrite = overWrite;
     s.mivora.ModernSources = 1;
     s.mivora.AddNumber = addNumber;
-    BatchRun run(s, QString(), m_kit);
+    BatchRun run(runSettingsFromRecord(s, QString()), m_kit);
     const QString problem = run.preflight();
     QCOMPARE(!problem.isEmpty(), stopped);
     if (stopped)
@@ -163,7 +164,7 @@ void tst_RunPlan::convertFileKeepsItsOwnSource()
     QVERIFY(makeJpeg(m_kit, dir.filePath("a.jpg")));
     const QByteArray original = bytesOf(dir.filePath("a.jpg"));
     const RunSettings rs
-        = RunSettings::fromSettings(smallJpegSettings(dir.path(), dir.path() + "/./", false), QString());
+        = runSettingsFromRecord(smallJpegSettings(dir.path(), dir.path() + "/./", false), QString());
     const FileResult r = ConvertFile(rs, "a.jpg", m_kit);
     QCOMPARE(r.outcome, FileOutcome::NotWritten);
     QVERIFY(!r.reason.isEmpty());
@@ -191,7 +192,7 @@ void tst_RunPlan::dryRunListIsWhatTheRunWrites()
     // (a file, a hidden file, a folder named like an output), and a subfolder.
     QTemporaryDir dir;
     const QString src = dir.filePath("src"), out = dir.filePath("out");
-    for (const QString& n : { "a.jpg", "a_2.jpg", "q.jpg", "Q.jpg", "k/a.jpg", "k/m.jpg", "z.jpg" })
+    for (const char* n : { "a.jpg", "a_2.jpg", "q.jpg", "Q.jpg", "k/a.jpg", "k/m.jpg", "z.jpg" })
         QVERIFY(makeJpeg(m_kit, src + '/' + n));
     QVERIFY(makePicture(m_kit, src + "/a.bmp", kBlue));
     QVERIFY(makePicture(m_kit, src + "/k/a.bmp", kBlue));
@@ -206,7 +207,7 @@ void tst_RunPlan::dryRunListIsWhatTheRunWrites()
     QStringList planned;
     int writes = 0, refused = 0, clashes = 0;
     {
-        BatchRun dry(s, QString(), m_kit);
+        BatchRun dry(runSettingsFromRecord(s, QString()), m_kit);
         QCOMPARE(dry.preflight(), QString());
         for (const PlannedFile& f : dry.plan().files) {
             if (f.action == PlannedAction::Write || f.action == PlannedAction::ReplacedByLater)
@@ -217,7 +218,7 @@ void tst_RunPlan::dryRunListIsWhatTheRunWrites()
         }
     }
     const QMap<QString, QByteArray> before = filesBelow(out);
-    BatchRun run(s, QString(), m_kit);
+    BatchRun run(runSettingsFromRecord(s, QString()), m_kit);
     run.setJobs(3);
     const BatchSummary summary = run.run();
     QCOMPARE(summary.converted, writes);
@@ -253,7 +254,7 @@ void tst_RunPlan::fileBeatsFolderWhateverTheJobs()
         const QString out = dir.filePath(QStringLiteral("out%1").arg(outcomes.size()));
         QVERIFY(QDir().mkpath(out));
         Settings s = treeSettingsFor(src, out);
-        BatchRun run(s, QString(), m_kit);
+        BatchRun run(runSettingsFromRecord(s, QString()), m_kit);
         run.setJobs(jobs);
         const BatchSummary summary = run.run();
         QStringList failed;
@@ -274,7 +275,9 @@ void tst_RunPlan::missingTargetIsFoundOnce()
     QTemporaryDir dir;
     for (const char* n : { "a.jpg", "b.jpg", "c.jpg" })
         QVERIFY(makeJpeg(m_kit, dir.filePath(n)));
-    BatchRun run(smallJpegSettings(dir.path(), dir.filePath("nowhere"), false), QString(), m_kit);
+    BatchRun run(
+        runSettingsFromRecord(smallJpegSettings(dir.path(), dir.filePath("nowhere"), false), QString()),
+        m_kit);
     const QString problem = run.preflight();
     QVERIFY(problem.contains(QDir::toNativeSeparators(dir.filePath("nowhere"))));
     QCOMPARE(problem, BatchNoTargetText(dir.filePath("nowhere")));
@@ -304,7 +307,7 @@ void tst_RunPlan::undecodableNamesFailByName()
     for (bool tree : { false, true }) {
         Settings s = smallJpegSettings(src, out, false);
         s.mivora.Subfolders = tree ? 1 : 0;
-        BatchRun run(s, QString(), m_kit);
+        BatchRun run(runSettingsFromRecord(s, QString()), m_kit);
         QCOMPARE(run.prepare(), tree ? 3 : 2);
         const BatchSummary summary = run.run();
         QCOMPARE(summary.total, tree ? 3 : 2);
@@ -361,7 +364,7 @@ void tst_RunPlan::shootingDateIsWallClock()
     const QDateTime shot = ShootingDate(m_kit, dir.filePath("p.jpg"));
     Settings s = smallJpegSettings(dir.path(), dir.path(), false);
     s.mivora.NamePattern = "{date:yyyymmdd_hhnn}";
-    BatchRun run(s, QString(), m_kit);
+    BatchRun run(runSettingsFromRecord(s, QString()), m_kit);
     const QString planned = run.plan().files.value(0).outputPath;
     if (oldZone.isNull())
         qunsetenv("TZ");

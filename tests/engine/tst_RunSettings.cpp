@@ -1,5 +1,6 @@
 // The run settings as computed once from the settings record.
 #include "engine/RunSettings.h"
+#include "runsetup/RunSettingsFromRecord.h"
 
 #include <QtTest>
 
@@ -50,7 +51,7 @@ void tst_RunSettings::formatKey()
     QFETCH(QString, key);
     Settings s;
     s.type.Type = type;
-    const RunSettings r = RunSettings::fromSettings(s, "/p");
+    const RunSettings r = runSettingsFromRecord(s, "/p");
     QCOMPARE(r.output.format ? QString::fromLatin1(r.output.format->key) : QString(), key);
 }
 
@@ -71,7 +72,7 @@ void tst_RunSettings::downSampling()
     QFETCH(int, code);
     Settings s;
     s.type.JpegDownSamp = choice;
-    QCOMPARE(RunSettings::fromSettings(s, "/p").output.downSampCode, code);
+    QCOMPARE(runSettingsFromRecord(s, "/p").output.downSampCode, code);
 }
 
 // clang-format off
@@ -94,7 +95,7 @@ void tst_RunSettings::backgroundColour()
     s.backImage.Red = 12;
     s.backImage.Green = 34;
     s.backImage.Blue = 56;
-    const ResizeSettings f = RunSettings::fromSettings(s, "/p").resize;
+    const ResizeSettings f = runSettingsFromRecord(s, "/p").resize;
     QCOMPARE(QColor(f.red, f.green, f.blue), colour);
 }
 
@@ -118,7 +119,7 @@ void tst_RunSettings::safeZoneClamp()
     QFETCH(int, used);
     Settings s;
     s.backImage.SafeZone = stored;
-    QCOMPARE(RunSettings::fromSettings(s, "/p").resize.percent, used);
+    QCOMPARE(runSettingsFromRecord(s, "/p").resize.percent, used);
 }
 
 // clang-format off
@@ -141,7 +142,7 @@ void tst_RunSettings::opacityByte()
     QFETCH(int, opacity);
     Settings s;
     s.frame.Trans = trans;
-    QCOMPARE(RunSettings::fromSettings(s, "/p").frame.opacity, opacity);
+    QCOMPARE(runSettingsFromRecord(s, "/p").frame.opacity, opacity);
 }
 
 // clang-format off
@@ -163,7 +164,7 @@ void tst_RunSettings::fontSize()
     QFETCH(int, whole);
     Settings s;
     s.timeStamp.FontSize = points;
-    QCOMPARE(RunSettings::fromSettings(s, "/p").stamp.look.text.pointSize, whole);
+    QCOMPARE(runSettingsFromRecord(s, "/p").stamp.look.text.pointSize, whole);
 }
 
 // clang-format off
@@ -187,7 +188,7 @@ void tst_RunSettings::checkStates()
     s.kihon.Keep = s.kihon.Trimming = s.kihon.OverWrite = state;
     s.backImage.IsSafeZone = s.timeStamp.IsTimeStamp = s.frame.IsFrame = s.frame.FrameSize = state;
     s.other.IsHokan = s.other.IsSharp = state;
-    const RunSettings r = RunSettings::fromSettings(s, "/p");
+    const RunSettings r = runSettingsFromRecord(s, "/p");
     QCOMPARE(r.stamp.enabled, flag);
     QCOMPARE(r.frame.enabled, flag);
     QCOMPARE(r.frame.takeFrameSize, flag);
@@ -220,7 +221,7 @@ void tst_RunSettings::framePath()
     QFETCH(QString, path);
     Settings s;
     s.frame.Frame = frame;
-    QCOMPARE(RunSettings::fromSettings(s, programFolder).frame.path, path);
+    QCOMPARE(runSettingsFromRecord(s, programFolder).frame.path, path);
 }
 
 QTEST_APPLESS_MAIN(tst_RunSettings)

@@ -5,6 +5,7 @@
 #include "engine/OutputWriter.h"
 #include "engine/RunSettings.h"
 #include "engine/kit/ImageKit.h"
+#include "runsetup/RunSettingsFromRecord.h"
 #include "settings/Settings.h"
 #include "testutil/FileBytes.h"
 #include "testutil/RunProgram.h"
@@ -209,7 +210,7 @@ void tst_WebOutputs::dateStampIsDrawn()
         QDir().mkpath(s.kihon.ExportFolder);
         s.timeStamp.IsTimeStamp = stamp;
         ImageKit kit;
-        const FileResult r = ConvertFile(RunSettings::fromSettings(s, dir_.path()), "Canon_40D.jpg", kit);
+        const FileResult r = ConvertFile(runSettingsFromRecord(s, dir_.path()), "Canon_40D.jpg", kit);
         QCOMPARE(int(r.outcome), int(FileOutcome::Converted));
         pictures[stamp] = decodeWithReader(r.outputPath);
         QCOMPARE(pictures[stamp].size(), QSize(320, 240));

@@ -4,6 +4,7 @@
 #include "engine/ConvertFile.h"
 #include "engine/RunSettings.h"
 #include "engine/kit/ImageKit.h"
+#include "runsetup/RunSettingsFromRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,7 @@ void initConvertFuzzer(int* argc, char*** argv, bool modernSources)
     s.other.Sharp = 40;
     s.mivora.ModernSources = modernSources ? 1 : 0;
     s.mivora.Metadata = 2; // every source's EXIF goes through the rewrite into the output
-    g_settings = RunSettings::fromSettings(s, root);
+    g_settings = runSettingsFromRecord(s, root);
     g_kit = std::make_unique<ImageKit>();
     g_kit->setDecodeLimit(kFuzzPixelLimit * 4);
 }

@@ -61,15 +61,15 @@ void compareRecords(Settings a, Settings b)
 {
     for (const SettingsField& f : settingsFields()) {
         const QByteArray what = QByteArray(f.section) + '.' + f.key;
-        if (f.intRef)
-            QVERIFY2(*f.intRef(a) == *f.intRef(b), what);
-        if (f.textRef)
-            QVERIFY2(*f.textRef(a) == *f.textRef(b),
-                what + ": " + f.textRef(a)->toUtf8() + " / " + f.textRef(b)->toUtf8());
-        if (f.boolRef)
-            QVERIFY2(*f.boolRef(a) == *f.boolRef(b), what);
-        if (f.doubleRef)
-            QVERIFY2(*f.doubleRef(a) == *f.doubleRef(b), what);
+        if (f.intIn(a))
+            QVERIFY2(*f.intIn(a) == *f.intIn(b), what);
+        if (f.textIn(a))
+            QVERIFY2(*f.textIn(a) == *f.textIn(b),
+                what + ": " + f.textIn(a)->toUtf8() + " / " + f.textIn(b)->toUtf8());
+        if (f.boolIn(a))
+            QVERIFY2(*f.boolIn(a) == *f.boolIn(b), what);
+        if (f.doubleIn(a))
+            QVERIFY2(*f.doubleIn(a) == *f.doubleIn(b), what);
     }
 }
 
@@ -239,10 +239,11 @@ void tst_Presets::saveKeepsOtherSections()
     QVERIFY(after.contains(
         "Mine=x\r\nInportFolder=C:\\Photo\\Inport\r\nExportFolder=C:\\Photo\\Export\r\nOverWrite=0\r\n"
         "NewHeight=480\r\nFix43=1\r\nKeep=1\r\nTrimming=1\r\n[Zeta]\r\nk=v\r\n[Type]\r\n"));
-    QVERIFY(after.endsWith(
-        "[Other]\r\nIsHokan=1\r\nIsSharp=0\r\nSharp=10\r\n[Mivora]\r\nModernSources=0\r\n"
-        "Subfolders=0\r\nSizeMode=0\r\nSideLength=1600\r\nNoEnlarge=0\r\nNamePattern={title}\r\n"
-        "AddNumber=0\r\nMetadata=0\r\nWebpLossless=0\r\nAvifSpeed=9\r\n"));
+    // From [Other] on, the example's own lines: a new key of ours is checked once it is there.
+    const QByteArray example = examplePreset();
+    QVERIFY(
+        example.contains("[Other]\r\nIsHokan=1\r\nIsSharp=0\r\nSharp=10\r\n[Mivora]\r\nModernSources=0\r\n"));
+    QVERIFY2(after.endsWith(example.mid(example.indexOf("[Other]"))), after.constData());
     Settings s;
     QVERIFY(LoadPreset(s, file, code, m_ctx));
     compareRecords(s, exampleRecord());
@@ -414,10 +415,10 @@ void tst_Presets::integersAreClamped()
     QVERIFY(LoadPreset(s, file, code, m_ctx));
     const SettingsField* f = nullptr;
     for (const SettingsField& candidate : settingsFields())
-        if (key == candidate.key && candidate.intRef && !f)
+        if (key == candidate.key && std::holds_alternative<IntRef>(candidate.ref) && !f)
             f = &candidate;
     QVERIFY(f);
-    QCOMPARE(*f->intRef(s), expected);
+    QCOMPARE(*f->intIn(s), expected);
 }
 
 void tst_Presets::flagsAndChoicesOutOfRange_data()
@@ -482,7 +483,7 @@ void tst_Presets::ownNumbersHoldNumbers()
     const QString file = path("own.pro");
     QVERIFY(writeBytes(file, examplePreset({ { from, to.isEmpty() ? QByteArray() : to } })));
     const SettingsField* f = findSettingsField("Mivora", key.constData());
-    QVERIFY(f && f->intRef);
+    QVERIFY(f && std::holds_alternative<IntRef>(f->ref));
     Settings s = distinctRecord();
     int got = 0;
     PresetLoadFailure failure;
@@ -494,7 +495,7 @@ void tst_Presets::ownNumbersHoldNumbers()
         QCOMPARE(failure.value.toUtf8(), to.mid(to.indexOf('=') + 1).trimmed());
         return;
     }
-    QCOMPARE(*f->intRef(s), expected);
+    QCOMPARE(*f->intIn(s), expected);
 }
 
 void tst_Presets::flagsAndChoicesOutOfRange()
@@ -585,7 +586,7 @@ void tst_Presets::saveRefusesUnstorableValue()
     QFETCH(QString, value);
     QFETCH(int, code);
     Settings s = distinctRecord();
-    *settingsFields()[size_t(field)].textRef(s) = value;
+    *settingsFields()[size_t(field)].textIn(s) = value;
     const QString file = path("existing.pro");
     QVERIFY(writeBytes(file, examplePreset()));
     int got = 0;
@@ -636,7 +637,17 @@ void tst_Presets::appliedFiresInKeyOrder()
     for (const SettingsField& f : settingsFields())
         if (f.kind != FieldKind::Constant)
             expected << QString::fromLatin1(f.section) + '.' + QString::fromLatin1(f.key);
-    QCOMPARE(expected.size(), 48); // 38 of the original layout, then [Mivora] ModernSources ... AvifSpeed
+    // Every key of the example preset but the constant IsTrans (written, never read), in its order.
+    QStringList exampleKeys;
+    QString section;
+    for (const char* line : testutil::kExamplePresetLines) {
+        const QString l = QString::fromLatin1(line);
+        if (l.startsWith(QLatin1Char('[')))
+            section = l.mid(1, l.size() - 2);
+        else if (l.contains(QLatin1Char('=')) && l != QLatin1String("IsTrans=1"))
+            exampleKeys << section + '.' + l.section(QLatin1Char('='), 0, 0);
+    }
+    QCOMPARE(expected, exampleKeys);
     QCOMPARE(seen, expected);
     QVERIFY(heightVisible);
 
@@ -701,14 +712,14 @@ void tst_Presets::longValuesLoadWhole()
     QFETCH(QString, value);
     const SettingsField& f = settingsFields()[size_t(field)];
     Settings saved = distinctRecord();
-    *f.textRef(saved) = value;
+    *f.textIn(saved) = value;
     m_ctx.frameTitles << value;
     const QString file = path("long.pro");
     int code = 0;
     QVERIFY(SavePreset(saved, file, code));
     Settings loaded = exampleRecord();
     QVERIFY(LoadPreset(loaded, file, code, m_ctx));
-    QCOMPARE(*f.textRef(loaded), value);
+    QCOMPARE(*f.textIn(loaded), value);
     // The save the window makes at exit writes it back unchanged.
     const QByteArray bytes = readBytes(file);
     QVERIFY(SavePreset(loaded, file, code));
@@ -747,7 +758,7 @@ void tst_Presets::valueThatCannotBeReadWholeStopsLoad()
     // The key keeps its value: nothing cut reaches the record, and the next save keeps the file's.
     const SettingsField& f = settingsFields()[size_t(code - 1001)];
     Settings before = distinctRecord();
-    QCOMPARE(*f.textRef(s), *f.textRef(before));
+    QCOMPARE(*f.textIn(s), *f.textIn(before));
 }
 
 void tst_Presets::byteOrderMarkKeepsFirstSection_data()
@@ -818,16 +829,16 @@ void tst_Presets::missingNumberTakesShippedDefault()
     const QString file = path("missing-key.pro");
     QVERIFY(writeBytes(file, examplePreset({ { line, QByteArray() } })));
     const SettingsField* f = findSettingsField(section.constData(), key.constData());
-    QVERIFY(f && f->intRef);
+    QVERIFY(f && std::holds_alternative<IntRef>(f->ref));
     Settings s = distinctRecord();
-    *f->intRef(s) = 0;
+    *f->intIn(s) = 0;
     int code = 0;
     QVERIFY(LoadPreset(s, file, code, m_ctx));
-    QCOMPARE(*f->intRef(s), expected);
+    QCOMPARE(*f->intIn(s), expected);
     // Present, the key keeps its meaning.
     QVERIFY(writeBytes(file, examplePreset({ { line, key + "=0" } })));
     QVERIFY(LoadPreset(s, file, code, m_ctx));
-    QCOMPARE(*f->intRef(s), qBound(f->min, 0, f->max));
+    QCOMPARE(*f->intIn(s), qBound(f->min, 0, f->max));
 }
 
 void tst_Presets::missingValuesAreTheShippedPreset()
@@ -965,7 +976,7 @@ void tst_Presets::valueThatWouldComeBackChangedIsRefused()
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("二つ〜－"))));
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("二つ～−"))));
     Settings s = distinctRecord();
-    *settingsFields()[size_t(field)].textRef(s) = value.replace(QLatin1Char('@'), m_dir.path());
+    *settingsFields()[size_t(field)].textIn(s) = value.replace(QLatin1Char('@'), m_dir.path());
     const QString file = path("refused.pro");
     QVERIFY(writeBytes(file, examplePreset()));
     int got = 0;

@@ -78,12 +78,21 @@ public:
     }
 
 private:
+// GCC 12 takes the string of a moved optional<QString> for uninitialised (a false positive
+// that -Werror would turn into a failed build).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     template <typename T> static std::optional<T> pop(std::deque<std::optional<T>>& q)
     {
         if (q.empty())
             return std::nullopt;
-        auto v = q.front();
+        std::optional<T> v(std::move(q.front()));
         q.pop_front();
         return v;
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 };

@@ -215,7 +215,7 @@ void tst_MainWindowLanguage::helpInTheWindowsLanguage()
             QFile::copy(QStringLiteral(MIVORA_SOURCE_DIR "/resources/program/Help/") + QLatin1String(file),
                 box.path(QStringLiteral("Help/") + QLatin1String(file))));
     if (!browser)
-        box.shell.results.push_back(ShellResult { 31 }); // no program for the page
+        box.shell.results.push_back(ShellResult { 31, 0, 0, {} }); // no program for the page
     auto w = box.start();
     child<QPushButton>(w.get(), "cmdHelp")->click();
     QCOMPARE(box.shell.requests.size(), 1);

@@ -4,6 +4,7 @@
 #include "MainWindowSandbox.h"
 #include "engine/BatchRun.h"
 #include "platform/ProgramFolder.h"
+#include "runsetup/RunSettingsFromRecord.h"
 #include "testutil/ExamplePreset.h"
 #include "testutil/FileBytes.h"
 
@@ -77,7 +78,7 @@ void tst_WindowAndCli::sameOutputs()
     Settings settings = w->settings();
     settings.kihon.ExportFolder = outWindow;
     ImageKit kit;
-    BatchRun run(settings, programFolder(), kit);
+    BatchRun run(runSettingsFromRecord(settings, programFolder()), kit);
     run.setJobs(1);
     const BatchSummary summary = run.run();
     QCOMPARE(summary.converted, 2);

@@ -1,6 +1,7 @@
 #include "ui/dialogs/frmProgress.h"
 
 #include "platform/ProgramFolder.h"
+#include "runsetup/RunSettingsFromRecord.h"
 #include "ui/UiLog.h"
 #include "ui/UiServices.h"
 #include "ui/dialogs/CShellExecute.h"
@@ -29,7 +30,7 @@ frmProgress::frmProgress(const AppContext& ctx, const Settings& settings, QWidge
     setModal(true);
     buildUi();
 
-    m_run = std::make_unique<BatchRun>(m_settings, programFolder(), m_kit);
+    m_run = std::make_unique<BatchRun>(runSettingsFromRecord(m_settings, programFolder()), m_kit);
     FileCount = m_run->prepare();
     IsRunning = true;
     CancelRequested = false;

@@ -44,7 +44,8 @@ bool FieldBinder::show(SettingKey key)
 
 QCheckBox* FieldBinder::flag(QCheckBox* box, SettingKey key)
 {
-    int* value = settingsField(key).intRef(m_s);
+    int* value = settingsField(key).intIn(m_s);
+    Q_ASSERT(value); // a control bound to a key of another kind
     connect(box, &QCheckBox::stateChanged, this, [this, box, value] {
         *value = box->isChecked() ? 1 : 0;
         emit changed();
@@ -56,7 +57,8 @@ QCheckBox* FieldBinder::flag(QCheckBox* box, SettingKey key)
 SpinField* FieldBinder::integer(SpinField* field, SettingKey key)
 {
     const SettingsField& row = settingsField(key);
-    int* value = row.intRef(m_s);
+    int* value = row.intIn(m_s);
+    Q_ASSERT(value); // a control bound to a key of another kind
     field->setRange(row.min, row.max);
     connect(field, &QSpinBox::valueChanged, this, [this, value](int v) {
         *value = v;
@@ -72,7 +74,8 @@ void FieldBinder::choice(const QList<QRadioButton*>& group, SettingKey key, int 
     const int min = std::max(first, row.min);
     Q_ASSERT(min + group.size() - 1 <= row.max);
     const bool whole = min == row.min && group.size() == row.max - row.min + 1;
-    int* value = row.intRef(m_s);
+    int* value = row.intIn(m_s);
+    Q_ASSERT(value); // a control bound to a key of another kind
     for (QRadioButton* opt : group) {
         connect(opt, &QRadioButton::toggled, this, [this, group, value, min, key, whole](bool on) {
             if (!on)
@@ -103,7 +106,8 @@ void FieldBinder::choice(const QList<QRadioButton*>& group, SettingKey key, int 
 
 QLineEdit* FieldBinder::text(QLineEdit* edit, SettingKey key)
 {
-    QString* value = settingsField(key).textRef(m_s);
+    QString* value = settingsField(key).textIn(m_s);
+    Q_ASSERT(value); // a control bound to a key of another kind
     connect(edit, &QLineEdit::textChanged, this, [this, value](const QString& t) {
         *value = t;
         emit changed();
@@ -114,7 +118,8 @@ QLineEdit* FieldBinder::text(QLineEdit* edit, SettingKey key)
 
 QComboBox* FieldBinder::listText(QComboBox* combo, SettingKey key)
 {
-    QString* value = settingsField(key).textRef(m_s);
+    QString* value = settingsField(key).textIn(m_s);
+    Q_ASSERT(value); // a control bound to a key of another kind
     if (combo->isEditable()) {
         connect(combo, &QComboBox::editTextChanged, this, [this, value](const QString& t) {
             *value = t;

@@ -2,6 +2,7 @@
 
 #include "engine/BatchRun.h"
 #include "platform/ProgramFolder.h"
+#include "runsetup/RunSettingsFromRecord.h"
 #include "settings/SettingsFields.h"
 #include "settings/basIO.h"
 #include "ui/UiServices.h"
@@ -250,7 +251,7 @@ bool frmMain::mayStartRun()
     // The engine's own check, as the command line asks it: a missing target folder or outputs
     // that would replace the originals stop the run before the progress window opens.
     ImageKit kit;
-    BatchRun run(m_settings, programFolder(), kit);
+    BatchRun run(runSettingsFromRecord(m_settings, programFolder()), kit);
     const QString problem = run.preflight();
     if (problem.isEmpty())
         return true;

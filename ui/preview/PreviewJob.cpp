@@ -4,6 +4,7 @@
 #include "engine/OutputName.h"
 #include "engine/OutputWriter.h"
 #include "engine/RunSettings.h"
+#include "runsetup/RunSettingsFromRecord.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,9 +101,10 @@ PreviewOutcome RunPreviewJob(const PreviewRequest& request, ImageKit& kit, const
         return out;
     }
     out.sourceName = request.sourceName;
+    RunSettings rs = runSettingsFromRecord(s, request.programFolder);
     if (request.relist) {
         // Listed exactly as a run lists it.
-        BatchRun listing(s, request.programFolder, kit);
+        BatchRun listing(rs, kit);
         listing.prepare();
         for (int pos = 1; pos <= listing.sources().count(); ++pos)
             out.sources.append(listing.sources().at(pos));
@@ -114,7 +116,6 @@ PreviewOutcome RunPreviewJob(const PreviewRequest& request, ImageKit& kit, const
         return out;
     }
 
-    RunSettings rs = RunSettings::fromSettings(s, request.programFolder);
     nameInTarget(rs, out.sourceName,
         request.relist ? int(out.sources.indexOf(out.sourceName)) + 1 : request.listPosition, kit, &out);
     const QString sourcePath = JoinFolderAndName(rs.inportFolder, out.sourceName);

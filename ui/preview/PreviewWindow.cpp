@@ -1,8 +1,8 @@
 #include "ui/preview/PreviewWindow.h"
 
 #include "platform/ProgramFolder.h"
+#include "runsetup/RunSettingsFromRecord.h"
 #include "settings/ScreenClamp.h"
-#include "settings/SettingsFields.h"
 #include "settings/WindowPosition.h"
 #include "ui/UiLog.h"
 #include "ui/preview/PreviewPane.h"
@@ -290,22 +290,12 @@ void PreviewWindow::resizeEvent(QResizeEvent* e)
 
 QString PreviewWindow::listingKey() const
 {
-    // The folder and our own options (the kinds read, subfolders) decide the list.
-    Settings s = m_s;
-    QStringList parts { s.kihon.InportFolder };
-    for (const SettingsField& f : settingsFields()) {
-        if (qstrcmp(f.section, "Mivora") != 0)
-            continue;
-        if (f.intRef)
-            parts << QString::number(*f.intRef(s));
-        else if (f.textRef)
-            parts << *f.textRef(s);
-        else if (f.boolRef)
-            parts << QString::number(*f.boolRef(s));
-        else if (f.doubleRef)
-            parts << QString::number(*f.doubleRef(s));
-    }
-    return parts.join(QChar(0));
+    // What decides the list, read from the record as the run reads it: the folder, the kinds
+    // read, subfolders, and in a tree the target folder it leaves out.
+    const RunSettings r = runSettingsFromRecord(m_s, programFolder());
+    return QStringList { r.inportFolder, QString::number(r.modernSources), QString::number(r.subfolders),
+        r.subfolders ? r.output.exportFolder : QString() }
+        .join(QChar(0));
 }
 
 void PreviewWindow::requestNow()

@@ -1,4 +1,4 @@
-#include "engine/RunSettings.h"
+#include "runsetup/RunSettingsFromRecord.h"
 
 #include "common/Rounding.h"
 #include "engine/FrameFile.h"
@@ -24,7 +24,7 @@ int downSampCodeFor(int choice)
 
 } // namespace
 
-RunSettings RunSettings::fromSettings(const Settings& s, const QString& programFolder)
+RunSettings runSettingsFromRecord(const Settings& s, const QString& programFolder)
 {
     RunSettings r;
     r.inportFolder = s.kihon.InportFolder;
