@@ -76,7 +76,7 @@ struct LoadHint {
     bool reduceToMinSize = false;
     // The part of the picture at minSizeFor's size the run keeps (a trim's crop), upright; an
     // empty rectangle: all of it. A decoder may leave the rest unfilled (HEIC grid tiles).
-    std::function<QRect(int uprightWidth, int uprightHeight)> keptFor;
+    std::function<QRect(int uprightWidth, int uprightHeight)> keptFor = {};
     // A CMYK JPEG with an ICC profile goes through the profile (lcms2) instead of the plain
     // formula, and an RGB profile is converted to sRGB. loadPicture sets it; IKJpegFileLoad
     // keeps the formula and the pixels as stored.

@@ -3,6 +3,7 @@
 // QGuiApplication on purpose: a program embedding the engine with a QCoreApplication cannot draw
 // text, the stamp's real way of failing.
 #include "engine/ConvertFile.h"
+#include "runsetup/RunSettingsFromRecord.h"
 #include "testutil/FileBytes.h"
 
 #include <QDir>
@@ -53,7 +54,7 @@ void tst_FinishStepFailures::failsWithItsCause()
     record.type.Type = 6;
     record.timeStamp.IsTimeStamp = step == QLatin1String("stamp");
     record.other.IsSharp = step == QLatin1String("sharpen");
-    RunSettings s = RunSettings::fromSettings(record, dir.path());
+    RunSettings s = runSettingsFromRecord(record, dir.path());
     if (step == QLatin1String("sharpen"))
         s.finish.sharpness = 300; // past what any preset holds: the kit's own refusal
 
