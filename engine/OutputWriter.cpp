@@ -26,6 +26,7 @@ const OutputFormatInfo kFormats[] = {
     { OutputFormat::Png, "PNG", ".png" },
     { OutputFormat::Webp, "WEBP", ".webp" },
     { OutputFormat::Avif, "AVIF", ".avif" },
+    { OutputFormat::Jxl, "JXL", ".jxl" },
 };
 static_assert(std::size(kFormats) == kOutputFormatCount);
 
@@ -101,7 +102,7 @@ OutputMetadata OutputMetadataFor(
 }
 
 WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceName,
-    const OutputOptions& options, const QByteArray& sourceExif)
+    const OutputOptions& options, const QByteArray& sourceExif, const QByteArray& encoded)
 {
     WriteResult result;
     const OutputFormatInfo* format = options.format;
@@ -191,6 +192,11 @@ WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceN
     case OutputFormat::Avif:
         saved = kit.IKAvifFileSave(
             target, image, options.jpegQuality, options.avifSpeed, options.downSampCode, meta);
+        break;
+    case OutputFormat::Jxl: // moves to the output table
+        saved = encoded.isEmpty() ? kit.IKJxlFileSave(
+                    target, image, options.jpegQuality, options.jxlEffort, options.jxlLossless, meta)
+                                  : kit.IKEncodedFileSave(target, encoded, "JPEG XL");
         break;
     }
     if (!written.path.isEmpty())

@@ -14,7 +14,7 @@
 struct OutputFormatInfo {
     OutputFormat format;
     const char* key; // "JPEG1", "JPEG2", "BMP", "TIFF1", "TIFF2", "GIF", "PNG", "WEBP", "AVIF"
-    const char* extension; // ".jpg", ".bmp", ".tif", ".gif", ".png", ".webp", ".avif"
+    const char* extension; // ".jpg", ".bmp", ".tif", ".gif", ".png", ".webp", ".avif", ".jxl"
 };
 // The row of a stored Type value, or nullptr for a value no format has.
 const OutputFormatInfo* outputFormatForType(int type);
@@ -51,6 +51,9 @@ struct OutputOptions {
     MetadataPolicy metadata = MetadataPolicy::None; // what of the source's EXIF is kept
     bool webpLossless = false;
     int avifSpeed = 9; // 0..9
+    int jxlEffort = 7; // 1..9
+    bool jxlLossless = false;
+    bool jxlRecompressJpeg = false; // a JPEG source whose pixels stay as they are keeps its coefficients
 };
 
 // Where sourceName's output goes (before numbering): exportFolder, the source's subfolder when
@@ -75,8 +78,10 @@ struct WriteResult {
 // sourceExif: the source's EXIF block (ExifInfo::block), kept as options.metadata says in the
 // formats that hold EXIF (not BMP, not GIF); whatever cannot be kept is left out, never failing
 // the file. With any metadata kept the output is also tagged sRGB.
+// encoded: the file already made in the chosen format (a JPEG recompressed as JPEG XL), written
+// instead of the picture.
 WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceName,
-    const OutputOptions& options, const QByteArray& sourceExif = {});
+    const OutputOptions& options, const QByteArray& sourceExif = {}, const QByteArray& encoded = {});
 
 class SourceFileList;
 // Removes the temporary files that runs killed while writing left in the folders the sources'

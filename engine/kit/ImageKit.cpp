@@ -9,6 +9,7 @@
 #include "IccConverter.h"
 #include "ImpliedProfile.h"
 #include "JpegCodec.h"
+#include "JxlCodec.h"
 #include "KitLog.h"
 #include "PngCodec.h"
 #include "PngDecoder.h"
@@ -224,6 +225,8 @@ DecodedPicture decodeByContent(const QString& path, const DecodeRequest& request
         return decodeWebpFile(path, request);
     case SourceKind::Heif:
         return decodeHeifFile(path, request);
+    case SourceKind::Jxl: // moves to the source table
+        return decodeJxlFile(path, request);
     case SourceKind::Unknown:
         break;
     }
@@ -534,6 +537,24 @@ bool ImageKit::IKAvifFileSave(const FileTarget& target, ImageHandle h, int quali
     if (bytes.isEmpty() && !why.isEmpty())
         return failed(QCoreApplication::translate("ImageKit", "AVIF に変換できません (%1)").arg(why));
     return saveEncoded(target, bytes, "AVIF");
+}
+
+bool ImageKit::IKJxlFileSave(const FileTarget& target, ImageHandle h, int quality, int effort, bool lossless,
+    const OutputMetadata& meta)
+{
+    const auto e = d->get(h);
+    if (!e)
+        return failed(badHandle(h));
+    QString why;
+    const QByteArray bytes = encodeJxl(asRgb32(e->pixels), { quality, effort, lossless }, meta, &why);
+    if (bytes.isEmpty() && !why.isEmpty())
+        return failed(QCoreApplication::translate("ImageKit", "JPEG XL に変換できません (%1)").arg(why));
+    return saveEncoded(target, bytes, "JPEG XL");
+}
+
+bool ImageKit::IKEncodedFileSave(const FileTarget& target, const QByteArray& bytes, const char* format)
+{
+    return saveEncoded(target, bytes, format);
 }
 
 bool ImageKit::IKFreeMemory(ImageHandle h)

@@ -165,6 +165,11 @@ public:
     // quality 0..100, speed 0..9; chroma 4:4:4 for downSampCode 2, else 4:2:0.
     bool IKAvifFileSave(const FileTarget& target, ImageHandle h, int quality, int speed, int downSampCode,
         const OutputMetadata& meta = {});
+    // quality 0..100 (ignored when lossless), effort 1..9.
+    bool IKJxlFileSave(const FileTarget& target, ImageHandle h, int quality, int effort, bool lossless,
+        const OutputMetadata& meta = {});
+    // A file made already in its format (a JPEG recompressed as JPEG XL).
+    bool IKEncodedFileSave(const FileTarget& target, const QByteArray& bytes, const char* format);
 
     bool IKFreeMemory(ImageHandle h);
 

@@ -1,5 +1,7 @@
 #include "SourceSniffer.h"
 
+#include "JxlCodec.h"
+
 #include <QFile>
 #include <libheif/heif.h>
 
@@ -16,6 +18,8 @@ SourceKind sniffSourceKind(const QByteArray& head)
         return SourceKind::Tiff;
     if (head.size() >= 12 && starts("RIFF", 4) && head.mid(8, 4) == "WEBP")
         return SourceKind::Webp;
+    if (looksLikeJxl(head)) // before BMP: nothing else starts FF 0A
+        return SourceKind::Jxl;
     if (starts("BM", 2))
         return SourceKind::Bmp;
     if (head.size() >= 12 && head.mid(4, 4) == "ftyp"

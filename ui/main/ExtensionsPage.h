@@ -5,9 +5,11 @@
 
 class FieldBinder;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 class SpinField;
+struct Settings;
 
 class ExtensionsPage : public QWidget
 {
@@ -36,8 +38,14 @@ private:
     QWidget* makeOutputFrame(FieldBinder& binder);
     QWidget* makeMetadataFrame(FieldBinder& binder);
 
-    QList<QRadioButton*> m_optNewFormat; // WebP, AVIF: [Type] Type 7 and 8
+    QList<QRadioButton*> m_optNewFormat; // WebP, AVIF, JPEG XL: [Type] Type 7, 8 and 9
     QCheckBox* m_chkWebpLossless;
     SpinField* m_numAvifSpeed;
+    SpinField* m_numJxlEffort;
+    QCheckBox* m_chkJxlLossless;
+    QCheckBox* m_chkJxlRecompressJpeg;
+    QLabel* m_lblJxlRecompressNote;
+    // What in the other pages' choices rules the JPEG recompression out, under its check box.
+    void showJxlRecompressNote(const Settings& s);
     QList<QRadioButton*> m_optMetadata;
 };
