@@ -7,31 +7,21 @@
 #include <QFile>
 #include <QStringList>
 
-namespace
-{
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("JpegRecompression", text);
-}
-
-} // namespace
-
 QString jpegRecompressionNote(const QString& why)
 {
-    return tr("JPEGの無劣化変換は使えません: %1").arg(why);
+    return QCoreApplication::translate("JpegRecompression", "JPEGの無劣化変換は使えません: %1").arg(why);
 }
 
 QString jpegRecompressionBlockers(bool stamp, bool frame, bool sharpen)
 {
     QStringList why;
     if (stamp)
-        why << tr("日付を入れる");
+        why << QCoreApplication::translate("JpegRecompression", "日付を入れる");
     if (frame)
-        why << tr("枠を付ける");
+        why << QCoreApplication::translate("JpegRecompression", "枠を付ける");
     if (sharpen)
-        why << tr("輪郭強調をする");
-    return why.join(tr("、"));
+        why << QCoreApplication::translate("JpegRecompression", "輪郭強調をする");
+    return why.join(QCoreApplication::translate("JpegRecompression", "、"));
 }
 
 JpegRecompression recompressJpegSource(
@@ -43,16 +33,15 @@ JpegRecompression recompressJpegSource(
         return r;
     const QString blockers = jpegRecompressionBlockers(stamped, s.frame.enabled, s.finish.sharpen);
     if (!blockers.isEmpty()) {
-        r.note = jpegRecompressionNote(tr("%1ため").arg(blockers));
+        r.note
+            = jpegRecompressionNote(QCoreApplication::translate("JpegRecompression", "%1ため").arg(blockers));
         return r;
     }
     // The same size means no scaling, trimming or centring: the resize hands the pixels on.
+    // Said without the sizes, so a run's summary counts the files under one line.
     if (photo != output) {
-        r.note = jpegRecompressionNote(tr("大きさが変わるため (%1×%2 → %3×%4)")
-                                           .arg(photo.width())
-                                           .arg(photo.height())
-                                           .arg(output.width())
-                                           .arg(output.height()));
+        r.note
+            = jpegRecompressionNote(QCoreApplication::translate("JpegRecompression", "大きさが変わるため"));
         return r;
     }
     QFile file(sourcePath);
@@ -63,6 +52,8 @@ JpegRecompression recompressJpegSource(
     QString why;
     r.jxl = recompressJpegToJxl(file.readAll(), s.output.jxlEffort, &why);
     if (r.jxl.isEmpty())
-        r.note = jpegRecompressionNote(why.isEmpty() ? tr("libjxl が受け付けません") : why);
+        r.note = jpegRecompressionNote(why.isEmpty()
+                ? QCoreApplication::translate("JpegRecompression", "libjxl が受け付けません")
+                : why);
     return r;
 }

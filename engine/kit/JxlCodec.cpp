@@ -40,11 +40,6 @@ Runner makeRunner(qint64 w, qint64 h)
     return runner;
 }
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("JxlCodec", text);
-}
-
 // An Exif box larger than this is not a camera's; it is dropped rather than held (a Brotli-
 // compressed box could otherwise expand without bound).
 constexpr qsizetype kMaxExifBox = 1 << 20;
@@ -146,15 +141,15 @@ QString encoderErrorText(JxlEncoder* enc)
 {
     switch (JxlEncoderGetError(enc)) {
     case JXL_ENC_ERR_OOM:
-        return tr("ﾒﾓﾘが足りません");
+        return QCoreApplication::translate("JxlCodec", "ﾒﾓﾘが足りません");
     case JXL_ENC_ERR_JBRD:
-        return tr("JPEG を復元できる形で保存できません");
+        return QCoreApplication::translate("JxlCodec", "JPEG を復元できる形で保存できません");
     case JXL_ENC_ERR_BAD_INPUT:
-        return tr("libjxl が読めない入力です");
+        return QCoreApplication::translate("JxlCodec", "libjxl が読めない入力です");
     case JXL_ENC_ERR_NOT_SUPPORTED:
-        return tr("libjxl が対応していない入力です");
+        return QCoreApplication::translate("JxlCodec", "libjxl が対応していない入力です");
     default:
-        return tr("libjxl のｴﾗｰ %1").arg(int(JxlEncoderGetError(enc)));
+        return QCoreApplication::translate("JxlCodec", "libjxl のｴﾗｰ %1").arg(int(JxlEncoderGetError(enc)));
     }
 }
 
@@ -194,7 +189,7 @@ DecodedPicture decodeJxlFile(const QString& path, const DecodeRequest& request)
     QFile file(path);
     // The compressed picture is far smaller than its pixels; a file above the limit is nonsense.
     if (!file.open(QIODevice::ReadOnly) || file.size() > request.maxBytes) {
-        r.error = tr("ﾌｧｲﾙを開けません");
+        r.error = QCoreApplication::translate("JxlCodec", "ﾌｧｲﾙを開けません");
         return r;
     }
     const QByteArray bytes = file.readAll();
@@ -206,7 +201,7 @@ DecodedPicture decodeJxlFile(const QString& path, const DecodeRequest& request)
                JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FRAME_PROGRESSION | JXL_DEC_FULL_IMAGE
                    | JXL_DEC_BOX)
             != JXL_DEC_SUCCESS) {
-        r.error = tr("libjxl を始められません");
+        r.error = QCoreApplication::translate("JxlCodec", "libjxl を始められません");
         return r;
     }
     JxlDecoderSetDecompressBoxes(dec.get(), JXL_TRUE);
@@ -228,7 +223,7 @@ DecodedPicture decodeJxlFile(const QString& path, const DecodeRequest& request)
         switch (status) {
         case JXL_DEC_BASIC_INFO: {
             if (JxlDecoderGetBasicInfo(dec.get(), &info) != JXL_DEC_SUCCESS) {
-                r.error = tr("JPEG XL のﾍｯﾀﾞｰが壊れています");
+                r.error = QCoreApplication::translate("JxlCodec", "JPEG XL のﾍｯﾀﾞｰが壊れています");
                 return r;
             }
             const bool swap = info.orientation >= JXL_ORIENT_TRANSPOSE;
@@ -265,7 +260,7 @@ DecodedPicture decodeJxlFile(const QString& path, const DecodeRequest& request)
             }
             if (JxlDecoderSetImageOutBuffer(dec.get(), &format, stored.bits(), size_t(stored.sizeInBytes()))
                 != JXL_DEC_SUCCESS) {
-                r.error = tr("JPEG XL を復号できません");
+                r.error = QCoreApplication::translate("JxlCodec", "JPEG XL を復号できません");
                 return r;
             }
             break;
@@ -298,14 +293,14 @@ DecodedPicture decodeJxlFile(const QString& path, const DecodeRequest& request)
             break;
         case JXL_DEC_NEED_MORE_INPUT:
             if (!decoded) {
-                r.error = tr("JPEG XL ﾌｧｲﾙが途中で切れています");
+                r.error = QCoreApplication::translate("JxlCodec", "JPEG XL ﾌｧｲﾙが途中で切れています");
                 return r;
             }
             more = false;
             break;
         default:
             if (!decoded) {
-                r.error = tr("JPEG XL を復号できません");
+                r.error = QCoreApplication::translate("JxlCodec", "JPEG XL を復号できません");
                 return r;
             }
             more = false;
@@ -315,7 +310,7 @@ DecodedPicture decodeJxlFile(const QString& path, const DecodeRequest& request)
     if (exifBox.collecting())
         exif = exifBox.finish(dec.get());
     if (!decoded) {
-        r.error = tr("JPEG XL を復号できません");
+        r.error = QCoreApplication::translate("JxlCodec", "JPEG XL を復号できません");
         return r;
     }
     if (!exif.isEmpty() && parseExifBox(exif, r.exif)) {
@@ -356,7 +351,7 @@ QByteArray encodeJxl(
     if (!enc || !runner
         || JxlEncoderSetParallelRunner(enc.get(), JxlResizableParallelRunner, runner.get())
             != JXL_ENC_SUCCESS) {
-        setReason(reason, tr("libjxl を始められません"));
+        setReason(reason, QCoreApplication::translate("JxlCodec", "libjxl を始められません"));
         return {};
     }
     const QByteArray tiff = exifWithoutHeader(meta.exif);
@@ -426,7 +421,7 @@ QByteArray recompressJpegToJxl(const QByteArray& jpegFileBytes, int effort, QStr
     if (!enc || !runner
         || JxlEncoderSetParallelRunner(enc.get(), JxlResizableParallelRunner, runner.get())
             != JXL_ENC_SUCCESS) {
-        setReason(reason, tr("libjxl を始められません"));
+        setReason(reason, QCoreApplication::translate("JxlCodec", "libjxl を始められません"));
         return {};
     }
     JxlEncoderUseContainer(enc.get(), JXL_TRUE); // the reconstruction data is a box

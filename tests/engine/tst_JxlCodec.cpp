@@ -416,7 +416,7 @@ void tst_JxlCodec::recompressionNotApplicableIsSaid_data()
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("why");
     QTest::newRow("smaller") << "size"
-                             << "大きさが変わるため (100×68 → 50×34)";
+                             << "大きさが変わるため";
     QTest::newRow("stamp") << "stamp"
                            << "日付を入れるため";
     QTest::newRow("sharpen and frame") << "sharpen"
