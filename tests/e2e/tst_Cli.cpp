@@ -241,7 +241,7 @@ void tst_Cli::presetCannotBeLoaded_data()
     QTest::newRow("missing file") << "missing" << QStringLiteral("見つかりません");
     QTest::newRow("a folder") << "folder" << QStringLiteral("読み込めません");
     QTest::newRow("type out of range")
-        << "badType" << QStringLiteral("エラーコード %1): @ ([Type] Type の値「9」)").arg(typeCode);
+        << "badType" << QStringLiteral("エラーコード %1): @ ([Type] Type の値「10」)").arg(typeCode);
     QTest::newRow("width missing") << "noWidth"
                                    << QStringLiteral("エラーコード 1004): @ ([Kihon] NewWidth がありません)");
     QTest::newRow("height not a number")
@@ -261,7 +261,7 @@ void tst_Cli::presetCannotBeLoaded()
     if (kind == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(preset));
     if (kind == QLatin1String("badType"))
-        writePreset(preset, m_in, m_out, { { "Type", "9" } });
+        writePreset(preset, m_in, m_out, { { "Type", "10" } });
     if (kind == QLatin1String("noWidth")) {
         writePreset(preset, m_in, m_out);
         QVERIFY(testutil::writeBytes(preset, testutil::readBytes(preset).replace("NewWidth=32\r\n", "")));

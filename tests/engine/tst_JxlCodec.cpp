@@ -414,32 +414,41 @@ void tst_JxlCodec::jpegRecompressedBitExact()
 void tst_JxlCodec::recompressionNotApplicableIsSaid_data()
 {
     QTest::addColumn<QString>("what");
-    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("why"); // empty: libjxl's own reason, whatever it is
     QTest::newRow("smaller") << "size"
                              << "大きさが変わるため";
     QTest::newRow("stamp") << "stamp"
                            << "日付を入れるため";
-    QTest::newRow("sharpen and frame") << "sharpen"
-                                       << "輪郭強調をするため";
+    QTest::newRow("sharpen") << "sharpen"
+                             << "輪郭強調をするため";
+    QTest::newRow("CMYK, which libjxl cannot keep") << "cmyk"
+                                                    << "";
 }
 
 void tst_JxlCodec::recompressionNotApplicableIsSaid()
 {
     QFETCH(QString, what);
     QFETCH(QString, why);
-    Settings s = recompressionSettings("Canon_40D.jpg", what == "size" ? QSize(50, 34) : QSize(100, 68));
+    const QString photo
+        = what == "cmyk" ? QStringLiteral("pil_sample_cmyk.jpg") : QStringLiteral("Canon_40D.jpg");
+    const QSize size = what == "cmyk" ? QSize(100, 100) : QSize(100, 68);
+    Settings s = recompressionSettings(photo, what == "size" ? size / 2 : size);
     s.timeStamp.IsTimeStamp = what == "stamp";
     s.timeStamp.FontSize = 9;
     s.other.IsSharp = what == "sharpen";
     s.other.Sharp = 30;
     ImageKit kit;
-    const FileResult r = ConvertFile(RunSettings::fromSettings(s, dir_.path()), "Canon_40D.jpg", kit);
+    const FileResult r = ConvertFile(RunSettings::fromSettings(s, dir_.path()), photo, kit);
     QCOMPARE(int(r.outcome), int(FileOutcome::Converted));
-    QCOMPARE(r.note, QStringLiteral("JPEGの無劣化変換は使えません: ") + why);
+    const QString prefix = QStringLiteral("JPEGの無劣化変換は使えません: ");
+    if (why.isEmpty())
+        QVERIFY2(r.note.startsWith(prefix) && r.note.size() > prefix.size(), qPrintable(r.note));
+    else
+        QCOMPARE(r.note, prefix + why);
     // Written from the pixels all the same: no JPEG to give back.
     QVERIFY(!loadThroughKit(kit, r.outputPath).isNull());
     QVERIFY(!run("djxl", { r.outputPath, r.outputPath + ".jpg" })
-        || testutil::readBytes(r.outputPath + ".jpg") != testutil::readBytes(kPhotos + "/Canon_40D.jpg"));
+        || testutil::readBytes(r.outputPath + ".jpg") != testutil::readBytes(kPhotos + '/' + photo));
 }
 
 QTEST_MAIN(tst_JxlCodec)

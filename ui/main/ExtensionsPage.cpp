@@ -186,8 +186,16 @@ QWidget* ExtensionsPage::makeOutputFrame(FieldBinder& binder)
         &binder, &FieldBinder::changed, this, [this, &binder] { showJxlRecompressNote(binder.record()); });
     connect(m_chkJxlRecompressJpeg, &QCheckBox::toggled, this,
         [this, &binder] { showJxlRecompressNote(binder.record()); });
+    m_record = &binder.record();
     showJxlRecompressNote(binder.record());
     return frame;
+}
+
+void ExtensionsPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_record)
+        showJxlRecompressNote(*m_record);
 }
 
 void ExtensionsPage::showJxlRecompressNote(const Settings& s)

@@ -8,6 +8,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QShowEvent;
 class SpinField;
 struct Settings;
 
@@ -23,6 +24,10 @@ public:
 signals:
     // The kinds of source read changed (the window updates its input memo).
     void sourcesChanged();
+
+protected:
+    // A preset opened meanwhile may have changed what the JPEG recompression note says.
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The side length only means something in the two side modes.
@@ -45,6 +50,7 @@ private:
     QCheckBox* m_chkJxlLossless;
     QCheckBox* m_chkJxlRecompressJpeg;
     QLabel* m_lblJxlRecompressNote;
+    const Settings* m_record = nullptr;
     // What in the other pages' choices rules the JPEG recompression out, under its check box.
     void showJxlRecompressNote(const Settings& s);
     QList<QRadioButton*> m_optMetadata;
