@@ -24,7 +24,7 @@ in_bytes=$(cat "$WORK"/in/*.jpg | wc -c)
 preset() { # effort recompress
   sed -e "s/^NewWidth=.*/NewWidth=$W\r/" -e "s/^NewHeight=.*/NewHeight=$H\r/" -e "s/^Type=.*/Type=9\r/" \
     -e "s/^JpegQuality=.*/JpegQuality=90\r/" -e "s/^JxlEffort=.*/JxlEffort=$1\r/" \
-    -e "s/^JxlRecompressJpeg=.*/JxlRecompressJpeg=$2\r/" -e "s/^Metadata=.*/Metadata=0\r/" \
+    -e "s/^JxlRecompressJpeg=.*/JxlRecompressJpeg=$2\r/" -e "s/^Metadata=.*/Metadata=0\r/" -e "s/^IsSafeZone=.*/IsSafeZone=0\r/" \
     "$(dirname "$CLI")/標準設定.pro" >"$WORK/p.pro"
 }
 

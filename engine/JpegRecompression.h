@@ -21,7 +21,7 @@ JpegRecompression recompressJpegSource(
 
 // What in these choices rules the recompression out for every file ("日付を入れる" ...), joined
 // for the window; empty when only a file's own size can.
-QString jpegRecompressionBlockers(bool stamp, bool frame, bool sharpen);
+QString jpegRecompressionBlockers(bool stamp, bool frame, bool sharpen, bool safeZone);
 
 // "JPEGの無劣化変換は使えません: <why>"
 QString jpegRecompressionNote(const QString& why);

@@ -666,8 +666,8 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
         <translation>Keep JPEGs as their own data in JPEG XL (lossless recompression)</translation>
     </message>
     <message>
-        <source>※元の JPEG と同じ大きさで、日付・枠・輪郭強調のないときに使え、djxl で元と同じ JPEG に戻せます (Exif なども元のまま残ります)。使えないﾌｧｲﾙは画素から変換し、変換の終わりにその旨を表示します。</source>
-        <translation>* Applies when the output has the JPEG&apos;s own size and no date, frame or sharpening; djxl then gives back the identical JPEG (its Exif and other data are kept as they are). Files it cannot apply to are converted from their pixels, and the end of the run says so.</translation>
+        <source>※元の JPEG と同じ大きさで、日付・枠・輪郭強調・セーフゾーンのないときに使え、djxl で元と同じ JPEG に戻せます (Exif なども元のまま残ります)。使えないﾌｧｲﾙは画素から変換し、変換の終わりにその旨を表示します。</source>
+        <translation>* Applies when the output has the JPEG&apos;s own size and no date, frame, sharpening or safe zone; djxl then gives back the identical JPEG (its Exif and other data are kept as they are). Files it cannot apply to are converted from their pixels, and the end of the run says so.</translation>
     </message>
     <message>
         <source>%1ため</source>
@@ -1727,6 +1727,10 @@ mivora-cli --help describes the usage.
     <message>
         <source>輪郭強調をする</source>
         <translation>sharpen</translation>
+    </message>
+    <message>
+        <source>セーフゾーンに収める</source>
+        <translation>fit the safe zone</translation>
     </message>
     <message>
         <source>、</source>

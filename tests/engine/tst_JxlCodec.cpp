@@ -377,6 +377,7 @@ Settings tst_JxlCodec::recompressionSettings(const QString& photo, const QSize& 
     s.type.JpegQuality = 90;
     s.mivora.ModernSources = 1;
     s.mivora.JxlRecompressJpeg = 1;
+    s.backImage.IsSafeZone = 0; // on by default: it would shrink the photo inside the same size
     return s;
 }
 
@@ -423,6 +424,8 @@ void tst_JxlCodec::recompressionNotApplicableIsSaid_data()
                              << "輪郭強調をするため";
     QTest::newRow("CMYK, which libjxl cannot keep") << "cmyk"
                                                     << "";
+    QTest::newRow("safe zone, the same size") << "safe zone"
+                                              << "セーフゾーンに収めるため";
 }
 
 void tst_JxlCodec::recompressionNotApplicableIsSaid()
@@ -437,6 +440,7 @@ void tst_JxlCodec::recompressionNotApplicableIsSaid()
     s.timeStamp.FontSize = 9;
     s.other.IsSharp = what == "sharpen";
     s.other.Sharp = 30;
+    s.backImage.IsSafeZone = what == "safe zone";
     ImageKit kit;
     const FileResult r = ConvertFile(RunSettings::fromSettings(s, dir_.path()), photo, kit);
     QCOMPARE(int(r.outcome), int(FileOutcome::Converted));

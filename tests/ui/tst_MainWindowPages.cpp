@@ -514,6 +514,9 @@ void tst_MainWindowPages::jxlRecompressionNoteFollowsTheChoices()
     auto* recompress = child<QCheckBox>(w.get(), "chkJxlRecompressJpeg");
     auto* note = child<QLabel>(w.get(), "lblJxlRecompressNote");
     const QString cannot = QStringLiteral("JPEGの無劣化変換は使えません");
+    auto* safeZone = child<QCheckBox>(w.get(), "chkSafeZone");
+    if (safeZone->isChecked())
+        safeZone->click();
     QVERIFY(!note->text().contains(cannot));
     recompress->click();
     QCOMPARE(w->settings().mivora.JxlRecompressJpeg, 1);
@@ -523,6 +526,10 @@ void tst_MainWindowPages::jxlRecompressionNoteFollowsTheChoices()
         note->text().startsWith(cannot + QStringLiteral(": 輪郭強調をするため")), qPrintable(note->text()));
     child<QCheckBox>(w.get(), "chkTime")->click();
     QVERIFY2(note->text().startsWith(cannot + QStringLiteral(": 日付を入れる、輪郭強調をするため")),
+        qPrintable(note->text()));
+    safeZone->click();
+    QVERIFY2(note->text().startsWith(
+                 cannot + QStringLiteral(": 日付を入れる、輪郭強調をする、セーフゾーンに収めるため")),
         qPrintable(note->text()));
     recompress->click();
     QVERIFY(!note->text().contains(cannot));

@@ -201,10 +201,11 @@ void ExtensionsPage::showEvent(QShowEvent* event)
 void ExtensionsPage::showJxlRecompressNote(const Settings& s)
 {
     QString text = tr(
-        "※元の JPEG と同じ大きさで、日付・枠・輪郭強調のないときに使え、djxl で元と同じ JPEG に戻せます"
+        "※元の JPEG と同じ大きさで、日付・枠・輪郭強調・セーフゾーンのないときに使え、djxl で元と同じ JPEG "
+        "に戻せます"
         " (Exif なども元のまま残ります)。使えないﾌｧｲﾙは画素から変換し、変換の終わりにその旨を表示します。");
-    const QString blockers
-        = jpegRecompressionBlockers(s.timeStamp.IsTimeStamp != 0, s.frame.IsFrame != 0, s.other.IsSharp != 0);
+    const QString blockers = jpegRecompressionBlockers(s.timeStamp.IsTimeStamp != 0, s.frame.IsFrame != 0,
+        s.other.IsSharp != 0, s.backImage.IsSafeZone != 0 && s.backImage.SafeZone < 100);
     if (s.mivora.JxlRecompressJpeg == 1 && !blockers.isEmpty())
         text = jpegRecompressionNote(tr("%1ため").arg(blockers)) + u'\n' + text;
     m_lblJxlRecompressNote->setText(text);
