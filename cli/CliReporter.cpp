@@ -86,7 +86,8 @@ void CliReporter::fileFinished(const BatchFileReport& r)
     const QString head = QStringLiteral("[%1/%2] %3").arg(r.finished).arg(r.total).arg(r.sourceName);
     switch (r.result.outcome) {
     case FileOutcome::Converted:
-        print(head + QStringLiteral(" -> %1\n").arg(r.result.outputPath));
+        print(head + QStringLiteral(" -> %1").arg(r.result.outputPath)
+            + (r.result.note.isEmpty() ? QString() : QStringLiteral("  [%1]").arg(r.result.note)) + u'\n');
         break;
     case FileOutcome::RefusedByGuard:
         print(head
@@ -127,6 +128,9 @@ void CliReporter::summary(const BatchSummary& s, const QString& exportFolder)
         = m_quiet ? QCoreApplication::translate("CliReporter", "失敗: ") : QStringLiteral("  ");
     for (const BatchFailure& f : s.failed)
         text += prefix + f.sourceName + QStringLiteral(": ") + reasonText(f.outcome, f.reason) + u'\n';
+    if (!m_quiet)
+        for (const auto& [note, files] : s.notes)
+            text += QCoreApplication::translate("CliReporter", "%1 (%2 ﾌｧｲﾙ)\n").arg(note).arg(files);
     if (!m_quiet && s.converted > 0)
         text += QCoreApplication::translate("CliReporter", "出力先: %1\n").arg(exportFolder);
     print(text);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QThread>
+#include <algorithm>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -293,6 +294,14 @@ BatchSummary BatchRun::run()
         switch (r.outcome) {
         case FileOutcome::Converted:
             ++summary.converted;
+            if (!r.note.isEmpty()) {
+                auto same = [&r](const QPair<QString, int>& n) { return n.first == r.note; };
+                const auto it = std::find_if(summary.notes.begin(), summary.notes.end(), same);
+                if (it == summary.notes.end())
+                    summary.notes.append({ r.note, 1 });
+                else
+                    ++it->second;
+            }
             break;
         case FileOutcome::RefusedByGuard:
             ++summary.refusedByGuard;

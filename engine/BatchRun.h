@@ -62,6 +62,8 @@ struct BatchSummary {
     bool cancelled = false; // a cancel was requested before the run ended; the folder stays shut
     bool noFiles = false; // the list was empty (also for a missing or unreadable folder)
     QStringList unreadableFolders; // subfolders left out because they could not be read, once each
+    // The converted files' notes (FileResult::note), each text once with its count, first seen first.
+    QList<QPair<QString, int>> notes;
 };
 
 // Callbacks run on worker threads, one at a time (never two at once), in the order the events

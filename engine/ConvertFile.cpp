@@ -2,6 +2,7 @@
 
 #include "engine/DateStamp.h"
 #include "engine/EngineLog.h"
+#include "engine/JpegRecompression.h"
 #include "engine/OutputWriter.h"
 #include "engine/ScopedImage.h"
 #include "engine/basEffectIKSharp.h"
@@ -144,7 +145,7 @@ FileResult loadOne(
     if (!source)
         return failed(
             FileOutcome::Unreadable, withCause(QCoreApplication::translate("ConvertFile", "読み込めません")));
-    return FileResult { FileOutcome::Converted, QString(), QString() };
+    return FileResult { FileOutcome::Converted, QString(), QString(), QString() };
 }
 
 // keepSource: the caller reuses the source (a preview), so it is not freed early.
@@ -188,6 +189,13 @@ FileResult convertLoaded(
         && DrawDateStamp(kit, result.get(), exif, s.stamp.look) == StampResult::Failed)
         return failed(FileOutcome::NotComposed,
             withCause(QCoreApplication::translate("ConvertFile", "日付を入れられません")));
+    ImageInfo photo, output;
+    const JpegRecompression keptJpeg
+        = kit.IKGetImageType(source.get(), photo) && kit.IKGetImageType(result.get(), output)
+        ? recompressJpegSource(s, JoinFolderAndName(s.inportFolder, sourceName),
+            QSize(photo.photo.width, photo.photo.height), QSize(output.held.width, output.held.height),
+            s.stamp.enabled && hasExif)
+        : JpegRecompression {};
     // The source is no longer needed; freeing it now keeps a worker's peak memory down.
     if (!keepSource)
         source.reset();
@@ -210,12 +218,14 @@ FileResult convertLoaded(
             original);
 
     clearFailureReason();
-    const WriteResult written = WriteOutput(kit, result.get(), sourceName, s.output, exif.block);
+    const WriteResult written
+        = WriteOutput(kit, result.get(), sourceName, s.output, exif.block, keptJpeg.jxl);
     switch (written.outcome) {
     case WriteOutcome::Written: {
         FileResult r;
         r.outcome = FileOutcome::Converted;
         r.outputPath = written.path;
+        r.note = keptJpeg.note;
         return r;
     }
     case WriteOutcome::RefusedByGuard:

@@ -74,7 +74,7 @@ OutputMetadata OutputMetadataFor(
 }
 
 WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceName,
-    const OutputOptions& options, const QByteArray& sourceExif)
+    const OutputOptions& options, const QByteArray& sourceExif, const QByteArray& encoded)
 {
     WriteResult result;
     const OutputCodec* format = options.format;
@@ -138,7 +138,9 @@ WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceN
     ImageInfo info;
     if (options.metadata != MetadataPolicy::None && kit.IKGetImageType(image, info))
         meta = OutputMetadataFor(options, sourceExif, info.held.width, info.held.height);
-    const bool saved = kit.save(target, palette ? palette.get() : image, *format, options, meta);
+    const bool saved = encoded.isEmpty()
+        ? kit.save(target, palette ? palette.get() : image, *format, options, meta)
+        : kit.IKEncodedFileSave(target, encoded, format->name);
     if (!written.path.isEmpty())
         result.path = written.path;
     if (saved)

@@ -41,6 +41,7 @@ struct OutputOptions : EncodeSettings {
     // The number "add a number" gave a planned path (2 for "_2"); absent: the name as it came.
     std::shared_ptr<const QHash<QString, int>> plannedNumbers;
     MetadataPolicy metadata = MetadataPolicy::None; // what of the source's EXIF is kept
+    bool jxlRecompressJpeg = false; // a JPEG source whose pixels stay as they are keeps its coefficients
 };
 
 // Where sourceName's output goes (before numbering): exportFolder, the source's subfolder when
@@ -66,8 +67,10 @@ struct WriteResult {
 // sourceExif: the source's EXIF block (ExifInfo::block), kept as options.metadata says in the
 // formats that hold EXIF (not BMP, not GIF); whatever cannot be kept is left out, never failing
 // the file. With any metadata kept the output is also tagged sRGB.
+// encoded: the file already made in the chosen format (a JPEG recompressed as JPEG XL), written
+// instead of the picture.
 WriteResult WriteOutput(ImageKit& kit, ImageHandle image, const QString& sourceName,
-    const OutputOptions& options, const QByteArray& sourceExif = {});
+    const OutputOptions& options, const QByteArray& sourceExif = {}, const QByteArray& encoded = {});
 
 class SourceFileList;
 // Removes the temporary files that runs killed while writing left in the folders the sources'

@@ -32,7 +32,7 @@ QStringList SourceFileList::patterns(bool modernSources)
     if (modernSources)
         p << QStringLiteral("*.heic") << QStringLiteral("*.heif") << QStringLiteral("*.avif")
           << QStringLiteral("*.webp") << QStringLiteral("*.png") << QStringLiteral("*.tif")
-          << QStringLiteral("*.tiff");
+          << QStringLiteral("*.tiff") << QStringLiteral("*.jxl");
     return p;
 }
 

@@ -71,6 +71,10 @@ RunSettings runSettingsFromRecord(const Settings& s, const QString& programFolde
     out.webpLossless = s.mivora.WebpLossless == 1;
     const SettingsField& speed = settingsField(SettingKey::AvifSpeed);
     out.avifSpeed = qBound(speed.min, s.mivora.AvifSpeed, speed.max);
+    const SettingsField& effort = settingsField(SettingKey::JxlEffort);
+    out.jxlEffort = qBound(effort.min, s.mivora.JxlEffort, effort.max);
+    out.jxlLossless = s.mivora.JxlLossless == 1;
+    out.jxlRecompressJpeg = s.mivora.JxlRecompressJpeg == 1;
 
     const Settings::TimeStamp& t = s.timeStamp;
     r.stamp.enabled = t.IsTimeStamp != 0;

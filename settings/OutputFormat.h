@@ -11,9 +11,10 @@ enum class OutputFormat : int {
     Png = 6,
     Webp = 7,
     Avif = 8,
+    Jxl = 9,
 };
 
-inline constexpr int kOutputFormatCount = 9;
+inline constexpr int kOutputFormatCount = 10;
 
 inline constexpr bool isJpeg(OutputFormat f)
 {

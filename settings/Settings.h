@@ -76,6 +76,9 @@ struct Settings {
         int Metadata; // 0 none, 1 the source's EXIF without location, 2 all of it (MetadataPolicy)
         int WebpLossless; // flag: WebP output keeps every pixel
         int AvifSpeed; // 0 (slowest, smallest) ..9 (fastest)
+        int JxlEffort; // 1 (fastest) ..9 (smallest)
+        int JxlLossless; // flag: JPEG XL output keeps every pixel
+        int JxlRecompressJpeg; // flag: a JPEG whose pixels stay as they are keeps its own coefficients
     } mivora;
 };
 

@@ -173,6 +173,12 @@ std::vector<SettingsField> makeFields()
         K::WebpLossless, "Mivora", "WebpLossless", 0, [](Settings& s) { return &s.mivora.WebpLossless; })));
     f.push_back(own(number<FieldKind::Integer>(
         K::AvifSpeed, "Mivora", "AvifSpeed", 0, 9, 9, [](Settings& s) { return &s.mivora.AvifSpeed; })));
+    f.push_back(own(number<FieldKind::Integer>(
+        K::JxlEffort, "Mivora", "JxlEffort", 1, 9, 7, [](Settings& s) { return &s.mivora.JxlEffort; })));
+    f.push_back(own(
+        flag(K::JxlLossless, "Mivora", "JxlLossless", 0, [](Settings& s) { return &s.mivora.JxlLossless; })));
+    f.push_back(own(flag(K::JxlRecompressJpeg, "Mivora", "JxlRecompressJpeg", 0,
+        [](Settings& s) { return &s.mivora.JxlRecompressJpeg; })));
 
     for (size_t i = 0; i < f.size(); ++i)
         Q_ASSERT(static_cast<size_t>(f[i].id) == i); // settingsField() indexes by key

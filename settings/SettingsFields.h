@@ -39,6 +39,7 @@ enum class SettingKey : int {
     ModernSources,
     Subfolders, SizeMode, SideLength, NoEnlarge, NamePattern, AddNumber,
     Metadata, WebpLossless, AvifSpeed,
+    JxlEffort, JxlLossless, JxlRecompressJpeg,
 };
 // clang-format on
 

@@ -442,6 +442,12 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
         <translation>Kinds read: %1
 </translation>
     </message>
+    <message>
+        <source>%1 (%2 ﾌｧｲﾙ)
+</source>
+        <translation>%1 (%2 files)
+</translation>
+    </message>
 </context>
 <context>
     <name>ConvertFile</name>
@@ -552,8 +558,8 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
         <translation>Source pictures</translation>
     </message>
     <message>
-        <source>HEIC・HEIF・AVIF・WebP・PNG・TIFF も変換し、色を sRGB に合わせる</source>
-        <translation>Also convert HEIC, HEIF, AVIF, WebP, PNG and TIFF, with colors brought to sRGB</translation>
+        <source>HEIC・HEIF・AVIF・WebP・PNG・TIFF・JPEG XL も変換し、色を sRGB に合わせる</source>
+        <translation>Also convert HEIC, HEIF, AVIF, WebP, PNG, TIFF and JPEG XL, with colors brought to sRGB</translation>
     </message>
     <message>
         <source>※スマートフォンの写真 (HEIC)、Web の画像 (AVIF・WebP)、スクリーンショット (PNG)、スキャン画像 (TIFF) も読み込みます。埋め込まれた ICC プロファイル (Display P3、Adobe RGB など) の色は sRGB に変換し、透明な部分は背景色で塗ります。</source>
@@ -648,8 +654,32 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
         <translation>Keep everything</translation>
     </message>
     <message>
-        <source>※撮影日時やカメラなど元写真の Exif を JPEG・PNG・TIFF・WebP・AVIF に残します (BMP と GIF には付けられません)。向きは正立、画素数は出力の大きさに直し、サムネイルは除き、色は sRGB と記します。位置情報を削除すると GPS の項目はすべて除かれます。</source>
-        <translation>* Keeps the source photo's Exif (shooting date, camera...) in JPEG, PNG, TIFF, WebP and AVIF (BMP and GIF cannot hold it). The orientation is set upright, the pixel size to the output's, the thumbnail is removed and the colors are marked sRGB. Removing the location drops every GPS entry.</translation>
+        <source>※撮影日時やカメラなど元写真の Exif を JPEG・PNG・TIFF・WebP・AVIF・JPEG XL に残します (BMP と GIF には付けられません)。向きは正立、画素数は出力の大きさに直し、サムネイルは除き、色は sRGB と記します。位置情報を削除すると GPS の項目はすべて除かれます。</source>
+        <translation>* Keeps the source photo's Exif (shooting date, camera...) in JPEG, PNG, TIFF, WebP, AVIF and JPEG XL (BMP and GIF cannot hold it). The orientation is set upright, the pixel size to the output's, the thumbnail is removed and the colors are marked sRGB. Removing the location drops every GPS entry.</translation>
+    </message>
+    <message>
+        <source>JPEG XL (.jxl)</source>
+        <translation>JPEG XL (.jxl)</translation>
+    </message>
+    <message>
+        <source>JPEG XL の圧縮の手間 (1 速い～9 小さい)</source>
+        <translation>JPEG XL effort (1 fastest to 9 smallest)</translation>
+    </message>
+    <message>
+        <source>JPEG XL をロスレス (劣化なし) で保存する</source>
+        <translation>Save JPEG XL lossless (no loss)</translation>
+    </message>
+    <message>
+        <source>JPEG は元のﾃﾞｰﾀのまま JPEG XL にする (無劣化変換)</source>
+        <translation>Keep JPEGs as their own data in JPEG XL (lossless recompression)</translation>
+    </message>
+    <message>
+        <source>※元の JPEG と同じ大きさで、日付・枠・輪郭強調・セーフゾーンのないときに使え、djxl で元と同じ JPEG に戻せます (Exif なども元のまま残ります)。使えないﾌｧｲﾙは画素から変換し、変換の終わりにその旨を表示します。</source>
+        <translation>* Applies when the output has the JPEG&apos;s own size and no date, frame, sharpening or safe zone; djxl then gives back the identical JPEG (its Exif and other data are kept as they are). Files it cannot apply to are converted from their pixels, and the end of the run says so.</translation>
+    </message>
+    <message>
+        <source>%1ため</source>
+        <translation>the run will %1</translation>
     </message>
 </context>
 <context>
@@ -887,6 +917,10 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
     <message>
         <source>GIF に変換できません (%1)</source>
         <translation>cannot convert to GIF (%1)</translation>
+    </message>
+    <message>
+        <source>JPEG XL に変換できません (%1)</source>
+        <translation>cannot convert to JPEG XL (%1)</translation>
     </message>
 </context>
 <context>
@@ -1607,6 +1641,10 @@ Preset file: </translation>
         <source>残り約%1時間%2分</source>
         <translation>About %1 h %2 min left</translation>
     </message>
+    <message>
+        <source>%1 (%2 ﾌｧｲﾙ)</source>
+        <translation>%1 (%2 files)</translation>
+    </message>
 </context>
 <context>
     <name>frmSelectFolder</name>
@@ -1705,6 +1743,88 @@ mivora-cli --help describes the usage.
     <message>
         <source>ﾍﾙﾌﾟ - Mivora</source>
         <translation>Help - Mivora</translation>
+    </message>
+</context>
+<context>
+    <name>JpegRecompression</name>
+    <message>
+        <source>JPEGの無劣化変換は使えません: %1</source>
+        <translation>Lossless JPEG recompression cannot apply: %1</translation>
+    </message>
+    <message>
+        <source>日付を入れる</source>
+        <translation>add the date</translation>
+    </message>
+    <message>
+        <source>枠を付ける</source>
+        <translation>add a frame</translation>
+    </message>
+    <message>
+        <source>輪郭強調をする</source>
+        <translation>sharpen</translation>
+    </message>
+    <message>
+        <source>セーフゾーンに収める</source>
+        <translation>fit the safe zone</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>%1ため</source>
+        <translation>the run will %1</translation>
+    </message>
+    <message>
+        <source>大きさが変わるため</source>
+        <translation>the size changes</translation>
+    </message>
+    <message>
+        <source>libjxl が受け付けません</source>
+        <translation>libjxl does not take it</translation>
+    </message>
+</context>
+<context>
+    <name>JxlCodec</name>
+    <message>
+        <source>ﾒﾓﾘが足りません</source>
+        <translation>out of memory</translation>
+    </message>
+    <message>
+        <source>JPEG を復元できる形で保存できません</source>
+        <translation>cannot store the JPEG so that it can be rebuilt</translation>
+    </message>
+    <message>
+        <source>libjxl が読めない入力です</source>
+        <translation>input libjxl cannot read</translation>
+    </message>
+    <message>
+        <source>libjxl が対応していない入力です</source>
+        <translation>input libjxl does not support</translation>
+    </message>
+    <message>
+        <source>libjxl のｴﾗｰ %1</source>
+        <translation>libjxl error %1</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙを開けません</source>
+        <translation>cannot open the file</translation>
+    </message>
+    <message>
+        <source>libjxl を始められません</source>
+        <translation>cannot start libjxl</translation>
+    </message>
+    <message>
+        <source>JPEG XL のﾍｯﾀﾞｰが壊れています</source>
+        <translation>broken JPEG XL header</translation>
+    </message>
+    <message>
+        <source>JPEG XL を復号できません</source>
+        <translation>JPEG XL decode failed</translation>
+    </message>
+    <message>
+        <source>JPEG XL ﾌｧｲﾙが途中で切れています</source>
+        <translation>not a complete JPEG XL file</translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include "GifCodec.h"
 #include "HeifDecoder.h"
 #include "JpegCodec.h"
+#include "JxlCodec.h"
 #include "PngCodec.h"
 #include "PngDecoder.h"
 #include "TiffCodec.h"
@@ -28,6 +29,7 @@ const SourceCodec kSources[] = {
     { SourceKind::Png, looksLikePng, decodePngFile },
     { SourceKind::Tiff, looksLikeTiff, decodeTiffFile },
     { SourceKind::Webp, looksLikeWebp, decodeWebpFile },
+    { SourceKind::Jxl, looksLikeJxl, decodeJxlFile }, // before BMP: nothing else starts FF 0A
     { SourceKind::Bmp, looksLikeBmp, decodeBmpFile },
     { SourceKind::Heif, looksLikeHeif, decodeHeifFile },
 };
@@ -87,6 +89,12 @@ const OutputCodec kOutputs[] = {
         [](const QImage& p, const EncodeSettings& s, const OutputMetadata& m) {
             Encoded e;
             e.bytes = encodeAvif(p, s.quality, s.avifSpeed, s.downSampCode, m, &e.reason);
+            return e;
+        } },
+    { OutputFormat::Jxl, "JXL", ".jxl", "JPEG XL", Pixels::Rgb32,
+        [](const QImage& p, const EncodeSettings& s, const OutputMetadata& m) {
+            Encoded e;
+            e.bytes = encodeJxl(p, { s.quality, s.jxlEffort, s.jxlLossless }, m, &e.reason);
             return e;
         } },
 };

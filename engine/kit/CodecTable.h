@@ -28,10 +28,12 @@ DecodedPicture decodeSourceFile(const QString& path, const DecodeRequest& reques
 
 // What the encoders may be asked, whichever format the row is (the run's output options).
 struct EncodeSettings {
-    int quality = 100; // 0..100: JPEG, WebP and AVIF
+    int quality = 100; // 0..100: JPEG, WebP, AVIF and JPEG XL
     int downSampCode = 2; // 2 = 4:4:4, 1 = 4:2:2, 0 = 4:2:0; AVIF takes 4:2:2 as 4:2:0
     bool webpLossless = false;
     int avifSpeed = 9; // 0..9
+    int jxlEffort = 7; // 1..9
+    bool jxlLossless = false;
 };
 
 // An encoder's answer: the file's bytes, or none and why (English, in the library's words

@@ -442,6 +442,11 @@ bool ImageKit::IKPngFileSave(const FileTarget& target, ImageHandle h, const Outp
     return save(target, h, outputCodec(OutputFormat::Png), {}, meta);
 }
 
+bool ImageKit::IKEncodedFileSave(const FileTarget& target, const QByteArray& bytes, const char* format)
+{
+    return saveEncoded(target, bytes, format);
+}
+
 bool ImageKit::IKFreeMemory(ImageHandle h)
 {
     Entry released; // destroyed after the lock is dropped: freeing pixels needs no lock

@@ -173,6 +173,8 @@ public:
         const FileTarget& target, ImageHandle h, int tiffCompression, const OutputMetadata& meta = {});
     bool IKGifFileSave(const FileTarget& target, ImageHandle h8);
     bool IKPngFileSave(const FileTarget& target, ImageHandle h, const OutputMetadata& meta = {});
+    // A file made already in its format (a JPEG recompressed as JPEG XL).
+    bool IKEncodedFileSave(const FileTarget& target, const QByteArray& bytes, const char* format);
 
     bool IKFreeMemory(ImageHandle h);
 

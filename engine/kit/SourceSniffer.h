@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-enum class SourceKind { Unknown, Jpeg, Bmp, Png, Tiff, Webp, Heif };
+enum class SourceKind { Unknown, Jpeg, Bmp, Png, Tiff, Webp, Heif, Jxl };
 
 // From the first 32 bytes (or fewer) of a file.
 SourceKind sniffSourceKind(const QByteArray& head);

@@ -107,6 +107,7 @@ private slots:
     void interruptFinishesCurrentFile_data();
     void interruptFinishesCurrentFile();
     void shardsTogetherConvertTheTree();
+    void jpegRecompressionSaysWhereItCannot();
 
 private:
     QString m_in, m_out, m_preset;
@@ -240,7 +241,7 @@ void tst_Cli::presetCannotBeLoaded_data()
     QTest::newRow("missing file") << "missing" << QStringLiteral("見つかりません");
     QTest::newRow("a folder") << "folder" << QStringLiteral("読み込めません");
     QTest::newRow("type out of range")
-        << "badType" << QStringLiteral("エラーコード %1): @ ([Type] Type の値「9」)").arg(typeCode);
+        << "badType" << QStringLiteral("エラーコード %1): @ ([Type] Type の値「10」)").arg(typeCode);
     QTest::newRow("width missing") << "noWidth"
                                    << QStringLiteral("エラーコード 1004): @ ([Kihon] NewWidth がありません)");
     QTest::newRow("height not a number")
@@ -260,7 +261,7 @@ void tst_Cli::presetCannotBeLoaded()
     if (kind == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(preset));
     if (kind == QLatin1String("badType"))
-        writePreset(preset, m_in, m_out, { { "Type", "9" } });
+        writePreset(preset, m_in, m_out, { { "Type", "10" } });
     if (kind == QLatin1String("noWidth")) {
         writePreset(preset, m_in, m_out);
         QVERIFY(testutil::writeBytes(preset, testutil::readBytes(preset).replace("NewWidth=32\r\n", "")));
@@ -523,7 +524,7 @@ void tst_Cli::modernSourcesListedAndConverted()
     const Ran r = runCli({ "--dry-run", m_preset });
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.contains(QStringLiteral(
-                 "読み込む種類: *.jpg *.jpeg *.bmp *.heic *.heif *.avif *.webp *.png *.tif *.tiff\n")),
+                 "読み込む種類: *.jpg *.jpeg *.bmp *.heic *.heif *.avif *.webp *.png *.tif *.tiff *.jxl\n")),
         qPrintable(r.out));
     const QString outA = QDir(m_out).filePath("a.jpg");
     QVERIFY2(r.out.contains(
@@ -720,6 +721,31 @@ void tst_Cli::interruptFinishesCurrentFile()
         QCOMPARE(identifySize(m_out + "/" + name), QStringLiteral("32x24"));
     }
     QVERIFY(QDir(m_out).entryList(QDir::Files | QDir::Hidden).size() == written.size());
+}
+
+void tst_Cli::jpegRecompressionSaysWhereItCannot()
+{
+    // JPEG XL with the JPEG kept as it is: a JPEG of the output size is given back byte for
+    // byte by djxl; one that must be scaled is encoded from its pixels, and the run says so
+    // after the file and once in the totals.
+    if (QStandardPaths::findExecutable("djxl").isEmpty())
+        QSKIP("djxl is not installed (scripts/setup.sh installs libjxl-tools)");
+    writePreset(
+        m_preset, m_in, m_out, { { "ModernSources", "1" }, { "Type", "9" }, { "JxlRecompressJpeg", "1" } });
+    QVERIFY(makePicture(m_in + "/a.jpg", 32, 24));
+    QVERIFY(makePicture(m_in + "/b.jpg", 64, 48));
+    QVERIFY(makePicture(m_in + "/c.jpg", 64, 48));
+    const Ran r = runCli({ "--jobs", "1", m_preset });
+    QCOMPARE(r.code, 0);
+    const QString note = QStringLiteral("JPEGの無劣化変換は使えません: 大きさが変わるため");
+    QVERIFY2(r.out.contains(QStringLiteral("a.jpg -> ") + QDir(m_out).filePath("a.jxl") + u'\n'),
+        qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("b.jpg -> ") + QDir(m_out).filePath("b.jxl")
+                 + QStringLiteral("  [") + note + QStringLiteral("]\n")),
+        qPrintable(r.out));
+    QVERIFY2(r.out.contains(note + QStringLiteral(" (2 ﾌｧｲﾙ)\n")), qPrintable(r.out));
+    QCOMPARE(testutil::runProgram("djxl", { QDir(m_out).filePath("a.jxl"), m_out + "/a-back.jpg" }).code, 0);
+    QVERIFY(testutil::readBytes(m_out + "/a-back.jpg") == testutil::readBytes(m_in + "/a.jpg"));
 }
 
 QTEST_GUILESS_MAIN(tst_Cli)

@@ -127,7 +127,7 @@ void tst_FileLists::modernSourcesFollowInOrder()
     QVERIFY(QDir(folder).mkdir(u"m.png"_qs));
     QCOMPARE(namesOf(SourceFileList::buildForFolder(folder, true)),
         (QStringList { u"q.jpg"_qs, u"r.jpeg"_qs, u"s.bmp"_qs, u"t.HEIC"_qs, u"u.heif"_qs, u"v.avif"_qs,
-            u"w.webp"_qs, u"x.png"_qs, u"y.tif"_qs, u"z.tiff"_qs }));
+            u"w.webp"_qs, u"x.png"_qs, u"y.tif"_qs, u"z.tiff"_qs, u"n.jxl"_qs }));
     QCOMPARE(namesOf(SourceFileList::buildForFolder(folder, false)),
         (QStringList { u"q.jpg"_qs, u"r.jpeg"_qs, u"s.bmp"_qs }));
 }

@@ -83,6 +83,7 @@ void tst_OutputWriter::formatTable_data()
     QTest::newRow("6") << 6 << "PNG" << ".png";
     QTest::newRow("7") << 7 << "WEBP" << ".webp";
     QTest::newRow("8") << 8 << "AVIF" << ".avif";
+    QTest::newRow("9") << 9 << "JXL" << ".jxl";
 }
 // clang-format on
 
@@ -97,7 +98,7 @@ void tst_OutputWriter::formatTable()
     QCOMPARE(QString::fromLatin1(byType->key), key);
     QCOMPARE(QString::fromLatin1(byType->extension), extension);
     QVERIFY(!outputCodecForType(-1));
-    QVERIFY(!outputCodecForType(9));
+    QVERIFY(!outputCodecForType(10));
 }
 
 // clang-format off

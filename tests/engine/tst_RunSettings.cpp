@@ -41,7 +41,8 @@ void tst_RunSettings::formatKey_data()
     QTest::newRow("PNG") << 6 << "PNG";
     QTest::newRow("WebP") << 7 << "WEBP";
     QTest::newRow("AVIF") << 8 << "AVIF";
-    QTest::newRow("out of range") << 9 << "";
+    QTest::newRow("JPEG XL") << 9 << "JXL";
+    QTest::newRow("out of range") << 10 << "";
 }
 // clang-format on
 

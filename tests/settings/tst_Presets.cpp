@@ -87,7 +87,7 @@ private slots:
     void presetWithoutOwnSectionLoadsAsBefore();
     void roundTripRestoresEveryField();
     void saveKeepsOtherSections();
-    void typeNineStopsAfterKihon();
+    void typeTenStopsAfterKihon();
     void missingFolderKeysDefault();
     void formatRules_data();
     void formatRules();
@@ -249,10 +249,10 @@ void tst_Presets::saveKeepsOtherSections()
     compareRecords(s, exampleRecord());
 }
 
-void tst_Presets::typeNineStopsAfterKihon()
+void tst_Presets::typeTenStopsAfterKihon()
 {
-    const QString file = path("type9.pro");
-    QVERIFY(writeBytes(file, examplePreset({ { "Type=0", "Type=9" }, { "NewWidth=640", "NewWidth=800" } })));
+    const QString file = path("type10.pro");
+    QVERIFY(writeBytes(file, examplePreset({ { "Type=0", "Type=10" }, { "NewWidth=640", "NewWidth=800" } })));
     Settings s = distinctRecord();
     int code = 0;
     QVERIFY(!LoadPreset(s, file, code, m_ctx));

@@ -93,7 +93,7 @@ void tst_MainWindow::startWithBadTypeKeepsKihonSilently()
     MainWindowSandbox box;
     box.writeText("標準設定.pro",
         "[Kihon]\nInportFolder=/photos/in\nNewWidth=1024\nNewHeight=768\nKeep=0\nTrimming=1\n"
-        "[Type]\nType=9\nJpegQuality=50\n[Other]\nIsSharp=1\nSharp=77\n");
+        "[Type]\nType=10\nJpegQuality=50\n[Other]\nIsSharp=1\nSharp=77\n");
     auto w = box.start();
     QCOMPARE(w->windowTitle(), QStringLiteral("Mivora"));
     QVERIFY(box.ui.messages.isEmpty());
@@ -384,9 +384,10 @@ void tst_MainWindow::open_data()
     // A failed open names file, key and value, and leaves the caption and settings as they were.
     const QString kept = QStringLiteral("Mivora - 標準設定");
     QTest::newRow("not a preset") << "notes.txt" << good << kept << (kOpenFailed + "0）" + kContact);
-    QTest::newRow("type 9")
-        << "bad.pro" << QByteArray("[Kihon]\nInportFolder=/x\nNewWidth=1200\nNewHeight=900\n[Type]\nType=9\n")
-        << kept << (kOpenFailed + "1,009）\nﾌｧｲﾙ：@/bad.pro\nｷｰ：[Type] Type\n値：「9」" + kContact);
+    QTest::newRow("type 10")
+        << "bad.pro"
+        << QByteArray("[Kihon]\nInportFolder=/x\nNewWidth=1200\nNewHeight=900\n[Type]\nType=10\n") << kept
+        << (kOpenFailed + "1,009）\nﾌｧｲﾙ：@/bad.pro\nｷｰ：[Type] Type\n値：「10」" + kContact);
     QTest::newRow("height missing") << "nosize.pro" << QByteArray("[Kihon]\nNewWidth=1200\n") << kept
                                     << (kOpenFailed
                                            + "1,005）\nﾌｧｲﾙ：@/nosize.pro\nｷｰ：[Kihon] NewHeight (ありません)"

@@ -58,6 +58,7 @@ private slots:
     void extensionsPageAndInputMemo();
     void extensionsPageTreeSizeAndNames();
     void webFormatsShareTheFormatKey();
+    void jxlRecompressionNoteFollowsTheChoices();
     void formatPageShowsExtensionChoices_data();
     void formatPageShowsExtensionChoices();
 };
@@ -504,6 +505,36 @@ void tst_MainWindowPages::transparentColour()
     QCOMPARE(w->settings().backImage.Green, 255);
 }
 
+void tst_MainWindowPages::jxlRecompressionNoteFollowsTheChoices()
+{
+    // The note under the check box names what on the other pages rules the recompression out,
+    // as the choices change, and says nothing of the kind while the box is off.
+    MainWindowSandbox box;
+    auto w = box.start();
+    auto* recompress = child<QCheckBox>(w.get(), "chkJxlRecompressJpeg");
+    auto* note = child<QLabel>(w.get(), "lblJxlRecompressNote");
+    const QString cannot = QStringLiteral("JPEGの無劣化変換は使えません");
+    auto* safeZone = child<QCheckBox>(w.get(), "chkSafeZone");
+    if (safeZone->isChecked())
+        safeZone->click();
+    QVERIFY(!note->text().contains(cannot));
+    recompress->click();
+    QCOMPARE(w->settings().mivora.JxlRecompressJpeg, 1);
+    QVERIFY(!note->text().contains(cannot));
+    child<QCheckBox>(w.get(), "chkSharp")->click();
+    QVERIFY2(
+        note->text().startsWith(cannot + QStringLiteral(": 輪郭強調をするため")), qPrintable(note->text()));
+    child<QCheckBox>(w.get(), "chkTime")->click();
+    QVERIFY2(note->text().startsWith(cannot + QStringLiteral(": 日付を入れる、輪郭強調をするため")),
+        qPrintable(note->text()));
+    safeZone->click();
+    QVERIFY2(note->text().startsWith(
+                 cannot + QStringLiteral(": 日付を入れる、輪郭強調をする、セーフゾーンに収めるため")),
+        qPrintable(note->text()));
+    recompress->click();
+    QVERIFY(!note->text().contains(cannot));
+}
+
 QTEST_MAIN(tst_MainWindowPages)
 
 void tst_MainWindowPages::extensionsPageAndInputMemo()
@@ -533,6 +564,7 @@ void tst_MainWindowPages::extensionsPageAndInputMemo()
     QCOMPARE(memo().mid(0, 3), original.mid(0, 3));
     QVERIFY(memo().contains(QStringLiteral("HEIF(.heic/.heif/.avif)")));
     QVERIFY(memo().contains(QStringLiteral("TIFF(.tif/.tiff)")));
+    QVERIFY(memo().contains(QStringLiteral("JPEG XL(.jxl)")));
 
     box.ui.fileAnswers = { box.path("old.pro") };
     child<QPushButton>(w.get(), "cmdOpen")->click();
@@ -542,7 +574,7 @@ void tst_MainWindowPages::extensionsPageAndInputMemo()
 
     check->setChecked(true);
     QCOMPARE(w->settings().mivora.ModernSources, 1);
-    QCOMPARE(memo().size(), 8);
+    QCOMPARE(memo().size(), 9);
 }
 
 void tst_MainWindowPages::extensionsPageTreeSizeAndNames()
@@ -604,7 +636,8 @@ void tst_MainWindowPages::webFormatsShareTheFormatKey()
     QList<QRadioButton*> all;
     for (int i = 0; i < 7; ++i)
         all << child<QRadioButton>(w.get(), QStringLiteral("optFormat_%1").arg(i).toLatin1());
-    all << child<QRadioButton>(w.get(), "optFormatWebp") << child<QRadioButton>(w.get(), "optFormatAvif");
+    all << child<QRadioButton>(w.get(), "optFormatWebp") << child<QRadioButton>(w.get(), "optFormatAvif")
+        << child<QRadioButton>(w.get(), "optFormatJxl");
     const auto checked = [&all] {
         QList<int> on;
         for (int i = 0; i < all.size(); ++i)
@@ -624,6 +657,11 @@ void tst_MainWindowPages::webFormatsShareTheFormatKey()
     all[3]->click();
     QCOMPARE(w->settings().type.Type, 3);
     QCOMPARE(checked(), QList<int>({ 3 }));
+    all[9]->click();
+    QCOMPARE(w->settings().type.Type, 9);
+    QCOMPARE(checked(), QList<int>({ 9 }));
+    QVERIFY(quality->isEnabled());
+    all[3]->click();
 
     box.ui.fileAnswers = { box.path("avif.pro") };
     child<QPushButton>(w.get(), "cmdOpen")->click();

@@ -258,8 +258,11 @@ QString frmProgress::failureReport(const BatchSummary& summary)
 {
     // A run that wrote nothing (all refused, or cancelled at once) must not end like a full one.
     const bool allConverted = summary.converted >= summary.total;
+    QStringList notes;
+    for (const auto& [note, files] : summary.notes)
+        notes << tr("%1 (%2 ﾌｧｲﾙ)").arg(note).arg(files);
     if (summary.failed.isEmpty() && summary.unreadableFolders.isEmpty() && allConverted)
-        return QString();
+        return notes.join(u'\n');
 
     QStringList lines;
     if (summary.failed.isEmpty() && allConverted) {
@@ -301,6 +304,8 @@ QString frmProgress::failureReport(const BatchSummary& summary)
         for (const QString& folder : summary.unreadableFolders)
             lines << QDir::toNativeSeparators(folder);
     }
+    if (!notes.isEmpty())
+        lines << QString() << notes;
     while (lines.last().isEmpty())
         lines.removeLast();
     return lines.join(u'\n');

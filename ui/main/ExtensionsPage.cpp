@@ -1,5 +1,6 @@
 #include "ui/main/ExtensionsPage.h"
 
+#include "engine/JpegRecompression.h"
 #include "settings/OutputFormat.h"
 #include "ui/main/ControlHelpers.h"
 #include "ui/main/FieldBinder.h"
@@ -21,7 +22,7 @@ ExtensionsPage::ExtensionsPage(FieldBinder& binder, QWidget* parent)
     QGroupBox* fraSources = makeFrame(QStringLiteral("fraSources"), tr("変換元の画像"));
     auto* v = new QVBoxLayout(fraSources);
     m_chkModernSources
-        = new QCheckBox(tr("HEIC・HEIF・AVIF・WebP・PNG・TIFF も変換し、色を sRGB に合わせる"));
+        = new QCheckBox(tr("HEIC・HEIF・AVIF・WebP・PNG・TIFF・JPEG XL も変換し、色を sRGB に合わせる"));
     m_chkModernSources->setObjectName(QStringLiteral("chkModernSources"));
     auto* note = new QLabel(
         tr("※スマートフォンの写真 (HEIC)、Web の画像 (AVIF・WebP)、スクリーンショット (PNG)、"
@@ -147,7 +148,8 @@ QWidget* ExtensionsPage::makeOutputFrame(FieldBinder& binder)
     QGroupBox* frame = makeFrame(QStringLiteral("fraNewFormats"), tr("Web 向けの出力形式"));
     auto* v = new QVBoxLayout(frame);
     m_optNewFormat = { makeOption(QStringLiteral("optFormatWebp"), tr("WebP (.webp)")),
-        makeOption(QStringLiteral("optFormatAvif"), tr("AVIF (.avif)")) };
+        makeOption(QStringLiteral("optFormatAvif"), tr("AVIF (.avif)")),
+        makeOption(QStringLiteral("optFormatJxl"), tr("JPEG XL (.jxl)")) };
     auto* row = new QHBoxLayout;
     for (QRadioButton* opt : m_optNewFormat)
         row->addWidget(opt);
@@ -161,11 +163,52 @@ QWidget* ExtensionsPage::makeOutputFrame(FieldBinder& binder)
     v->addWidget(m_chkWebpLossless);
     m_numAvifSpeed = new SpinField(QStringLiteral("numAvifSpeed"), tr("AVIF の速さ (0 小さい～9 速い)"));
     v->addLayout(withCaption(m_numAvifSpeed));
+    m_numJxlEffort
+        = new SpinField(QStringLiteral("numJxlEffort"), tr("JPEG XL の圧縮の手間 (1 速い～9 小さい)"));
+    v->addLayout(withCaption(m_numJxlEffort));
+    m_chkJxlLossless = new QCheckBox(tr("JPEG XL をロスレス (劣化なし) で保存する"));
+    m_chkJxlLossless->setObjectName(QStringLiteral("chkJxlLossless"));
+    v->addWidget(m_chkJxlLossless);
+    m_chkJxlRecompressJpeg = new QCheckBox(tr("JPEG は元のﾃﾞｰﾀのまま JPEG XL にする (無劣化変換)"));
+    m_chkJxlRecompressJpeg->setObjectName(QStringLiteral("chkJxlRecompressJpeg"));
+    v->addWidget(m_chkJxlRecompressJpeg);
+    m_lblJxlRecompressNote = makeNote(QStringLiteral("lblJxlRecompressNote"), QString());
+    v->addWidget(m_lblJxlRecompressNote);
 
     binder.choice(m_optNewFormat, SettingKey::Type, static_cast<int>(OutputFormat::Webp));
     binder.flag(m_chkWebpLossless, SettingKey::WebpLossless);
     binder.integer(m_numAvifSpeed, SettingKey::AvifSpeed);
+    binder.integer(m_numJxlEffort, SettingKey::JxlEffort);
+    binder.flag(m_chkJxlLossless, SettingKey::JxlLossless);
+    binder.flag(m_chkJxlRecompressJpeg, SettingKey::JxlRecompressJpeg);
+    // The stamp, frame and sharpening live on other pages: the note follows every change.
+    connect(
+        &binder, &FieldBinder::changed, this, [this, &binder] { showJxlRecompressNote(binder.record()); });
+    connect(m_chkJxlRecompressJpeg, &QCheckBox::toggled, this,
+        [this, &binder] { showJxlRecompressNote(binder.record()); });
+    m_record = &binder.record();
+    showJxlRecompressNote(binder.record());
     return frame;
+}
+
+void ExtensionsPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_record)
+        showJxlRecompressNote(*m_record);
+}
+
+void ExtensionsPage::showJxlRecompressNote(const Settings& s)
+{
+    QString text = tr(
+        "※元の JPEG と同じ大きさで、日付・枠・輪郭強調・セーフゾーンのないときに使え、djxl で元と同じ JPEG "
+        "に戻せます"
+        " (Exif なども元のまま残ります)。使えないﾌｧｲﾙは画素から変換し、変換の終わりにその旨を表示します。");
+    const QString blockers = jpegRecompressionBlockers(s.timeStamp.IsTimeStamp != 0, s.frame.IsFrame != 0,
+        s.other.IsSharp != 0, s.backImage.IsSafeZone != 0 && s.backImage.SafeZone < 100);
+    if (s.mivora.JxlRecompressJpeg == 1 && !blockers.isEmpty())
+        text = jpegRecompressionNote(tr("%1ため").arg(blockers)) + u'\n' + text;
+    m_lblJxlRecompressNote->setText(text);
 }
 
 QWidget* ExtensionsPage::makeMetadataFrame(FieldBinder& binder)
@@ -178,7 +221,7 @@ QWidget* ExtensionsPage::makeMetadataFrame(FieldBinder& binder)
     for (QRadioButton* opt : m_optMetadata)
         v->addWidget(opt);
     v->addWidget(makeNote(QStringLiteral("lblMetadataNote"),
-        tr("※撮影日時やカメラなど元写真の Exif を JPEG・PNG・TIFF・WebP・AVIF に残します "
+        tr("※撮影日時やカメラなど元写真の Exif を JPEG・PNG・TIFF・WebP・AVIF・JPEG XL に残します "
            "(BMP と GIF には付けられません)。向きは正立、画素数は出力の大きさに直し、サムネイルは除き、"
            "色は sRGB と記します。位置情報を削除すると GPS の項目はすべて除かれます。")));
     binder.choice(m_optMetadata, SettingKey::Metadata);
@@ -192,5 +235,5 @@ QStringList ExtensionsPage::inputMemo(bool modernSources)
             QStringLiteral("Exif(..jpg/.jpeg)") };
     return { QStringLiteral("JPEG(..jpg/.jpeg)"), QStringLiteral("BMP(.bmp)"),
         QStringLiteral("HEIF(.heic/.heif/.avif)"), QStringLiteral("WebP(.webp)"), QStringLiteral("PNG(.png)"),
-        QStringLiteral("TIFF(.tif/.tiff)"), tr("Exif(BMP以外)") };
+        QStringLiteral("TIFF(.tif/.tiff)"), QStringLiteral("JPEG XL(.jxl)"), tr("Exif(BMP以外)") };
 }

@@ -5,9 +5,12 @@
 
 class FieldBinder;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QShowEvent;
 class SpinField;
+struct Settings;
 
 class ExtensionsPage : public QWidget
 {
@@ -21,6 +24,10 @@ public:
 signals:
     // The kinds of source read changed (the window updates its input memo).
     void sourcesChanged();
+
+protected:
+    // A preset opened meanwhile may have changed what the JPEG recompression note says.
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The side length only means something in the two side modes.
@@ -36,8 +43,15 @@ private:
     QWidget* makeOutputFrame(FieldBinder& binder);
     QWidget* makeMetadataFrame(FieldBinder& binder);
 
-    QList<QRadioButton*> m_optNewFormat; // WebP, AVIF: [Type] Type 7 and 8
+    QList<QRadioButton*> m_optNewFormat; // WebP, AVIF, JPEG XL: [Type] Type 7, 8 and 9
     QCheckBox* m_chkWebpLossless;
     SpinField* m_numAvifSpeed;
+    SpinField* m_numJxlEffort;
+    QCheckBox* m_chkJxlLossless;
+    QCheckBox* m_chkJxlRecompressJpeg;
+    QLabel* m_lblJxlRecompressNote;
+    const Settings* m_record = nullptr;
+    // What in the other pages' choices rules the JPEG recompression out, under its check box.
+    void showJxlRecompressNote(const Settings& s);
     QList<QRadioButton*> m_optMetadata;
 };

@@ -148,11 +148,14 @@ void SizeFormatPage::updateTrimmingAvailability()
 void SizeFormatPage::updateExtensionChoices()
 {
     const auto format = static_cast<OutputFormat>(m_record.type.Type);
-    const bool web = format == OutputFormat::Webp || format == OutputFormat::Avif;
+    const bool web
+        = format == OutputFormat::Webp || format == OutputFormat::Avif || format == OutputFormat::Jxl;
     if (web)
         m_optFormatElsewhere->setText(
             tr("%1（拡張ページで選択）")
-                .arg(format == OutputFormat::Webp ? QStringLiteral("WebP") : QStringLiteral("AVIF")));
+                .arg(format == OutputFormat::Webp      ? QStringLiteral("WebP")
+                        : format == OutputFormat::Avif ? QStringLiteral("AVIF")
+                                                       : QStringLiteral("JPEG XL")));
     m_optFormatElsewhere->setVisible(web);
 
     const int mode = m_record.mivora.SizeMode;
