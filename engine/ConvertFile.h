@@ -13,7 +13,7 @@ struct FileResult {
     FileOutcome outcome = FileOutcome::Unreadable;
     QString outputPath; // where the output went (or would have gone); empty when not known
     QString reason; // short reason for the user, in the chosen language; empty when converted
-    QString note; // said of a converted file besides its output: a choice that could not apply
+    QString note = {}; // said of a converted file besides its output: a choice that could not apply
 };
 
 // sourceName: a file name inside settings.inportFolder.

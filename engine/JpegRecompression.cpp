@@ -1,6 +1,6 @@
 #include "engine/JpegRecompression.h"
 
-#include "engine/kit/JxlCodec.h"
+#include "engine/kit/CodecTable.h"
 #include "engine/kit/SourceSniffer.h"
 
 #include <QCoreApplication>
@@ -30,7 +30,7 @@ JpegRecompression recompressJpegSource(
     const RunSettings& s, const QString& sourcePath, QSize photo, QSize output, bool stamped)
 {
     JpegRecompression r;
-    if (!s.output.format || s.output.format->format != OutputFormat::Jxl || !s.output.jxlRecompressJpeg
+    if (!s.output.format || !s.output.format->fromJpeg || !s.output.jxlRecompressJpeg
         || sniffSourceFile(sourcePath) != SourceKind::Jpeg)
         return r;
     const QString blockers = jpegRecompressionBlockers(
@@ -60,8 +60,9 @@ JpegRecompression recompressJpegSource(
         r.note = jpegRecompressionNote(file.errorString());
         return r;
     }
-    QString why;
-    r.jxl = recompressJpegToJxl(file.readAll(), s.output.jxlEffort, &why);
+    const Encoded kept = s.output.format->fromJpeg(file.readAll(), s.output);
+    r.jxl = kept.bytes;
+    const QString& why = kept.reason;
     if (r.jxl.isEmpty())
         r.note = jpegRecompressionNote(why.isEmpty()
                 ? QCoreApplication::translate("JpegRecompression", "libjxl が受け付けません")

@@ -96,6 +96,11 @@ const OutputCodec kOutputs[] = {
             Encoded e;
             e.bytes = encodeJxl(p, { s.quality, s.jxlEffort, s.jxlLossless }, m, &e.reason);
             return e;
+        },
+        [](const QByteArray& jpeg, const EncodeSettings& s) {
+            Encoded e;
+            e.bytes = recompressJpegToJxl(jpeg, s.jxlEffort, &e.reason);
+            return e;
         } },
 };
 static_assert(std::size(kOutputs) == kOutputFormatCount, "one output row per stored Type value");

@@ -52,6 +52,9 @@ struct OutputCodec {
     // RGB32; AsHeld: whatever the image holds.
     enum class Pixels { Rgb32, Palette, AsHeld } pixels;
     Encoded (*encode)(const QImage& pixels, const EncodeSettings& settings, const OutputMetadata& meta);
+    // A JPEG file stored in this format with its own coefficients, so the same JPEG can be had
+    // back; nullptr for the formats that cannot.
+    Encoded (*fromJpeg)(const QByteArray& jpegFile, const EncodeSettings& settings) = nullptr;
 };
 
 // The row of a stored Type value, or nullptr for a value no format has.

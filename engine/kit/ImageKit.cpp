@@ -444,7 +444,7 @@ bool ImageKit::IKPngFileSave(const FileTarget& target, ImageHandle h, const Outp
 
 bool ImageKit::IKEncodedFileSave(const FileTarget& target, const QByteArray& bytes, const char* format)
 {
-    return saveEncoded(target, bytes, format);
+    return saveEncoded(target, Encoded { bytes, {} }, format);
 }
 
 bool ImageKit::IKFreeMemory(ImageHandle h)

@@ -7,6 +7,7 @@
 #include "engine/RunSettings.h"
 #include "engine/kit/ImageKit.h"
 #include "engine/kit/JxlCodec.h"
+#include "runsetup/RunSettingsFromRecord.h"
 #include "settings/Settings.h"
 #include "testutil/FileBytes.h"
 #include "testutil/RunProgram.h"
@@ -53,12 +54,15 @@ bool run(const QString& program, const QStringList& args)
     return r.code == 0;
 }
 
-QImage loadThroughKit(ImageKit& kit, const QString& path, ExifInfo* exif = nullptr, JpegLoadHint hint = {},
+QImage loadThroughKit(ImageKit& kit, const QString& path, ExifInfo* exif = nullptr, LoadHint hint = {},
     QString* error = nullptr)
 {
-    const ImageHandle h = kit.IKPictureFileLoad(path, hint, qRgb(255, 255, 255), error);
-    if (!h)
+    const ImageHandle h = kit.loadPicture(path, hint, qRgb(255, 255, 255));
+    if (!h) {
+        if (error)
+            *error = kit.IKLastError();
         return {};
+    }
     if (exif && !kit.IKImageExifInfo(h, *exif))
         *exif = ExifInfo();
     const QImage image = kit.toQImage(h);
@@ -315,8 +319,8 @@ void tst_JxlCodec::readBackByDjxl()
     OutputOptions o;
     o.exportFolder = path(QTest::currentDataTag());
     QVERIFY(QDir().mkpath(o.exportFolder));
-    o.format = outputFormatForType(int(OutputFormat::Jxl));
-    o.jpegQuality = quality;
+    o.format = outputCodecForType(int(OutputFormat::Jxl));
+    o.quality = quality;
     o.jxlEffort = effort;
     o.jxlLossless = lossless;
     ImageKit kit;
@@ -345,7 +349,7 @@ void tst_JxlCodec::exifKeptInItsBox()
     s.type.JpegQuality = 80;
     s.mivora.Metadata = 2;
     ImageKit kit;
-    const FileResult r = ConvertFile(RunSettings::fromSettings(s, dir_.path()), "Canon_40D.jpg", kit);
+    const FileResult r = ConvertFile(runSettingsFromRecord(s, dir_.path()), "Canon_40D.jpg", kit);
     QCOMPARE(int(r.outcome), int(FileOutcome::Converted));
     const testutil::Ran tags = testutil::runProgram("exiftool",
         { "-s3", "-n", "-DateTimeOriginal", "-Model", "-Orientation", "-ExifImageWidth", r.outputPath });
@@ -359,7 +363,7 @@ void tst_JxlCodec::exifKeptInItsBox()
     s.mivora.Metadata = 0;
     s.kihon.ExportFolder = path("noexif");
     QVERIFY(QDir().mkpath(s.kihon.ExportFolder));
-    const FileResult bare = ConvertFile(RunSettings::fromSettings(s, dir_.path()), "Canon_40D.jpg", kit);
+    const FileResult bare = ConvertFile(runSettingsFromRecord(s, dir_.path()), "Canon_40D.jpg", kit);
     QVERIFY(!decodeJxlFile(bare.outputPath, DecodeRequest()).hasExif);
 }
 
@@ -399,7 +403,7 @@ void tst_JxlCodec::jpegRecompressedBitExact()
     QFETCH(QSize, box);
     const Settings s = recompressionSettings(photo, box);
     ImageKit kit;
-    const FileResult r = ConvertFile(RunSettings::fromSettings(s, dir_.path()), photo, kit);
+    const FileResult r = ConvertFile(runSettingsFromRecord(s, dir_.path()), photo, kit);
     QCOMPARE(int(r.outcome), int(FileOutcome::Converted));
     QVERIFY2(r.note.isEmpty(), qPrintable(r.note));
     const QString back = r.outputPath + ".jpg";
@@ -442,7 +446,7 @@ void tst_JxlCodec::recompressionNotApplicableIsSaid()
     s.other.Sharp = 30;
     s.backImage.IsSafeZone = what == "safe zone";
     ImageKit kit;
-    const FileResult r = ConvertFile(RunSettings::fromSettings(s, dir_.path()), photo, kit);
+    const FileResult r = ConvertFile(runSettingsFromRecord(s, dir_.path()), photo, kit);
     QCOMPARE(int(r.outcome), int(FileOutcome::Converted));
     const QString prefix = QStringLiteral("JPEGの無劣化変換は使えません: ");
     if (why.isEmpty())
