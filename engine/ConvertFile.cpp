@@ -124,6 +124,7 @@ FileResult loadOne(const RunSettings& s, const QString& sourceName, ImageKit& ki
     if (s.modernSources) {
         // By content: a file whose name lies is read as what it is, or fails with the reason.
         QString why;
+        kit.setRawEmbeddedPreview(s.rawEmbeddedPreview);
         source.reset(
             kit.IKPictureFileLoad(sourcePath, hint, qRgb(s.resize.red, s.resize.green, s.resize.blue), &why));
         if (!source && !why.isEmpty())

@@ -76,6 +76,7 @@ struct Settings {
         int Metadata; // 0 none, 1 the source's EXIF without location, 2 all of it (MetadataPolicy)
         int WebpLossless; // flag: WebP output keeps every pixel
         int AvifSpeed; // 0 (slowest, smallest) ..9 (fastest)
+        int RawEmbeddedPreview; // flag: a camera RAW gives its own JPEG preview when large enough
     } mivora;
 };
 

@@ -167,6 +167,8 @@ std::vector<SettingsField> makeFields()
         K::WebpLossless, "Mivora", "WebpLossless", 0, [](Settings& s) { return &s.mivora.WebpLossless; })));
     f.push_back(own(number(K::AvifSpeed, "Mivora", "AvifSpeed", FieldKind::Integer, 0, 9, 9,
         [](Settings& s) { return &s.mivora.AvifSpeed; })));
+    f.push_back(own(flag(K::RawEmbeddedPreview, "Mivora", "RawEmbeddedPreview", 0,
+        [](Settings& s) { return &s.mivora.RawEmbeddedPreview; })));
 
     for (size_t i = 0; i < f.size(); ++i)
         Q_ASSERT(static_cast<size_t>(f[i].id) == i); // settingsField() indexes by key

@@ -37,6 +37,7 @@ enum class SettingKey : int {
     ModernSources,
     Subfolders, SizeMode, SideLength, NoEnlarge, NamePattern, AddNumber,
     Metadata, WebpLossless, AvifSpeed,
+    RawEmbeddedPreview,
 };
 // clang-format on
 

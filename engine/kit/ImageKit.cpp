@@ -12,6 +12,7 @@
 #include "KitLog.h"
 #include "PngCodec.h"
 #include "PngDecoder.h"
+#include "RawDecoder.h"
 #include "SharpenFilter.h"
 #include "SourceSniffer.h"
 #include "TextRenderer.h"
@@ -114,6 +115,7 @@ struct ImageKit::Table {
     std::unordered_map<ImageHandle, Entry> entries;
     ImageHandle lastId = 0;
     std::atomic<qint64> maxBytes { ImageKit::kMaxDecodedBytes };
+    std::atomic<bool> rawEmbeddedPreview { false };
 
     ImageHandle add(Entry e)
     {
@@ -224,6 +226,8 @@ DecodedPicture decodeByContent(const QString& path, const DecodeRequest& request
         return decodeWebpFile(path, request);
     case SourceKind::Heif:
         return decodeHeifFile(path, request);
+    case SourceKind::Raw: // moves into the source table with the others
+        return decodeRawFile(path, request);
     case SourceKind::Unknown:
         break;
     }
@@ -251,6 +255,7 @@ ImageHandle ImageKit::IKPictureFileLoad(
     request.hint.colourManaged = true;
     request.background = background;
     request.maxBytes = d->maxBytes;
+    request.rawEmbeddedPreview = d->rawEmbeddedPreview;
     DecodedPicture p = decodeByContent(path, request);
     if (p.pixels.isNull() || p.pixels.format() != QImage::Format_RGB32) {
         if (error)
@@ -269,6 +274,11 @@ ImageHandle ImageKit::IKPictureFileLoad(
 void ImageKit::setDecodeLimit(qint64 bytes)
 {
     d->maxBytes = std::min(bytes, kMaxDecodedBytes);
+}
+
+void ImageKit::setRawEmbeddedPreview(bool on)
+{
+    d->rawEmbeddedPreview = on;
 }
 
 ImageHandle ImageKit::IKCreateImage(int w, int h, int r, int g, int b)

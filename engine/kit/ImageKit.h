@@ -180,6 +180,8 @@ public:
     // Lowers this kit's picture limit, for decoding and for every picture an operation makes
     // (the fuzz harness keeps pictures small, as the libraries' own fuzzers do).
     void setDecodeLimit(qint64 bytes);
+    // Camera RAWs may then be read from their embedded JPEG preview when it is large enough.
+    void setRawEmbeddedPreview(bool on);
 
 private:
     struct Table;

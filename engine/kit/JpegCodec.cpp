@@ -148,6 +148,7 @@ struct DecodeJob {
     jpeg_decompress_struct cinfo;
     JpegError err;
     std::FILE* file = nullptr;
+    const QByteArray* bytes = nullptr; // read from memory instead of file when set
     bool cmyk = false;
     DecodedJpeg result;
     QByteArray cmykRow;
@@ -184,7 +185,11 @@ bool runGuarded(DecodeJob* job, JpegStep step)
 void readHeader(DecodeJob* job)
 {
     jpeg_create_decompress(&job->cinfo);
-    jpeg_stdio_src(&job->cinfo, job->file);
+    if (job->bytes)
+        jpeg_mem_src(&job->cinfo, reinterpret_cast<const unsigned char*>(job->bytes->constData()),
+            static_cast<unsigned long>(job->bytes->size()));
+    else
+        jpeg_stdio_src(&job->cinfo, job->file);
     jpeg_save_markers(&job->cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_save_markers(&job->cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&job->cinfo, TRUE);
@@ -380,6 +385,8 @@ bool decode(DecodeJob* job, const JpegLoadHint& hint, qint64 maxBytes)
     return true;
 }
 
+DecodedJpeg decodeJob(std::unique_ptr<DecodeJob> job, const JpegLoadHint& hint, qint64 maxBytes);
+
 } // namespace
 
 DecodedJpeg decodeJpegFile(const QString& path, JpegLoadHint hint, qint64 maxBytes)
@@ -391,9 +398,24 @@ DecodedJpeg decodeJpegFile(const QString& path, JpegLoadHint hint, qint64 maxByt
         return none;
     }
     auto job = std::make_unique<DecodeJob>();
+    job->file = file.get();
+    return decodeJob(std::move(job), hint, maxBytes);
+}
+
+DecodedJpeg decodeJpegBytes(const QByteArray& bytes, JpegLoadHint hint, qint64 maxBytes)
+{
+    auto job = std::make_unique<DecodeJob>();
+    job->bytes = &bytes;
+    return decodeJob(std::move(job), hint, maxBytes);
+}
+
+namespace
+{
+
+DecodedJpeg decodeJob(std::unique_ptr<DecodeJob> job, const JpegLoadHint& hint, qint64 maxBytes)
+{
     installErrorHandler(reinterpret_cast<j_common_ptr>(&job->cinfo), job->err);
     job->err.stopOnDamage = true;
-    job->file = file.get();
     const bool ok = decode(job.get(), hint, maxBytes);
     jpeg_destroy_decompress(&job->cinfo);
     DecodedJpeg r = std::move(job->result);
@@ -416,9 +438,6 @@ DecodedJpeg decodeJpegFile(const QString& path, JpegLoadHint hint, qint64 maxByt
         r.error = outOfMemoryReason(r.fullWidth, r.fullHeight);
     return r;
 }
-
-namespace
-{
 
 struct ExifJob {
     jpeg_decompress_struct cinfo;

@@ -23,6 +23,8 @@ struct DecodedJpeg {
 // it would keep (after DCT scaling and averaging for the hint) take more than maxBytes at 4
 // bytes a pixel; libjpeg's own buffers are held to maxBytes too. hint is in the upright frame.
 DecodedJpeg decodeJpegFile(const QString& path, JpegLoadHint hint, qint64 maxBytes);
+// The same for a JPEG held in memory (a camera RAW's embedded preview).
+DecodedJpeg decodeJpegBytes(const QByteArray& bytes, JpegLoadHint hint, qint64 maxBytes);
 
 // Reads only the markers of a JPEG file and parses its first EXIF APP1. false when none.
 bool readJpegFileExif(const QString& path, ExifInfo& info);

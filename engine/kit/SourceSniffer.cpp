@@ -1,5 +1,7 @@
 #include "SourceSniffer.h"
 
+#include "RawDecoder.h"
+
 #include <QFile>
 #include <libheif/heif.h>
 
@@ -12,6 +14,8 @@ SourceKind sniffSourceKind(const QByteArray& head)
         return SourceKind::Jpeg;
     if (starts("\x89PNG\r\n\x1A\n", 8))
         return SourceKind::Png;
+    if (looksLikeRaw(head)) // before TIFF and HEIF: CR2 and CR3 begin as they do
+        return SourceKind::Raw;
     if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4))
         return SourceKind::Tiff;
     if (head.size() >= 12 && starts("RIFF", 4) && head.mid(8, 4) == "WEBP")
@@ -30,5 +34,8 @@ SourceKind sniffSourceFile(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return SourceKind::Unknown;
-    return sniffSourceKind(f.read(32));
+    const SourceKind kind = sniffSourceKind(f.read(32));
+    if (kind == SourceKind::Tiff && holdsCameraRaw(path))
+        return SourceKind::Raw;
+    return kind;
 }
