@@ -643,6 +643,14 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
         <source>※撮影日時やカメラなど元写真の Exif を JPEG・PNG・TIFF・WebP・AVIF に残します (BMP と GIF には付けられません)。向きは正立、画素数は出力の大きさに直し、サムネイルは除き、色は sRGB と記します。位置情報を削除すると GPS の項目はすべて除かれます。</source>
         <translation>* Keeps the source photo's Exif (shooting date, camera...) in JPEG, PNG, TIFF, WebP and AVIF (BMP and GIF cannot hold it). The orientation is set upright, the pixel size to the output's, the thumbnail is removed and the colors are marked sRGB. Removing the location drops every GPS entry.</translation>
     </message>
+    <message>
+        <source>カメラの RAW (DNG・CR2・CR3・NEF・ARW・RAF・ORF・RW2・PEF・SRW) は、出力の大きさ以上なら埋め込みの JPEG を使う</source>
+        <translation>For camera RAWs (DNG, CR2, CR3, NEF, ARW, RAF, ORF, RW2, PEF, SRW), use the embedded JPEG when it is at least the output size</translation>
+    </message>
+    <message>
+        <source>※RAW はカメラのﾎﾜｲﾄﾊﾞﾗﾝｽで現像します。埋め込みの JPEG を使うとずっと速く、カメラが仕上げた色になります。</source>
+        <translation>* RAWs are developed with the camera&apos;s white balance. The embedded JPEG is much faster and has the colours the camera gave it.</translation>
+    </message>
 </context>
 <context>
     <name>FailureReason</name>
@@ -765,6 +773,21 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
     <message>
         <source>大きすぎます (上限 1 GiB)</source>
         <translation>too large (the limit is 1 GiB)</translation>
+    </message>
+    <message>
+        <source>復号結果の形式が想定外です</source>
+        <translation>unexpected decoded layout</translation>
+    </message>
+</context>
+<context>
+    <name>RawDecoder</name>
+    <message>
+        <source>RAW を読めません (%1)</source>
+        <translation>cannot read the RAW (%1)</translation>
+    </message>
+    <message>
+        <source>RAW のﾃﾞｰﾀが壊れています (位置 %1)</source>
+        <translation>the RAW data is damaged (at offset %1)</translation>
     </message>
     <message>
         <source>復号結果の形式が想定外です</source>
