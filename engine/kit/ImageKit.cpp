@@ -432,6 +432,11 @@ bool ImageKit::IKJpegExifInfo(const QString& path, ExifInfo& info) const
     return readJpegFileExif(path, info);
 }
 
+bool ImageKit::IKRawExifInfo(const QString& path, ExifInfo& info) const
+{
+    return readRawFileExif(path, info);
+}
+
 bool ImageKit::IKImageExifInfo(ImageHandle h, ExifInfo& info) const
 {
     const auto e = d->get(h);

@@ -306,6 +306,17 @@ bool holdsCameraRaw(const QString& path)
     return d.idata.make[0] != '\0' && d.sizes.raw_width > 0 && d.sizes.raw_height > 0;
 }
 
+bool readRawFileExif(const QString& path, ExifInfo& info)
+{
+    RawProcessor p;
+    if (p.open(path) != LIBRAW_SUCCESS)
+        return false;
+    DecodedPicture r;
+    fillExif(p.raw->imgdata, r);
+    info = r.exif;
+    return true;
+}
+
 DecodedPicture decodeRawFile(const QString& path, const DecodeRequest& request)
 {
     DecodedPicture r;
@@ -337,8 +348,9 @@ DecodedPicture decodeRawFile(const QString& path, const DecodeRequest& request)
         if (!preview.isNull()) {
             r.fullWidth = fullW;
             r.fullHeight = fullH;
-            r.pixels = finishPicture(std::move(preview),
-                request.hint.reduceToMinSize && need != QSize(fullW, fullH) ? need : QSize(), 1);
+            const bool reduce
+                = request.hint.reduceToMinSize && need != QSize(fullW, fullH) && preview.size() != need;
+            r.pixels = finishPicture(std::move(preview), reduce ? need : QSize(), 1);
             return r;
         }
     }
@@ -399,7 +411,11 @@ DecodedPicture decodeRawFile(const QString& path, const DecodeRequest& request)
         ? need
         : QSize();
     r.pixels = finishPicture(std::move(stored), target, 1);
-    r.fullWidth = fullW;
-    r.fullHeight = fullH;
+    // What LibRaw made, when it is not the sensor's size turned (a non-square pixel stretched, a
+    // SuperCCD sensor turned back by 45 degrees), is the photo's size.
+    const QSize expected = half ? QSize((fullW + 1) / 2, (fullH + 1) / 2) : QSize(fullW, fullH);
+    const QSize made = QSize(w, h) == expected ? QSize(fullW, fullH) : QSize(w, h) * (half ? 2 : 1);
+    r.fullWidth = made.width();
+    r.fullHeight = made.height();
     return r;
 }

@@ -19,3 +19,7 @@ bool looksLikeRaw(const QByteArray& head);
 bool holdsCameraRaw(const QString& path);
 
 DecodedPicture decodeRawFile(const QString& path, const DecodeRequest& request);
+
+// The EXIF decodeRawFile gives (date, camera, lens), from LibRaw's reading of the file's
+// metadata only. false when LibRaw cannot open it.
+bool readRawFileExif(const QString& path, ExifInfo& info);

@@ -2,8 +2,12 @@
 // camera's white balance, turned upright, developed at half size for small outputs, read from the
 // embedded preview when asked and large enough, the date and camera kept, refused above the
 // limit, failed with LibRaw's cause when damaged; a TIFF stays a TIFF whatever its name.
+#include "engine/ConvertFile.h"
+#include "engine/OutputName.h"
+#include "engine/RunSettings.h"
 #include "engine/kit/ExifReader.h"
 #include "engine/kit/ImageKit.h"
+#include "engine/kit/JpegCodec.h"
 #include "engine/kit/SourceSniffer.h"
 #include "testutil/DngWriter.h"
 #include "testutil/FileBytes.h"
@@ -119,6 +123,7 @@ private slots:
     void damagedFailsWithCause_data();
     void damagedFailsWithCause();
     void refusedAboveTheLimit();
+    void convertedWithItsDate();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -401,6 +406,40 @@ void tst_RawSource::refusedAboveTheLimit()
     h = small.IKPictureFileLoad(path, half, qRgb(255, 255, 255), &error);
     QVERIFY2(h, qPrintable(error));
     small.IKFreeMemory(h);
+}
+
+// Through a run's steps: the name's date and the kept EXIF come from the RAW, a damaged RAW is
+// not converted and says why.
+void tst_RawSource::convertedWithItsDate()
+{
+    const QString in = m_dir.filePath(QStringLiteral("in")), out = m_dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(in) && QDir().mkpath(out));
+    testutil::DngPicture p = patches(96, 64);
+    p.dateTimeOriginal = QStringLiteral("2024:05:06 07:08:09");
+    const QByteArray dng = testutil::makeDng(p);
+    QVERIFY(testutil::writeBytes(in + QStringLiteral("/dated.nef"), dng)); // named as another camera's
+    QVERIFY(testutil::writeBytes(in + QStringLiteral("/cut.dng"), dng.left(dng.size() / 2)));
+    QCOMPARE(ShootingDate(m_kit, in + QStringLiteral("/dated.nef")),
+        QDateTime(QDate(2024, 5, 6), QTime(7, 8), Qt::UTC)); // to the minute, as names use it
+
+    Settings s;
+    s.kihon.InportFolder = in;
+    s.kihon.ExportFolder = out;
+    s.kihon.NewWidth = 48;
+    s.kihon.NewHeight = 32;
+    s.mivora.ModernSources = 1;
+    s.mivora.Metadata = 2;
+    s.timeStamp.IsTimeStamp = 1;
+    const RunSettings rs = RunSettings::fromSettings(s, m_dir.path());
+    const FileResult done = ConvertFile(rs, QStringLiteral("dated.nef"), m_kit);
+    QVERIFY2(done.outcome == FileOutcome::Converted, qPrintable(done.reason));
+    ExifInfo kept;
+    QVERIFY(readJpegFileExif(done.outputPath, kept));
+    QCOMPARE(kept.dateTime, QStringLiteral("2024:05:06 07:08:09"));
+    const FileResult cut = ConvertFile(rs, QStringLiteral("cut.dng"), m_kit);
+    QVERIFY(cut.outcome != FileOutcome::Converted);
+    QVERIFY2(cut.reason.contains(QStringLiteral("Input/output error")), qPrintable(cut.reason));
+    QCOMPARE(m_kit.liveCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_RawSource)
