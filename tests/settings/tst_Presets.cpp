@@ -242,7 +242,7 @@ void tst_Presets::saveKeepsOtherSections()
     QVERIFY(after.endsWith(
         "[Other]\r\nIsHokan=1\r\nIsSharp=0\r\nSharp=10\r\n[Mivora]\r\nModernSources=0\r\n"
         "Subfolders=0\r\nSizeMode=0\r\nSideLength=1600\r\nNoEnlarge=0\r\nNamePattern={title}\r\n"
-        "AddNumber=0\r\nMetadata=0\r\nWebpLossless=0\r\nAvifSpeed=9\r\n"));
+        "AddNumber=0\r\nMetadata=0\r\nWebpLossless=0\r\nAvifSpeed=9\r\nRawEmbeddedPreview=0\r\n"));
     Settings s;
     QVERIFY(LoadPreset(s, file, code, m_ctx));
     compareRecords(s, exampleRecord());
@@ -636,7 +636,8 @@ void tst_Presets::appliedFiresInKeyOrder()
     for (const SettingsField& f : settingsFields())
         if (f.kind != FieldKind::Constant)
             expected << QString::fromLatin1(f.section) + '.' + QString::fromLatin1(f.key);
-    QCOMPARE(expected.size(), 48); // 38 of the original layout, then [Mivora] ModernSources ... AvifSpeed
+    QCOMPARE(
+        expected.size(), 49); // 38 of the original layout, then [Mivora] ModernSources ... RawEmbeddedPreview
     QCOMPARE(seen, expected);
     QVERIFY(heightVisible);
 

@@ -67,6 +67,7 @@ inline const char* const kExamplePresetLines[] = {
     "Metadata=0",
     "WebpLossless=0",
     "AvifSpeed=9",
+    "RawEmbeddedPreview=0",
 };
 
 // The example preset; `replace` swaps whole lines ("Type=0" -> "Type=9"), and a null
