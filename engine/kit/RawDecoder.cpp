@@ -362,9 +362,10 @@ DecodedPicture decodeRawFile(const QString& path, const DecodeRequest& request)
     params.half_size = half ? 1 : 0;
     const int shift = half ? 1 : 0;
     const qint64 outPixels = qint64((s.width + shift) >> shift) * ((s.height + shift) >> shift);
-    // All that is held at once: the raw samples, LibRaw's four-channel 16-bit picture, its
-    // 8-bit RGB copy and ours.
-    const qint64 held = qint64(s.raw_width) * s.raw_height * (bayer ? 2 : 8) + outPixels * (8 + 3 + 4);
+    // All that is held at once: the raw samples, LibRaw's four-channel 16-bit picture and its
+    // 8-bit RGB copy; LibRaw lets go of the first two before ours is made.
+    const qint64 held = std::max(
+        qint64(s.raw_width) * s.raw_height * (bayer ? 2 : 8) + outPixels * (8 + 3), outPixels * (3 + 4));
     if (!pictureFits(fullW, fullH, qint64(1) << 62) || held > request.maxBytes) {
         r.error = overLimitReason(fullW, fullH, request.maxBytes);
         return r;

@@ -391,15 +391,15 @@ void tst_RawSource::damagedFailsWithCause()
 
 void tst_RawSource::refusedAboveTheLimit()
 {
-    // 640 x 480: the full development holds about 6 MiB, the half-size one under 2 MiB.
+    // 640 x 480: the full development holds about 4 MB at once, the half-size one 1.5 MB.
     const QString path = write(QStringLiteral("large.dng"), testutil::makeDng(patches(640, 480)));
     ImageKit small;
-    small.setDecodeLimit(4 << 20);
+    small.setDecodeLimit(3 << 20);
     QString error;
     ImageHandle h = small.IKPictureFileLoad(path, {}, qRgb(255, 255, 255), &error);
     QVERIFY(!h);
     QVERIFY2(
-        error.contains(QStringLiteral("4 MiB")) && error.contains(QStringLiteral("640")), qPrintable(error));
+        error.contains(QStringLiteral("3 MiB")) && error.contains(QStringLiteral("640")), qPrintable(error));
     JpegLoadHint half;
     half.minWidth = 320;
     half.minHeight = 240;
