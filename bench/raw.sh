@@ -19,8 +19,7 @@ echo "DNG: $(stat -c %s "$WORK/in/photo.dng") bytes; $(nproc) cores, load $(cut 
 
 preset() { # NAME WIDTH HEIGHT PREVIEW
   sed -e "s/^NewWidth=.*/NewWidth=$2/" -e "s/^NewHeight=.*/NewHeight=$3/" -e 's/^JpegQuality=.*/JpegQuality=90/' \
-    resources/program/標準設定.pro > "$WORK/$1.pro"
-  printf 'RawEmbeddedPreview=%s\r\n' "$4" >> "$WORK/$1.pro"
+    -e "s/^RawEmbeddedPreview=.*/RawEmbeddedPreview=$4\r/" resources/program/標準設定.pro > "$WORK/$1.pro"
 }
 best() { # LABEL COMMAND...
   local label=$1 bestTime=

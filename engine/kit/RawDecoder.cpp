@@ -353,6 +353,13 @@ DecodedPicture decodeRawFile(const QString& path, const DecodeRequest& request)
             r.pixels = finishPicture(std::move(preview), reduce ? need : QSize(), 1);
             return r;
         }
+        // A preview LibRaw failed to read leaves it closed (it recycles on its errors); the
+        // development starts again from the file.
+        raw.recycle();
+        if (const int e = p.open(path); e != LIBRAW_SUCCESS) {
+            r.error = librawReason(e);
+            return r;
+        }
     }
 
     // Half-size development: a Bayer quad makes one pixel, so the sensor's half is the most
@@ -388,7 +395,8 @@ DecodedPicture decodeRawFile(const QString& path, const DecodeRequest& request)
         r.error = librawReason(e != LIBRAW_SUCCESS ? e : LIBRAW_UNSUFFICIENT_MEMORY);
         return r;
     }
-    if (image->type != LIBRAW_IMAGE_BITMAP || image->colors != 3 || image->bits != 8) {
+    const int colours = image->colors; // 1 for a monochrome sensor
+    if (image->type != LIBRAW_IMAGE_BITMAP || (colours != 3 && colours != 1) || image->bits != 8) {
         r.error = QCoreApplication::translate("RawDecoder", "復号結果の形式が想定外です");
         return r;
     }
@@ -402,8 +410,8 @@ DecodedPicture decodeRawFile(const QString& path, const DecodeRequest& request)
     const uchar* src = image->data;
     for (int y = 0; y < h; ++y) {
         QRgb* dst = reinterpret_cast<QRgb*>(stored.scanLine(y));
-        for (int x = 0; x < w; ++x, src += 3)
-            dst[x] = qRgb(src[0], src[1], src[2]);
+        for (int x = 0; x < w; ++x, src += colours)
+            dst[x] = colours == 3 ? qRgb(src[0], src[1], src[2]) : qRgb(src[0], src[0], src[0]);
     }
     image.reset();
     // LibRaw turned it already (user_flip left to the RAW's own flag).
