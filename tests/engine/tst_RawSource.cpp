@@ -118,6 +118,7 @@ private slots:
     void dateAndCameraKept();
     void embeddedPreviewWhenLargeEnough_data();
     void embeddedPreviewWhenLargeEnough();
+    void cutPreviewStillDevelops();
     void tiffStaysTiff_data();
     void tiffStaysTiff();
     void damagedFailsWithCause_data();
@@ -336,6 +337,26 @@ void tst_RawSource::embeddedPreviewWhenLargeEnough()
         QCOMPARE(image.size(), need.transposed());
     const QRgb centre = meanAround(image, 0.5, 0.5, 2);
     QCOMPARE(channelDistance(centre, qRgb(200, 0, 200)) <= 12, fromPreview);
+}
+
+// The preview is stored last: a file cut inside it keeps the whole Bayer plane, which is
+// developed when LibRaw cannot read the preview.
+void tst_RawSource::cutPreviewStillDevelops()
+{
+    testutil::DngPicture p = patches(96, 64);
+    p.previewJpeg = solidJpeg(96, 64, qRgb(200, 0, 200));
+    p.previewWidth = 96;
+    p.previewHeight = 64;
+    const QByteArray dng = testutil::makeDng(p);
+    const QString path
+        = write(QStringLiteral("cutpreview.dng"), dng.left(dng.size() - p.previewJpeg.size() / 2));
+    m_kit.setRawEmbeddedPreview(true);
+    QString error;
+    const QImage image = load(path, {}, &error);
+    m_kit.setRawEmbeddedPreview(false);
+    QVERIFY2(!image.isNull(), qPrintable(error));
+    const QRgb white = meanAround(image, 1.0 / 6, 0.25, 3);
+    QVERIFY2(channelDistance(white, qRgb(255, 255, 255)) <= 12, qPrintable(rgbText(white)));
 }
 
 void tst_RawSource::tiffStaysTiff_data()
