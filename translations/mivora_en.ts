@@ -644,12 +644,12 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
         <translation>* Keeps the source photo's Exif (shooting date, camera...) in JPEG, PNG, TIFF, WebP and AVIF (BMP and GIF cannot hold it). The orientation is set upright, the pixel size to the output's, the thumbnail is removed and the colors are marked sRGB. Removing the location drops every GPS entry.</translation>
     </message>
     <message>
-        <source>カメラの RAW (DNG・CR2・CR3・NEF・ARW・RAF・ORF・RW2・PEF・SRW) は、出力の大きさ以上なら埋め込みの JPEG を使う</source>
-        <translation>For camera RAWs (DNG, CR2, CR3, NEF, ARW, RAF, ORF, RW2, PEF, SRW), use the embedded JPEG when it is at least the output size</translation>
+        <source>カメラの RAW は、出力の大きさ以上なら埋め込みの JPEG を使う</source>
+        <translation>For camera RAWs, use the embedded JPEG when it is at least the output size</translation>
     </message>
     <message>
-        <source>※RAW はカメラのﾎﾜｲﾄﾊﾞﾗﾝｽで現像します。埋め込みの JPEG を使うとずっと速く、カメラが仕上げた色になります。</source>
-        <translation>* RAWs are developed with the camera&apos;s white balance. The embedded JPEG is much faster and has the colours the camera gave it.</translation>
+        <source>※RAW (DNG・CR2・CR3・NEF・ARW・RAF・ORF・RW2・PEF・SRW) はカメラのﾎﾜｲﾄﾊﾞﾗﾝｽで現像します。埋め込みの JPEG を使うとずっと速く、カメラが仕上げた色になります。</source>
+        <translation>* RAWs (DNG, CR2, CR3, NEF, ARW, RAF, ORF, RW2, PEF, SRW) are developed with the camera&apos;s white balance. The embedded JPEG is much faster and has the colours the camera gave it.</translation>
     </message>
 </context>
 <context>

@@ -542,8 +542,7 @@ void tst_MainWindowPages::extensionsPageAndInputMemo()
 
     check->setChecked(true);
     QCOMPARE(w->settings().mivora.ModernSources, 1);
-    QCOMPARE(memo().size(), 9);
-    QVERIFY(memo().contains(QStringLiteral("RAW(.dng/.cr2/.nef...)")));
+    QCOMPARE(memo().size(), 8);
 
     // How camera RAWs are read: the one key of its own.
     auto* rawPreview = child<QCheckBox>(w.get(), "chkRawEmbeddedPreview");

@@ -36,15 +36,15 @@ ExtensionsPage::ExtensionsPage(FieldBinder& binder, QWidget* parent)
     v->addLayout(row);
     // Camera RAWs come with the modern sources; this only chooses how they are read.
     m_chkRawEmbeddedPreview
-        = new QCheckBox(tr("カメラの RAW (DNG・CR2・CR3・NEF・ARW・RAF・ORF・RW2・PEF・SRW) "
-                           "は、出力の大きさ以上なら埋め込みの JPEG を使う"));
+        = new QCheckBox(tr("カメラの RAW は、出力の大きさ以上なら埋め込みの JPEG を使う"));
     m_chkRawEmbeddedPreview->setObjectName(QStringLiteral("chkRawEmbeddedPreview"));
     auto* rawRow = new QHBoxLayout;
     rawRow->addSpacing(24);
     rawRow->addWidget(m_chkRawEmbeddedPreview, 1);
     v->addLayout(rawRow);
-    auto* rawNote = new QLabel(tr("※RAW はカメラのﾎﾜｲﾄﾊﾞﾗﾝｽで現像します。埋め込みの JPEG を使うと"
-                                  "ずっと速く、カメラが仕上げた色になります。"));
+    auto* rawNote
+        = new QLabel(tr("※RAW (DNG・CR2・CR3・NEF・ARW・RAF・ORF・RW2・PEF・SRW) はカメラのﾎﾜｲﾄﾊﾞﾗﾝｽで"
+                        "現像します。埋め込みの JPEG を使うとずっと速く、カメラが仕上げた色になります。"));
     rawNote->setObjectName(QStringLiteral("lblRawEmbeddedPreviewNote"));
     rawNote->setWordWrap(true);
     auto* rawNoteRow = new QHBoxLayout;
@@ -210,5 +210,5 @@ QStringList ExtensionsPage::inputMemo(bool modernSources)
             QStringLiteral("Exif(..jpg/.jpeg)") };
     return { QStringLiteral("JPEG(..jpg/.jpeg)"), QStringLiteral("BMP(.bmp)"),
         QStringLiteral("HEIF(.heic/.heif/.avif)"), QStringLiteral("WebP(.webp)"), QStringLiteral("PNG(.png)"),
-        QStringLiteral("TIFF(.tif/.tiff)"), QStringLiteral("RAW(.dng/.cr2/.nef...)"), tr("Exif(BMP以外)") };
+        QStringLiteral("TIFF(.tif/.tiff)"), tr("Exif(BMP以外)") };
 }
