@@ -5,6 +5,8 @@
 #include "engine/kit/ImageKit.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <iterator>
 
 bool isTitlePattern(const QString& pattern)
 {
@@ -128,9 +130,14 @@ QString SourceSubfolder(const QString& sourceName)
 QDateTime ShootingDate(const ImageKit& kit, const QString& sourcePath)
 {
     const QString lower = sourcePath.toLower();
-    if (lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg"))) {
+    static const char* const kRawEndings[]
+        = { ".dng", ".cr2", ".cr3", ".nef", ".arw", ".raf", ".orf", ".rw2", ".pef", ".srw" };
+    const bool raw = std::any_of(std::begin(kRawEndings), std::end(kRawEndings),
+        [&lower](const char* e) { return lower.endsWith(QLatin1String(e)); });
+    const bool jpeg = lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg"));
+    if (jpeg || raw) {
         ExifInfo exif;
-        if (kit.IKJpegExifInfo(sourcePath, exif)) {
+        if (jpeg ? kit.IKJpegExifInfo(sourcePath, exif) : kit.IKRawExifInfo(sourcePath, exif)) {
             // A wall-clock time with no zone: read in local time, 02:30 on the night clocks
             // spring forward would not exist. Qt::UTC is only the zone-free carrier.
             const QString text = GetExifDateText(exif.dateTime);

@@ -45,5 +45,6 @@ QString NumberedPath(const QString& path, const QString& extension, int n);
 QString SourceSubfolder(const QString& sourceName);
 
 // The shooting date as a wall-clock time (carried as Qt::UTC, never converted): the EXIF date
-// of a JPEG (markers only, no decode), else the file's modification time on the local clock.
+// of a JPEG (markers only, no decode) or a camera RAW (LibRaw's metadata), else the file's
+// modification time on the local clock.
 QDateTime ShootingDate(const ImageKit& kit, const QString& sourcePath);

@@ -39,6 +39,7 @@ struct RunSettings {
     QString inportFolder;
     bool modernSources = false; // [Mivora] ModernSources: more source kinds, colour profiles honoured
     bool subfolders = false; // [Mivora] Subfolders: source names may hold a relative folder ("a/b/x.jpg")
+    bool rawEmbeddedPreview = false; // [Mivora] RawEmbeddedPreview: a RAW's own JPEG when large enough
     ResizeSettings resize; // W x H of the record (the frame-size mode replaces them per file)
     OutputOptions output;
     StampRunSettings stamp;

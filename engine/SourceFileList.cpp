@@ -32,7 +32,12 @@ QStringList SourceFileList::patterns(bool modernSources)
     if (modernSources)
         p << QStringLiteral("*.heic") << QStringLiteral("*.heif") << QStringLiteral("*.avif")
           << QStringLiteral("*.webp") << QStringLiteral("*.png") << QStringLiteral("*.tif")
-          << QStringLiteral("*.tiff") << QStringLiteral("*.jxl");
+          << QStringLiteral("*.tiff") << QStringLiteral("*.jxl")
+          // Camera RAW
+          << QStringLiteral("*.dng") << QStringLiteral("*.cr2") << QStringLiteral("*.cr3")
+          << QStringLiteral("*.nef") << QStringLiteral("*.arw") << QStringLiteral("*.raf")
+          << QStringLiteral("*.orf") << QStringLiteral("*.rw2") << QStringLiteral("*.pef")
+          << QStringLiteral("*.srw");
     return p;
 }
 

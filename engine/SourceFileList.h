@@ -30,7 +30,8 @@ public:
     const QList<UnlistedEntry>& unlisted() const { return m_unlisted; }
 
     // The list of one run: the folder's *.jpg, then *.jpeg, then *.bmp files, and with
-    // modernSources then *.heic, *.heif, *.avif, *.webp, *.png, *.tif, *.tiff, *.jxl, each group in
+    // modernSources then *.heic, *.heif, *.avif, *.webp, *.png, *.tif, *.tiff, *.jxl and the camera RAWs
+    // (*.dng, *.cr2, *.cr3, *.nef, *.arw, *.raf, *.orf, *.rw2, *.pef, *.srw), each group in
     // NTFS order. The folder is read once; a trailing separator is harmless.
     static SourceFileList buildForFolder(const QString& folder, bool modernSources = false);
 

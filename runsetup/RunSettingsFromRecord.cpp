@@ -30,6 +30,7 @@ RunSettings runSettingsFromRecord(const Settings& s, const QString& programFolde
     r.inportFolder = s.kihon.InportFolder;
     r.modernSources = s.mivora.ModernSources == 1;
     r.subfolders = s.mivora.Subfolders == 1;
+    r.rawEmbeddedPreview = s.mivora.RawEmbeddedPreview == 1;
 
     ResizeSettings& fit = r.resize;
     fit.W = s.kihon.NewWidth;

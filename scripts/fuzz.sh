@@ -22,7 +22,8 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export QT_QPA_PLATFORM=offscreen
 TARGETS=(fuzz_ini fuzz_convert_jpg fuzz_convert_bmp fuzz_dateformat
-  fuzz_convert_png fuzz_convert_tiff fuzz_convert_webp fuzz_convert_heif fuzz_exif_rewrite fuzz_convert_jxl)
+  fuzz_convert_png fuzz_convert_tiff fuzz_convert_webp fuzz_convert_heif fuzz_exif_rewrite fuzz_convert_jxl
+  fuzz_convert_raw)
 WORK="$BUILD_DIR/fuzz-work"
 failed=0
 # Seconds one input may take. The slowest inputs of the harness take about 1 s under ASan +

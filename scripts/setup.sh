@@ -7,8 +7,8 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6opengl6-dev libgl-dev
   qt6-tools-dev qt6-l10n-tools
   libjpeg62-turbo-dev libtiff-dev libgif-dev libexif-dev libimagequant-dev libpng-dev
-  libheif-dev libwebp-dev liblcms2-dev libjxl-dev
-  libheif-examples webp liblcms2-utils libimage-exiftool-perl libjxl-tools
+  libheif-dev libwebp-dev liblcms2-dev libjxl-dev libraw-dev
+  libheif-examples webp liblcms2-utils libimage-exiftool-perl libjxl-tools libraw-bin
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
   xvfb xauth imagemagick openbox
   clang clang-format libclang-rt-14-dev

@@ -79,6 +79,7 @@ struct Settings {
         int JxlEffort; // 1 (fastest) ..9 (smallest)
         int JxlLossless; // flag: JPEG XL output keeps every pixel
         int JxlRecompressJpeg; // flag: a JPEG whose pixels stay as they are keeps its own coefficients
+        int RawEmbeddedPreview; // flag: a camera RAW gives its own JPEG preview when large enough
     } mivora;
 };
 

@@ -179,6 +179,8 @@ std::vector<SettingsField> makeFields()
         flag(K::JxlLossless, "Mivora", "JxlLossless", 0, [](Settings& s) { return &s.mivora.JxlLossless; })));
     f.push_back(own(flag(K::JxlRecompressJpeg, "Mivora", "JxlRecompressJpeg", 0,
         [](Settings& s) { return &s.mivora.JxlRecompressJpeg; })));
+    f.push_back(own(flag(K::RawEmbeddedPreview, "Mivora", "RawEmbeddedPreview", 0,
+        [](Settings& s) { return &s.mivora.RawEmbeddedPreview; })));
 
     for (size_t i = 0; i < f.size(); ++i)
         Q_ASSERT(static_cast<size_t>(f[i].id) == i); // settingsField() indexes by key

@@ -40,6 +40,7 @@ enum class SettingKey : int {
     Subfolders, SizeMode, SideLength, NoEnlarge, NamePattern, AddNumber,
     Metadata, WebpLossless, AvifSpeed,
     JxlEffort, JxlLossless, JxlRecompressJpeg,
+    RawEmbeddedPreview,
 };
 // clang-format on
 

@@ -681,6 +681,14 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
         <source>%1ため</source>
         <translation>the run will %1</translation>
     </message>
+    <message>
+        <source>カメラの RAW は、出力の大きさ以上なら埋め込みの JPEG を使う</source>
+        <translation>For camera RAWs, use the embedded JPEG when it is at least the output size</translation>
+    </message>
+    <message>
+        <source>※RAW (DNG・CR2・CR3・NEF・ARW・RAF・ORF・RW2・PEF・SRW) はカメラのﾎﾜｲﾄﾊﾞﾗﾝｽで現像します。埋め込みの JPEG を使うとずっと速く、カメラが仕上げた色になります。</source>
+        <translation>* RAWs (DNG, CR2, CR3, NEF, ARW, RAF, ORF, RW2, PEF, SRW) are developed with the camera&apos;s white balance. The embedded JPEG is much faster and has the colours the camera gave it.</translation>
+    </message>
 </context>
 <context>
     <name>FailureReason</name>
@@ -834,6 +842,21 @@ K = 1..N together give exactly one run&apos;s result (to split the work over mac
     <message>
         <source>色ﾌﾟﾛﾌｧｲﾙ「%1」から sRGB への変換を lcms2 が作れません</source>
         <translation>lcms2 cannot build a conversion from the colour profile “%1” to sRGB</translation>
+    </message>
+</context>
+<context>
+    <name>RawDecoder</name>
+    <message>
+        <source>RAW を読めません (%1)</source>
+        <translation>cannot read the RAW (%1)</translation>
+    </message>
+    <message>
+        <source>RAW のﾃﾞｰﾀが壊れています (位置 %1)</source>
+        <translation>the RAW data is damaged (at offset %1)</translation>
+    </message>
+    <message>
+        <source>復号結果の形式が想定外です</source>
+        <translation>unexpected decoded layout</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,7 @@
 #include "JxlCodec.h"
 #include "PngCodec.h"
 #include "PngDecoder.h"
+#include "RawDecoder.h"
 #include "TiffCodec.h"
 #include "TiffDecoder.h"
 #include "WebpCodec.h"
@@ -27,6 +28,12 @@ namespace
 const SourceCodec kSources[] = {
     { SourceKind::Jpeg, looksLikeJpeg, decodeJpegFile },
     { SourceKind::Png, looksLikePng, decodePngFile },
+    // Before TIFF and HEIF: CR2 and CR3 begin as they do, most other RAWs as any TIFF.
+    { SourceKind::Raw, [](const QByteArray& head) { return looksLikeRaw(head) || looksLikeTiff(head); },
+        decodeRawFile,
+        [](const QString& path, const QByteArray& head) {
+            return looksLikeRaw(head) || (!path.isEmpty() && holdsCameraRaw(path));
+        } },
     { SourceKind::Tiff, looksLikeTiff, decodeTiffFile },
     { SourceKind::Webp, looksLikeWebp, decodeWebpFile },
     { SourceKind::Jxl, looksLikeJxl, decodeJxlFile }, // before BMP: nothing else starts FF 0A
@@ -107,10 +114,10 @@ static_assert(std::size(kOutputs) == kOutputFormatCount, "one output row per sto
 
 } // namespace
 
-const SourceCodec* sourceCodecFor(const QByteArray& head)
+const SourceCodec* sourceCodecFor(const QByteArray& head, const QString& path)
 {
     for (const SourceCodec& c : kSources)
-        if (c.recognises(head))
+        if (c.recognises(head) && (!c.confirms || c.confirms(path, head)))
             return &c;
     return nullptr;
 }
@@ -140,7 +147,7 @@ DecodedPicture decodeSourceFile(const QString& path, const DecodeRequest& reques
             : openFailureReason(ENOENT);
     else if (file.size() == 0)
         p.error = QCoreApplication::translate("ImageKit", "ﾌｧｲﾙが空です");
-    else if (const SourceCodec* codec = sourceCodecFor(file.read(32))) {
+    else if (const SourceCodec* codec = sourceCodecFor(file.read(32), path)) {
         file.close();
         return codec->decode(path, request);
     } else

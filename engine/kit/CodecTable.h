@@ -16,10 +16,15 @@ struct SourceCodec {
     SourceKind kind;
     bool (*recognises)(const QByteArray& head); // from the first 32 bytes (or fewer)
     DecodedPicture (*decode)(const QString& path, const DecodeRequest& request);
+    // For a kind that shares another's first bytes (camera RAWs that begin as TIFFs do): whether
+    // the file is this kind after all, read further than its head; path is empty when only the
+    // head is known. nullptr: the recogniser decides alone.
+    bool (*confirms)(const QString& path, const QByteArray& head) = nullptr;
 };
 
-// The row of the first recogniser that takes head; nullptr when none does.
-const SourceCodec* sourceCodecFor(const QByteArray& head);
+// The row of the first recogniser that takes head (and, where a row asks, the file at path);
+// nullptr when none does.
+const SourceCodec* sourceCodecFor(const QByteArray& head, const QString& path = {});
 // The row of a kind; nullptr for Unknown.
 const SourceCodec* sourceCodecOf(SourceKind kind);
 // Any source by what it holds; a picture with its error set when it cannot be read, saying the

@@ -104,6 +104,7 @@ struct ImageKit::Table {
     std::unordered_map<ImageHandle, Entry> entries;
     ImageHandle lastId = 0;
     std::atomic<qint64> maxBytes { ImageKit::kMaxDecodedBytes };
+    std::atomic<bool> rawEmbeddedPreview { false };
 
     ImageHandle add(Entry e)
     {
@@ -171,6 +172,7 @@ ImageHandle ImageKit::load(const QString& path, const DecodeRequest& asked, cons
 {
     DecodeRequest request = asked;
     request.maxBytes = std::min<qint64>(request.maxBytes, d->maxBytes);
+    request.rawEmbeddedPreview = d->rawEmbeddedPreview;
     DecodedPicture p;
     if (!codec)
         p = decodeSourceFile(path, request);
@@ -204,6 +206,11 @@ QString ImageKit::IKLastError() const
 void ImageKit::setDecodeLimit(qint64 bytes)
 {
     d->maxBytes = std::min(bytes, kMaxDecodedBytes);
+}
+
+void ImageKit::setRawEmbeddedPreview(bool on)
+{
+    d->rawEmbeddedPreview = on;
 }
 
 ImageHandle ImageKit::IKCreateImage(int w, int h, int r, int g, int b)
@@ -355,6 +362,11 @@ bool ImageKit::IKGetImageType(ImageHandle h, ImageInfo& info) const
 bool ImageKit::IKJpegExifInfo(const QString& path, ExifInfo& info) const
 {
     return readJpegFileExif(path, info);
+}
+
+bool ImageKit::IKRawExifInfo(const QString& path, ExifInfo& info) const
+{
+    return readRawFileExif(path, info);
 }
 
 bool ImageKit::IKImageExifInfo(ImageHandle h, ExifInfo& info) const

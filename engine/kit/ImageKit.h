@@ -150,6 +150,9 @@ public:
     bool IKGetImageType(ImageHandle h, ImageInfo& info) const;
     // EXIF of a JPEG file, reading only its markers (no pixel decode). false when none.
     bool IKJpegExifInfo(const QString& path, ExifInfo& info) const;
+    // The date and camera of a camera RAW as LibRaw reads them (no development). false when
+    // LibRaw cannot read the file.
+    bool IKRawExifInfo(const QString& path, ExifInfo& info) const;
     // EXIF kept from the decode of h. false when the image had none.
     bool IKImageExifInfo(ImageHandle h, ExifInfo& info) const;
 
@@ -190,6 +193,8 @@ public:
     // Lowers this kit's picture limit, for decoding and for every picture an operation makes
     // (the fuzz harness keeps pictures small, as the libraries' own fuzzers do).
     void setDecodeLimit(qint64 bytes);
+    // Camera RAWs may then be read from their embedded JPEG preview when it is large enough.
+    void setRawEmbeddedPreview(bool on);
 
 private:
     // One source row, or by content when codec is nullptr.

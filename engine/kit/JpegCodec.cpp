@@ -142,6 +142,7 @@ struct DecodeJob {
     jpeg_decompress_struct cinfo;
     JpegError err;
     std::FILE* file = nullptr;
+    const QByteArray* bytes = nullptr; // read from memory instead of file when set
     bool cmyk = false;
     DecodedPicture result;
     QByteArray cmykRow;
@@ -178,7 +179,11 @@ bool runGuarded(DecodeJob* job, JpegStep step)
 void readHeader(DecodeJob* job)
 {
     jpeg_create_decompress(&job->cinfo);
-    jpeg_stdio_src(&job->cinfo, job->file);
+    if (job->bytes)
+        jpeg_mem_src(&job->cinfo, reinterpret_cast<const unsigned char*>(job->bytes->constData()),
+            static_cast<unsigned long>(job->bytes->size()));
+    else
+        jpeg_stdio_src(&job->cinfo, job->file);
     jpeg_save_markers(&job->cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_save_markers(&job->cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&job->cinfo, TRUE);
@@ -374,6 +379,8 @@ bool decode(DecodeJob* job, const LoadHint& hint, qint64 maxBytes)
     return true;
 }
 
+DecodedPicture decodeJob(std::unique_ptr<DecodeJob> job, const DecodeRequest& request);
+
 } // namespace
 
 bool looksLikeJpeg(const QByteArray& head)
@@ -390,9 +397,24 @@ DecodedPicture decodeJpegFile(const QString& path, const DecodeRequest& request)
         return none;
     }
     auto job = std::make_unique<DecodeJob>();
+    job->file = file.get();
+    return decodeJob(std::move(job), request);
+}
+
+DecodedPicture decodeJpegBytes(const QByteArray& bytes, const DecodeRequest& request)
+{
+    auto job = std::make_unique<DecodeJob>();
+    job->bytes = &bytes;
+    return decodeJob(std::move(job), request);
+}
+
+namespace
+{
+
+DecodedPicture decodeJob(std::unique_ptr<DecodeJob> job, const DecodeRequest& request)
+{
     installErrorHandler(reinterpret_cast<j_common_ptr>(&job->cinfo), job->err);
     job->err.stopOnDamage = true;
-    job->file = file.get();
     const bool ok = decode(job.get(), request.hint, request.maxBytes);
     jpeg_destroy_decompress(&job->cinfo);
     DecodedPicture r = std::move(job->result);
@@ -416,9 +438,6 @@ DecodedPicture decodeJpegFile(const QString& path, const DecodeRequest& request)
         r.error = outOfMemoryReason(r.fullWidth, r.fullHeight);
     return r;
 }
-
-namespace
-{
 
 struct ExifJob {
     jpeg_decompress_struct cinfo;

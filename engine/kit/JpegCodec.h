@@ -15,6 +15,8 @@ bool looksLikeJpeg(const QByteArray& head);
 // scaling and averaging for the hint) take more than request.maxBytes at 4 bytes a pixel;
 // libjpeg's own buffers are held to that limit too. The hint is in the upright frame.
 DecodedPicture decodeJpegFile(const QString& path, const DecodeRequest& request);
+// The same for a JPEG held in memory (a camera RAW's embedded preview).
+DecodedPicture decodeJpegBytes(const QByteArray& bytes, const DecodeRequest& request);
 
 // Reads only the markers of a JPEG file and parses its first EXIF APP1. false when none.
 bool readJpegFileExif(const QString& path, ExifInfo& info);

@@ -15,5 +15,6 @@ SourceKind sniffSourceFile(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return SourceKind::Unknown;
-    return sniffSourceKind(f.read(32));
+    const SourceCodec* codec = sourceCodecFor(f.read(32), path);
+    return codec ? codec->kind : SourceKind::Unknown;
 }

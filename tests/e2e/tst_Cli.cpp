@@ -524,7 +524,8 @@ void tst_Cli::modernSourcesListedAndConverted()
     const Ran r = runCli({ "--dry-run", m_preset });
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.contains(QStringLiteral(
-                 "読み込む種類: *.jpg *.jpeg *.bmp *.heic *.heif *.avif *.webp *.png *.tif *.tiff *.jxl\n")),
+                 "読み込む種類: *.jpg *.jpeg *.bmp *.heic *.heif *.avif *.webp *.png *.tif *.tiff *.jxl *.dng "
+                 "*.cr2 *.cr3 *.nef *.arw *.raf *.orf *.rw2 *.pef *.srw\n")),
         qPrintable(r.out));
     const QString outA = QDir(m_out).filePath("a.jpg");
     QVERIFY2(r.out.contains(

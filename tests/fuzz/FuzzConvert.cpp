@@ -68,6 +68,8 @@ int fuzzConvertOne(const uint8_t* data, size_t size, const char* extension)
     const QString name = QStringLiteral("photo") + QLatin1String(extension);
     if (!FuzzSupport::writeBytes(g_settings.inportFolder + QLatin1Char('/') + name, data, size))
         return 0;
+    // Only a camera RAW looks at it: odd lengths take its embedded preview, even ones develop it.
+    g_settings.rawEmbeddedPreview = (size & 1) != 0;
     const FileResult r = ConvertFile(g_settings, name, *g_kit);
     if (g_kit->liveCount() != 0)
         FuzzSupport::fail("ConvertFile left images alive");

@@ -70,6 +70,7 @@ inline const char* const kExamplePresetLines[] = {
     "JxlEffort=7",
     "JxlLossless=0",
     "JxlRecompressJpeg=0",
+    "RawEmbeddedPreview=0",
 };
 
 // The example preset; `replace` swaps whole lines ("Type=0" -> "Type=9"), and a null

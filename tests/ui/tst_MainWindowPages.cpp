@@ -574,7 +574,13 @@ void tst_MainWindowPages::extensionsPageAndInputMemo()
 
     check->setChecked(true);
     QCOMPARE(w->settings().mivora.ModernSources, 1);
-    QCOMPARE(memo().size(), 9);
+    QCOMPARE(memo().size(), 8);
+
+    // How camera RAWs are read: the one key of its own.
+    auto* rawPreview = child<QCheckBox>(w.get(), "chkRawEmbeddedPreview");
+    QVERIFY(!rawPreview->isChecked());
+    rawPreview->setChecked(true);
+    QCOMPARE(w->settings().mivora.RawEmbeddedPreview, 1);
 }
 
 void tst_MainWindowPages::extensionsPageTreeSizeAndNames()

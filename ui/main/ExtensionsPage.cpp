@@ -35,6 +35,23 @@ ExtensionsPage::ExtensionsPage(FieldBinder& binder, QWidget* parent)
     row->addSpacing(24);
     row->addWidget(note, 1);
     v->addLayout(row);
+    // Camera RAWs come with the modern sources; this only chooses how they are read.
+    m_chkRawEmbeddedPreview
+        = new QCheckBox(tr("カメラの RAW は、出力の大きさ以上なら埋め込みの JPEG を使う"));
+    m_chkRawEmbeddedPreview->setObjectName(QStringLiteral("chkRawEmbeddedPreview"));
+    auto* rawRow = new QHBoxLayout;
+    rawRow->addSpacing(24);
+    rawRow->addWidget(m_chkRawEmbeddedPreview, 1);
+    v->addLayout(rawRow);
+    auto* rawNote
+        = new QLabel(tr("※RAW (DNG・CR2・CR3・NEF・ARW・RAF・ORF・RW2・PEF・SRW) はカメラのﾎﾜｲﾄﾊﾞﾗﾝｽで"
+                        "現像します。埋め込みの JPEG を使うとずっと速く、カメラが仕上げた色になります。"));
+    rawNote->setObjectName(QStringLiteral("lblRawEmbeddedPreviewNote"));
+    rawNote->setWordWrap(true);
+    auto* rawNoteRow = new QHBoxLayout;
+    rawNoteRow->addSpacing(48);
+    rawNoteRow->addWidget(rawNote, 1);
+    v->addLayout(rawNoteRow);
     m_chkSubfolders = new QCheckBox(tr("サブﾌｫﾙﾀﾞも変換し、変換先に同じﾌｫﾙﾀﾞ構成で書き出す"));
     m_chkSubfolders->setObjectName(QStringLiteral("chkSubfolders"));
     v->addWidget(m_chkSubfolders);
@@ -102,6 +119,7 @@ ExtensionsPage::ExtensionsPage(FieldBinder& binder, QWidget* parent)
 
     binder.flag(m_chkModernSources, SettingKey::ModernSources);
     connect(m_chkModernSources, &QCheckBox::stateChanged, this, &ExtensionsPage::sourcesChanged);
+    binder.flag(m_chkRawEmbeddedPreview, SettingKey::RawEmbeddedPreview);
     binder.flag(m_chkSubfolders, SettingKey::Subfolders);
     binder.choice(m_optSizeMode, SettingKey::SizeMode);
     binder.integer(m_numSideLength, SettingKey::SideLength);

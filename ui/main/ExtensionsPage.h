@@ -34,6 +34,7 @@ private:
     void sizeModeChosen();
 
     QCheckBox* m_chkModernSources;
+    QCheckBox* m_chkRawEmbeddedPreview;
     QCheckBox* m_chkSubfolders;
     QList<QRadioButton*> m_optSizeMode;
     SpinField* m_numSideLength;
