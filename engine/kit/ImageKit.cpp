@@ -8,6 +8,7 @@
 #include "JpegCodec.h"
 #include "KitLog.h"
 #include "LanczosReducer.h"
+#include "RawDecoder.h"
 #include "SharpenFilter.h"
 #include "TextRenderer.h"
 #include "platform/AtomicFileWriter.h"

@@ -9,6 +9,8 @@
 #include "engine/kit/ImageKit.h"
 #include "engine/kit/JpegCodec.h"
 #include "engine/kit/SourceSniffer.h"
+#include "runsetup/RunSettingsFromRecord.h"
+#include "settings/Settings.h"
 #include "testutil/DngWriter.h"
 #include "testutil/FileBytes.h"
 
@@ -455,7 +457,7 @@ void tst_RawSource::convertedWithItsDate()
     s.mivora.ModernSources = 1;
     s.mivora.Metadata = 2;
     s.timeStamp.IsTimeStamp = 1;
-    const RunSettings rs = RunSettings::fromSettings(s, m_dir.path());
+    const RunSettings rs = runSettingsFromRecord(s, m_dir.path());
     const FileResult done = ConvertFile(rs, QStringLiteral("dated.nef"), m_kit);
     QVERIFY2(done.outcome == FileOutcome::Converted, qPrintable(done.reason));
     ExifInfo kept;
