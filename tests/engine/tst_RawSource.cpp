@@ -469,5 +469,5 @@ void tst_RawSource::convertedWithItsDate()
     QCOMPARE(m_kit.liveCount(), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_RawSource)
+QTEST_MAIN(tst_RawSource) // the stamp draws text, which needs a QGuiApplication
 #include "tst_RawSource.moc"

@@ -563,8 +563,9 @@ void tst_MainWindowPages::extensionsPageAndInputMemo()
     QVERIFY(check->isChecked());
     QCOMPARE(memo().mid(0, 3), original.mid(0, 3));
     QVERIFY(memo().contains(QStringLiteral("HEIF(.heic/.heif/.avif)")));
-    QVERIFY(memo().contains(QStringLiteral("TIFF(.tif/.tiff)")));
+    QVERIFY(memo().contains(QStringLiteral("WebP/PNG/TIFF")));
     QVERIFY(memo().contains(QStringLiteral("JPEG XL(.jxl)")));
+    QVERIFY(memo().contains(QStringLiteral("RAW")));
 
     box.ui.fileAnswers = { box.path("old.pro") };
     child<QPushButton>(w.get(), "cmdOpen")->click();

@@ -252,6 +252,6 @@ QStringList ExtensionsPage::inputMemo(bool modernSources)
         return { QStringLiteral("JPEG(..jpg/.jpeg)"), QStringLiteral("BMP(.bmp)"),
             QStringLiteral("Exif(..jpg/.jpeg)") };
     return { QStringLiteral("JPEG(..jpg/.jpeg)"), QStringLiteral("BMP(.bmp)"),
-        QStringLiteral("HEIF(.heic/.heif/.avif)"), QStringLiteral("WebP(.webp)"), QStringLiteral("PNG(.png)"),
-        QStringLiteral("TIFF(.tif/.tiff)"), QStringLiteral("JPEG XL(.jxl)"), tr("Exif(BMP以外)") };
+        QStringLiteral("HEIF(.heic/.heif/.avif)"), QStringLiteral("WebP/PNG/TIFF"),
+        QStringLiteral("JPEG XL(.jxl)"), QStringLiteral("RAW"), tr("Exif(BMP以外)") };
 }
