@@ -239,8 +239,12 @@ build_libs() {
     # AV1 encoding for AVIF, with its nasm SIMD (AOM_TARGET_CPU x86_64, as on Linux, so the same
     # speed features run and the pictures match). Static, linked into libheif's DLL: aom's
     # shared build compiles every file twice. No decoder: dav1d decodes, as libheif prefers it.
+    # GCC does not keep Windows' stack 32-byte aligned for AVX2 spills, so the assembler turns
+    # aligned vector moves into unaligned ones (same speed on aligned data).
     fetch aom
+    local unaligned=-Wa,-muse-unaligned-vector-move
     cmake_lib aom "$SRC/aom" -DBUILD_SHARED_LIBS=OFF -DAOM_TARGET_CPU=x86_64 -DENABLE_NASM=ON \
+      -DCMAKE_C_FLAGS="$unaligned" -DCMAKE_CXX_FLAGS="$unaligned" \
       -DCONFIG_AV1_DECODER=0 -DENABLE_DOCS=OFF -DENABLE_EXAMPLES=OFF -DENABLE_TESTS=OFF \
       -DENABLE_TOOLS=OFF -DENABLE_TESTDATA=OFF -DCONFIG_RUNTIME_CPU_DETECT=1
     stamp aom
@@ -359,16 +363,20 @@ make_installer() {
   say "dist/$(basename "$setup"): $(du -k "$setup" | cut -f1) KB"
 }
 
-steps=("$@")
-[ ${#steps[@]} -eq 0 ] && steps=(qt libs mivora zip installer)
-for s in "${steps[@]}"; do
-  case "$s" in
-    qt) build_qt ;;
-    libs) build_libs ;;
-    deps) build_qt; build_libs ;;
-    mivora) build_mivora ;;
-    zip) make_zip ;;
-    installer) make_installer ;;
-    *) echo "unknown step: $s" >&2; exit 2 ;;
-  esac
-done
+# In one block, read whole before it runs: the script can be edited while a long build runs it.
+{
+  steps=("$@")
+  [ ${#steps[@]} -eq 0 ] && steps=(qt libs mivora zip installer)
+  for s in "${steps[@]}"; do
+    case "$s" in
+      qt) build_qt ;;
+      libs) build_libs ;;
+      deps) build_qt; build_libs ;;
+      mivora) build_mivora ;;
+      zip) make_zip ;;
+      installer) make_installer ;;
+      *) echo "unknown step: $s" >&2; exit 2 ;;
+    esac
+  done
+  exit 0
+}

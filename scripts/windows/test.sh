@@ -80,9 +80,18 @@ compare_folders() { # label linux-folder windows-folder
   if out=$(python3 - "$2" "$3" <<'PY'
 import os, subprocess, sys
 a, b = sys.argv[1], sys.argv[2]
-na, nb = sorted(os.listdir(a)), sorted(os.listdir(b))
-if na != nb or not na:
-    print("different files: linux %s, windows %s" % (na, nb)); sys.exit(1)
+def listing(top):
+    # Every file and folder below, by relative path (folders end in /).
+    out = []
+    for root, dirs, files in os.walk(top):
+        rel = os.path.relpath(root, top)
+        out += [os.path.normpath(os.path.join(rel, d)) + "/" for d in dirs]
+        out += [os.path.normpath(os.path.join(rel, f)) for f in files]
+    return sorted(out)
+la, lb = listing(a), listing(b)
+if la != lb or not la:
+    print("different files: linux %s, windows %s" % (la, lb)); sys.exit(1)
+na = [n for n in la if not n.endswith("/")]
 def pixels(p):
     size = subprocess.run(["identify", "-format", "%w %h ", p], capture_output=True, text=True).stdout.split()[:2]
     raw = subprocess.run(["convert", p + "[0]", "-depth", "8", "rgb:-"], capture_output=True).stdout
@@ -188,6 +197,37 @@ for kind in WebP:7 AVIF:8; do
   cp "$work/$name.pro" "$userdir/${name}出力.pro"
   run_both "$name output" "$work/$name.pro" "$(winpath "$userdir")\\${name}出力.pro" "${name,,}"
 done
+
+echo "== installed mivora-cli.exe, files and folders"
+# The same steps on both systems, each on its own tree, then the trees compared: a subfolder
+# walk with the target folder inside the source (folder scan, file identity), a hidden folder
+# left out, a stale temporary file removed, an output replaced (OverWrite=0), one numbered
+# beside a taken name (AddNumber=1), and a run refused that would replace its own sources.
+tree_steps() { # root cli-runner: the runner takes input, output, preset (host paths)
+  local t=$1 run=$2 out=$1/写真/変換後
+  mkdir -p "$t/写真/ｻﾌﾞ ﾌｫﾙﾀﾞ" "$t/写真/.隠し" "$out"
+  cp "$photos/hopper.jpg" "$t/写真/桜.jpg"
+  cp "$photos/Canon_40D.jpg" "$t/写真/ｻﾌﾞ ﾌｫﾙﾀﾞ/北海道.jpg"
+  cp "$photos/hopper_gray.jpg" "$t/写真/.隠し/見えない.jpg"
+  cp "$photos/landscape_3.jpg" "$t/写真/Café.jpg"
+  cp "$sources/exif6.heic" "$t/写真/夜景.heic"
+  echo old >"$out/桜.jpg"
+  echo stale >"$out/.桜.jpg.mivora-tmp-Ab12Cd"
+  preset_with "$shipped" "$work/tree1.pro" OverWrite=0 Subfolders=1
+  preset_with "$shipped" "$work/tree2.pro" AddNumber=1 Subfolders=1
+  echo "exit $("$run" "$t/写真" "$out" "$work/tree1.pro")"
+  echo "exit $("$run" "$t/写真" "$out" "$work/tree2.pro")"
+  echo "exit $("$run" "$t/写真" "$t/写真" "$work/tree1.pro")"
+}
+linux_run() { "$LINUX_CLI" --lang en --input "$1" --output "$2" "$3" >>"$work/linux-tree.txt" 2>&1; echo $?; }
+win_run() { icli --input "$(winpath "$1")" --output "$(winpath "$2")" "$(winpath "$3")" >>"$work/win-tree.txt" 2>&1; echo $?; }
+linux_codes=$(tree_steps "$work/linux-tree" linux_run | tr '\n' ' ')
+win_codes=$(tree_steps "$home/デスクトップ/ﾂﾘｰ" win_run | tr '\n' ' ')
+[ "$linux_codes" = "$win_codes" ] && pass "tree runs: $win_codes as on Linux" \
+  || fail "tree runs: windows $win_codes, linux $linux_codes ($(tr -d '\r' <"$work/win-tree.txt" | tail -3 | tr '\n' '|'))"
+[ ! -e "$home/デスクトップ/ﾂﾘｰ/写真/変換後/.桜.jpg.mivora-tmp-Ab12Cd" ] \
+  && pass "stale temporary file removed" || fail "stale temporary file left"
+compare_folders "tree (subfolders, replaced, numbered, refused)" "$work/linux-tree" "$home/デスクトップ/ﾂﾘｰ"
 
 echo "== installed mivora.exe"
 gui() { # caption log args...: starts the window program and waits for its window
