@@ -2,8 +2,8 @@
 # Cross-builds Mivora for 64-bit Windows on Debian with mingw-w64 and packs the portable zip
 # dist/Mivora-<version>-win64.zip and the installer dist/Mivora-<version>-setup.exe beside it.
 #
-#   scripts/windows/build.sh [step...]     steps: deps qt libs mivora zip installer
-#                                          (default: all of them; deps is qt and libs)
+#   scripts/windows/build.sh [step...]     steps: deps qt libs mivora zip installer formats
+#                                          (default: all but formats; deps is qt and libs)
 #
 # Qt base and every library are built once from Debian's source packages (apt-get source; needs a
 # deb-src line) into a cache outside the repository, kept between runs:
@@ -263,6 +263,44 @@ build_libs() {
   fi
 }
 
+# The JPEG XL and camera RAW sources' libraries: brotli and highway for libjxl, then libjxl and
+# LibRaw. Not yet part of the default steps (the program does not link them on Windows yet).
+build_formats() {
+  local off=(-DBUILD_TESTING=OFF)
+  if ! done_ brotli; then
+    fetch brotli
+    cmake_lib brotli "$SRC/brotli" -DBROTLI_DISABLE_TESTS=ON "${off[@]}"
+    stamp brotli
+  fi
+  if ! done_ highway; then
+    fetch highway
+    cmake_lib highway "$SRC/highway" -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF \
+      -DHWY_ENABLE_CONTRIB=OFF -DHWY_SYSTEM_GTEST=ON "${off[@]}"
+    stamp highway
+  fi
+  if ! done_ libjxl; then
+    # Debian's sources leave out the bundled libraries: brotli and highway above, lcms2 for
+    # colour (as Debian's own build), no tools, no JPEG transcoding helpers beyond the library.
+    fetch jpeg-xl
+    local unaligned=-Wa,-muse-unaligned-vector-move
+    cmake_lib libjxl "$SRC/jpeg-xl" -DJPEGXL_FORCE_SYSTEM_BROTLI=ON -DJPEGXL_FORCE_SYSTEM_HWY=ON \
+      -DJPEGXL_FORCE_SYSTEM_LCMS2=ON -DJPEGXL_ENABLE_SKCMS=OFF -DJPEGXL_ENABLE_TOOLS=OFF \
+      -DJPEGXL_ENABLE_DOXYGEN=OFF -DJPEGXL_ENABLE_MANPAGES=OFF -DJPEGXL_ENABLE_BENCHMARK=OFF \
+      -DJPEGXL_ENABLE_EXAMPLES=OFF -DJPEGXL_ENABLE_JNI=OFF -DJPEGXL_ENABLE_SJPEG=OFF \
+      -DJPEGXL_ENABLE_OPENEXR=OFF -DJPEGXL_ENABLE_PLUGINS=OFF -DJPEGXL_ENABLE_FUZZERS=OFF \
+      -DJPEGXL_ENABLE_TCMALLOC=OFF -DCMAKE_C_FLAGS="$unaligned" -DCMAKE_CXX_FLAGS="$unaligned" \
+      "${off[@]}"
+    stamp libjxl
+  fi
+  if ! done_ libraw; then
+    fetch libraw
+    [ -x "$SRC/libraw/configure" ] || (cd "$SRC/libraw" && autoreconf -fi >/dev/null 2>&1)
+    auto_lib libraw "$SRC/libraw" --disable-examples --disable-openmp --disable-jasper \
+      --enable-jpeg --enable-lcms --enable-zlib
+    stamp libraw
+  fi
+}
+
 build_mivora() {
   say "building Mivora"
   # Qt's own toolchain file puts its prefix among the find roots and loads ours; the host's Qt
@@ -371,6 +409,7 @@ make_installer() {
     case "$s" in
       qt) build_qt ;;
       libs) build_libs ;;
+      formats) build_formats ;;
       deps) build_qt; build_libs ;;
       mivora) build_mivora ;;
       zip) make_zip ;;

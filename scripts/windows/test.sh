@@ -176,7 +176,8 @@ cp "$photos"/*.jpg "$photos"/*.jpeg "$sources"/*.png "$sources"/*.webp "$sources
   "$sources"/*.heic "$sources"/*.avif "$src/"
 # The user's default preset, as the first start makes it (the program folder is chosen before
 # the preset is read).
-userpreset=$(winpath "$userdir")\\標準設定.pro
+userwin="C:\\users\\$USER\\AppData\\Local\\mivora"
+userpreset="$userwin\\標準設定.pro"
 run_both() { # label linux-preset windows-preset out-name
   local label=$1 out="$home/デスクトップ/変換済み $4" lout=$work/linux-$4 status
   mkdir -p "$out" "$lout"
@@ -188,14 +189,14 @@ run_both() { # label linux-preset windows-preset out-name
 }
 run_both "default preset (JPEG)" "$shipped" "$userpreset" jpeg
 [ -f "$userdir/標準設定.pro" ] && [ -d "$userdir/Frame" ] && [ -f "$userdir/Help/Main.htm" ] \
-  && pass "user folder made on first start: $(winpath "$userdir")" \
+  && pass "user folder made on first start: $userwin" \
   || fail "user folder: $(ls "$userdir" 2>&1 | tr '\n' ' ')"
 # The user's own presets for the other outputs, kept beside the default one.
 for kind in WebP:7 AVIF:8; do
   name=${kind%%:*}
   preset_with "$shipped" "$work/$name.pro" Type="${kind#*:}"
   cp "$work/$name.pro" "$userdir/${name}出力.pro"
-  run_both "$name output" "$work/$name.pro" "$(winpath "$userdir")\\${name}出力.pro" "${name,,}"
+  run_both "$name output" "$work/$name.pro" "$userwin\\${name}出力.pro" "${name,,}"
 done
 
 echo "== installed mivora-cli.exe, files and folders"
@@ -228,6 +229,31 @@ win_codes=$(tree_steps "$home/デスクトップ/ﾂﾘｰ" win_run | tr '\n' ' 
 [ ! -e "$home/デスクトップ/ﾂﾘｰ/写真/変換後/.桜.jpg.mivora-tmp-Ab12Cd" ] \
   && pass "stale temporary file removed" || fail "stale temporary file left"
 compare_folders "tree (subfolders, replaced, numbered, refused)" "$work/linux-tree" "$home/デスクトップ/ﾂﾘｰ"
+
+echo "== installed mivora-cli.exe, files held open by another program"
+# Windows only: a photo held without sharing fails with the system's reason and the run goes on;
+# a temporary file another run still writes is not taken for a leftover.
+hold=$work/hold.exe
+x86_64-w64-mingw32-gcc-posix -O2 -municode -o "$hold" "$ROOT/scripts/windows/hold.c"
+hsrc="$home/デスクトップ/使用中"; hout="$hsrc/出力"; mkdir -p "$hout"
+cp "$photos/hopper.jpg" "$hsrc/開いている.jpg"
+cp "$photos/Canon_40D.jpg" "$hsrc/閉じている.jpg"
+busy="$hout/.閉じている.jpg.mivora-tmp-Zz9Yy8"; echo writing >"$busy"
+"$WINE" "$hold" "$(winpath "$work")\\stop" "$(winpath "$hsrc/開いている.jpg")" "$(winpath "$busy")" >"$work/hold.txt" 2>&1 &
+holder=$!
+for _ in $(seq 100); do grep -q held "$work/hold.txt" && break; sleep 0.2; done
+icli --input "$(winpath "$hsrc")" --output "$(winpath "$hout")" "$userpreset" >"$work/win-held.txt" 2>&1
+status=$?
+touch "$work/stop"; wait $holder
+reason=$(tr -d '\r' <"$work/win-held.txt" | grep -a "開いている.jpg" | head -1)
+echo "windows exit $status: $reason"
+if [ $status = 1 ] && [ -f "$hout/閉じている.jpg" ] && [ ! -f "$hout/開いている.jpg" ] && [ -n "$reason" ] \
+  && ! grep -qi "no such file\|ﾌｧｲﾙがありません" <<<"$reason"; then
+  pass "held photo fails with the system's reason, the other converted"
+else
+  fail "held photo: exit $status, outputs $(ls "$hout" | tr '\n' ' ')"
+fi
+[ -f "$busy" ] && pass "a temporary file held by its writer stays" || fail "a held temporary file was removed"
 
 echo "== installed mivora.exe"
 gui() { # caption log args...: starts the window program and waits for its window
@@ -318,7 +344,12 @@ if [ -n "$setupwin" ]; then
     page=$((page + 1))
     shot "windows-setup-$page-$p.png" "$setupwin"
     # The files page moves on to the last page by itself once the files are in.
-    [ "$p" = folder ] && { xdotool key --window "$setupwin" Return; sleep 8; continue; }
+    if [ "$p" = folder ]; then
+      xdotool key --window "$setupwin" Return
+      for _ in $(seq 180); do [ -f "$inst/uninstall.exe" ] && break; sleep 1; done
+      sleep 5
+      continue
+    fi
     xdotool key --window "$setupwin" Return
     sleep 2
   done
