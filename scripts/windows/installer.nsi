@@ -105,6 +105,10 @@ Section "Mivora" SecMain
   File /r "${STAGE}\share"
   File "${STAGE}\LICENSE.txt"
   File "${STAGE}\mivora.ico"
+  ; The shipped program folder stays as shipped, as under /usr on Linux: each user's copy in
+  ; %LOCALAPPDATA%\mivora is the one to change.
+  nsExec::Exec '"$SYSDIR\attrib.exe" +R "$INSTDIR\share\mivora\*" /S'
+  Pop $0
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   ; Start menu: the program and its help (in the installer's language).

@@ -167,6 +167,8 @@ menu="$home/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Mivora"
 [ -f "$menu/Mivora.lnk" ] && [ -f "$menu/Mivora ﾍﾙﾌﾟ.lnk" ] \
   && pass "Start menu: $(cd "$menu" && ls | tr '\n' ' ')" \
   || fail "Start menu shortcuts: $(ls "$menu" 2>&1 | tr '\n' ' ')"
+attrs=$("$WINE" cmd /c attrib "$instwin\\share\\mivora\\標準設定.pro" 2>/dev/null | iconv -f CP932 -t UTF-8 | tr -d '\r')
+[[ "$attrs" =~ ^[A-Z\ ]*R\  ]] && pass "shipped files read-only: $attrs" || fail "shipped preset's attributes: $attrs"
 [ ! -e "$userdir" ] && pass "no user folder before the first start" || fail "user folder made by the installer"
 
 echo "== installed mivora-cli.exe, the user's default preset"
