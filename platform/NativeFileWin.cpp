@@ -46,8 +46,9 @@ SourceFileCheck checkSourceFile(const QString& path)
         return { SourceFileCheck::Folder, 0 };
     // Opened as the decoders open it: a program holding the file without sharing it (an editor,
     // a copy still running) is the usual reason a listed photo cannot be read here.
-    const HANDLE h = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h
+        = CreateFileW(wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return { SourceFileCheck::NotOpened, openError(GetLastError()) };
     CloseHandle(h);
