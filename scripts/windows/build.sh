@@ -45,6 +45,15 @@ fetch() {
       got=$v; break
     fi
   done
+  # Some versions are listed by one archive (the security one) but served by another: then the
+  # suite's own version.
+  if [ -z "$got" ]; then
+    local suite
+    suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    if (cd "$SRC/dl" && apt-get source -qq --download-only "$pkg/$suite" >/dev/null 2>&1); then
+      got=$(cd "$SRC/dl" && ls -t "${pkg}"_*.dsc | head -1 | sed "s/^${pkg}_//; s/\.dsc\$//")
+    fi
+  fi
   [ -n "$got" ] || { echo "cannot fetch the sources of $pkg (deb-src line missing?)" >&2; exit 1; }
   rm -rf "$SRC/$pkg.tmp"
   dpkg-source -q --skip-patches -x "$SRC/dl/${pkg}_${got#*:}.dsc" "$SRC/$pkg.tmp" >/dev/null
