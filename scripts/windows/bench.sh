@@ -7,25 +7,32 @@
 #
 #   bash scripts/windows/bench.sh [photos (10)] [pairs (5)]
 #
-# Needs scripts/windows/build.sh (the zip), the Linux build (LINUX_CLI, default build/bin), and
+# Needs scripts/windows/build.sh (the zip, or WIN_APP=folder holding mivora-cli.exe), the Linux build (LINUX_CLI, default build/bin), and
 # what bench/run.py needs for its corpus (libjpeg headers). Writes into bench/work/wine/.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 COUNT=${1:-10}
 PAIRS=${2:-5}
-LINUX_CLI=${LINUX_CLI:-$ROOT/build/bin/mivora-cli}
+# The bench's own Release build when there is one (docs/PERFORMANCE.md), else build/.
+LINUX_CLI=${LINUX_CLI:-$ROOT/build-bench/bin/mivora-cli}
+[ -x "$LINUX_CLI" ] || LINUX_CLI=$ROOT/build/bin/mivora-cli
 WINE=${WINE:-/usr/lib/wine/wine64}
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d;winemenubuilder.exe=d"
 export WINEPREFIX=${WINEPREFIX:-${MIVORA_WIN_CACHE:-$HOME/.cache/mivora-win64}/bench-prefix}
 version=$(sed -n 's/^project(Mivora VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
 zip=$ROOT/dist/Mivora-$version-win64.zip
 work=$ROOT/bench/work/wine
-[ -f "$zip" ] || { echo "missing $zip: run scripts/windows/build.sh" >&2; exit 2; }
 [ -x "$LINUX_CLI" ] || { echo "missing $LINUX_CLI: run scripts/build.sh" >&2; exit 2; }
 
+echo "Linux: $LINUX_CLI ($(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$(dirname "$LINUX_CLI")/../CMakeCache.txt" 2>/dev/null))"
 make -s -C "$ROOT/bench"
 rm -rf "$work/app" && mkdir -p "$work"
-(cd "$work" && unzip -q -o "$zip" && mv "Mivora-$version-win64" app)
+if [ -n "${WIN_APP:-}" ]; then # a program folder of its own instead of the zip's
+  cp -r "$WIN_APP" "$work/app"
+else
+  [ -f "$zip" ] || { echo "missing $zip: run scripts/windows/build.sh" >&2; exit 2; }
+  (cd "$work" && unzip -q -o "$zip" && mv "Mivora-$version-win64" app)
+fi
 [ -f "$WINEPREFIX/system.reg" ] || { "$WINE" wineboot -i >/dev/null 2>&1; "$(dirname "$WINE")/wineserver" -w; }
 
 python3 - "$ROOT" "$work" "$COUNT" "$PAIRS" "$LINUX_CLI" "$WINE" <<'PY'
