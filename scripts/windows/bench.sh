@@ -7,8 +7,9 @@
 #
 #   bash scripts/windows/bench.sh [photos (10)] [pairs (5)]
 #
-# Needs scripts/windows/build.sh (the zip, or WIN_APP=folder holding mivora-cli.exe), the Linux build (LINUX_CLI, default build/bin), and
-# what bench/run.py needs for its corpus (libjpeg headers). Writes into bench/work/wine/.
+# Needs scripts/windows/build.sh (the zip, or WIN_APP=folder holding mivora-cli.exe), the Linux
+# build (LINUX_CLI; default build-bench/bin, else build/bin), and what bench/run.py needs for its
+# corpus (libjpeg headers). Writes into bench/work/wine/.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 COUNT=${1:-10}
