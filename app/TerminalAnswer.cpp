@@ -28,9 +28,10 @@ Asked asked(int argc, char** argv)
 QString helpText()
 {
     return QCoreApplication::translate("TerminalAnswer",
-        "使い方: mivora [--lang ja|en]\n"
+        "使い方: mivora [--lang ja|en] [ﾌﾟﾘｾｯﾄ.pro]\n"
         "\n"
         "写真をﾌｫﾙﾀﾞごと一括変換するウィンドウを開きます (画面が必要です)。\n"
+        "ﾌﾟﾘｾｯﾄを指定すると、標準設定の代わりにそれを開きます。\n"
         "画面なしで変換するには mivora-cli を使います (mivora-cli --help)。\n"
         "\n"
         "オプション:\n"

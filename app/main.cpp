@@ -7,9 +7,11 @@
 #include "platform/SystemServices.h"
 #include "ui/DesktopUiServices.h"
 #include "ui/dialogs/RunCommand.h"
+#include "ui/main/PresetCommands.h"
 #include "ui/main/frmMain.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 int main(int argc, char** argv)
@@ -35,6 +37,10 @@ int main(int argc, char** argv)
     frmMain window(ctx);
     window.setRunCommand([&ctx, &window] { runBatchFromWindow(ctx, window.settings()); });
     window.show();
+    // A preset given to the program (a double-clicked .pro file) replaces the default one.
+    if (const QString preset = PresetCommands::argumentPreset(app.arguments()); !preset.isEmpty())
+        QTimer::singleShot(0, &window,
+            [&window, preset] { window.presets().openFile(QFileInfo(preset).absoluteFilePath()); });
     // A damaged user folder: the window runs on the shipped defaults, and says why once.
     if (const QString problem = programFolderProblem(); !problem.isEmpty())
         QTimer::singleShot(0, &window, [&ctx, &window, problem] {

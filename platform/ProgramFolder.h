@@ -13,7 +13,8 @@ QString defaultPresetName();
 struct ProgramFolderPlaces {
     QString executableFolder;
     QString installedData; // <prefix>/share/mivora beside <prefix>/bin
-    QString userData; // $XDG_DATA_HOME/mivora, ~/.local/share/mivora when unset
+    QString
+        userData; // $XDG_DATA_HOME/mivora, ~/.local/share/mivora when unset; %LOCALAPPDATA%\mivora on Windows
 };
 
 struct ProgramFolderChoice {

@@ -7,6 +7,11 @@
 #include <QDir>
 #include <windows.h>
 
+// The storage quota's error (1295), which mingw-w64's winerror.h lacks.
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
+#endif
+
 namespace
 {
 

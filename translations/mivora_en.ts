@@ -1348,9 +1348,10 @@ Choose a target folder other than the source folder, or tick &quot;Do not overwr
 <context>
     <name>TerminalAnswer</name>
     <message>
-        <source>使い方: mivora [--lang ja|en]
+        <source>使い方: mivora [--lang ja|en] [ﾌﾟﾘｾｯﾄ.pro]
 
 写真をﾌｫﾙﾀﾞごと一括変換するウィンドウを開きます (画面が必要です)。
+ﾌﾟﾘｾｯﾄを指定すると、標準設定の代わりにそれを開きます。
 画面なしで変換するには mivora-cli を使います (mivora-cli --help)。
 
 オプション:
@@ -1358,9 +1359,10 @@ Choose a target folder other than the source folder, or tick &quot;Do not overwr
   --help, -h     この説明を表示します。
   --version      版を表示します。
 </source>
-        <translation>Usage: mivora [--lang ja|en]
+        <translation>Usage: mivora [--lang ja|en] [preset.pro]
 
 Opens the window that converts a whole folder of photos in one run (it needs a display).
+Given a preset, it opens that one instead of the default preset.
 To convert without a display, use mivora-cli (mivora-cli --help).
 
 Options:

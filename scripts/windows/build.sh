@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Cross-builds Mivora for 64-bit Windows on Debian with mingw-w64 and packs the portable zip
-# dist/Mivora-<version>-win64.zip.
+# dist/Mivora-<version>-win64.zip and the installer dist/Mivora-<version>-setup.exe beside it.
 #
-#   scripts/windows/build.sh [step...]     steps: deps qt libs mivora zip (default: all of them)
+#   scripts/windows/build.sh [step...]     steps: deps qt libs mivora zip installer formats
+#                                          (default: all but formats; deps is qt and libs)
 #
 # Qt base and every library are built once from Debian's source packages (apt-get source; needs a
 # deb-src line) into a cache outside the repository, kept between runs:
 #   MIVORA_WIN_CACHE (default ~/.cache/mivora-win64)   src/ sources, build/ trees, qt/ and prefix/
 #   installs, stamps/ one file per finished library. Delete a stamp to rebuild that library.
-# JOBS (default 2) is the parallelism; the builds run under nice.
+# JOBS (default 2) is the parallelism; the builds run under nice -n ${NICE:-5}.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 CACHE=${MIVORA_WIN_CACHE:-$HOME/.cache/mivora-win64}
@@ -28,7 +29,7 @@ export PKG_CONFIG_SYSROOT_DIR=
 mkdir -p "$SRC" "$BLD" "$PREFIX" "$STAMPS"
 
 say() { printf '[%(%H:%M:%S)T] %s\n' -1 "$*"; }
-run() { nice -n 5 "$@"; }
+run() { nice -n "${NICE:-5}" "$@"; }
 
 # Unpacks Debian's source package $1 into $SRC/$1 and applies its patches except those named
 # after it (Qt's cross.patch is for Debian's own cross builds and breaks this one). The newest
@@ -44,6 +45,15 @@ fetch() {
       got=$v; break
     fi
   done
+  # Some versions are listed by one archive (the security one) but served by another: then the
+  # suite's own version.
+  if [ -z "$got" ]; then
+    local suite
+    suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    if (cd "$SRC/dl" && apt-get source -qq --download-only "$pkg/$suite" >/dev/null 2>&1); then
+      got=$(cd "$SRC/dl" && ls -t "${pkg}"_*.dsc | head -1 | sed "s/^${pkg}_//; s/\.dsc\$//")
+    fi
+  fi
   [ -n "$got" ] || { echo "cannot fetch the sources of $pkg (deb-src line missing?)" >&2; exit 1; }
   rm -rf "$SRC/$pkg.tmp"
   dpkg-source -q --skip-patches -x "$SRC/dl/${pkg}_${got#*:}.dsc" "$SRC/$pkg.tmp" >/dev/null
@@ -83,6 +93,16 @@ cc_dll() { # name dll import-library sources...: a DLL straight from C files
     >"$BLD/$name.build.log" 2>&1
   install -m755 "$BLD/$name/$dll" "$PREFIX/bin/"
   install -m644 "$BLD/$name/$implib" "$PREFIX/lib/"
+}
+
+meson_lib() { # name source-dir [meson options...]
+  local name=$1 dir=$2; shift 2
+  rm -rf "$BLD/$name"
+  run meson setup "$BLD/$name" "$dir" --cross-file "$ROOT/scripts/windows/mingw-w64-meson.ini" \
+    --prefix="$PREFIX" --libdir=lib --buildtype=release --default-library=shared "$@" \
+    >"$BLD/$name.configure.log"
+  run ninja -C "$BLD/$name" -j"$JOBS" >"$BLD/$name.build.log"
+  ninja -C "$BLD/$name" install >"$BLD/$name.install.log"
 }
 
 auto_lib() { # name source-dir [configure options...]
@@ -217,14 +237,76 @@ build_libs() {
     cmake_lib libde265 "$SRC/libde265" -DENABLE_SDL=OFF -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF
     stamp libde265
   fi
-  if ! done_ libheif; then
-    # HEIC through libde265. No AV1 codec: dav1d and aom would add another long build each.
+  if ! done_ dav1d; then
+    # AV1 decoding for AVIF, with its nasm SIMD (as Debian's own build).
+    fetch dav1d
+    meson_lib dav1d "$SRC/dav1d" -Denable_tools=false -Denable_tests=false -Denable_examples=false \
+      -Denable_docs=false -Dbitdepths=8,16 -Denable_asm=true
+    stamp dav1d
+  fi
+  if ! done_ aom; then
+    # AV1 encoding for AVIF, with its nasm SIMD (AOM_TARGET_CPU x86_64, as on Linux, so the same
+    # speed features run and the pictures match). Static, linked into libheif's DLL: aom's
+    # shared build compiles every file twice. No decoder: dav1d decodes, as libheif prefers it.
+    # GCC does not keep Windows' stack 32-byte aligned for AVX2 spills, so the assembler turns
+    # aligned vector moves into unaligned ones (same speed on aligned data).
+    fetch aom
+    local unaligned=-Wa,-muse-unaligned-vector-move
+    cmake_lib aom "$SRC/aom" -DBUILD_SHARED_LIBS=OFF -DAOM_TARGET_CPU=x86_64 -DENABLE_NASM=ON \
+      -DCMAKE_C_FLAGS="$unaligned" -DCMAKE_CXX_FLAGS="$unaligned" \
+      -DCONFIG_AV1_DECODER=0 -DENABLE_DOCS=OFF -DENABLE_EXAMPLES=OFF -DENABLE_TESTS=OFF \
+      -DENABLE_TOOLS=OFF -DENABLE_TESTDATA=OFF -DCONFIG_RUNTIME_CPU_DETECT=1
+    stamp aom
+  fi
+  # The stamp's name says AV1: a cache from the builds without it makes libheif again.
+  if ! done_ libheif-av1; then
+    # HEIC through libde265, AVIF through dav1d (decoding) and aom (encoding), all built in.
     fetch libheif
     cmake_lib libheif "$SRC/libheif" -DWITH_LIBDE265=ON -DWITH_LIBDE265_PLUGIN=OFF -DWITH_X265=OFF \
-      -DWITH_DAV1D=OFF -DWITH_AOM_DECODER=OFF -DWITH_AOM_ENCODER=OFF -DWITH_SvtEnc=OFF \
-      -DWITH_RAV1E=OFF -DWITH_EXAMPLES=OFF -DENABLE_PLUGIN_LOADING=OFF -DWITH_GDK_PIXBUF=OFF \
+      -DWITH_DAV1D=ON -DWITH_DAV1D_PLUGIN=OFF -DWITH_AOM_DECODER=OFF -DWITH_AOM_ENCODER=ON \
+      -DWITH_AOM_ENCODER_PLUGIN=OFF -DWITH_SvtEnc=OFF -DWITH_RAV1E=OFF -DWITH_EXAMPLES=OFF \
+      -DENABLE_PLUGIN_LOADING=OFF -DWITH_GDK_PIXBUF=OFF "${off[@]}"
+    grep -q HAVE_DAV1D=1 "$BLD/libheif/build.ninja" && grep -q HAVE_AOM_ENCODER=1 "$BLD/libheif/build.ninja" \
+      || { echo "libheif was configured without dav1d or aom" >&2; exit 1; }
+    stamp libheif-av1
+  fi
+}
+
+# The JPEG XL and camera RAW sources' libraries: brotli and highway for libjxl, then libjxl and
+# LibRaw. Not yet part of the default steps (the program does not link them on Windows yet).
+build_formats() {
+  local off=(-DBUILD_TESTING=OFF)
+  if ! done_ brotli; then
+    fetch brotli
+    cmake_lib brotli "$SRC/brotli" -DBROTLI_DISABLE_TESTS=ON "${off[@]}"
+    stamp brotli
+  fi
+  if ! done_ highway; then
+    fetch highway
+    cmake_lib highway "$SRC/highway" -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF \
+      -DHWY_ENABLE_CONTRIB=OFF -DHWY_SYSTEM_GTEST=ON "${off[@]}"
+    stamp highway
+  fi
+  if ! done_ libjxl; then
+    # Debian's sources leave out the bundled libraries: brotli and highway above, lcms2 for
+    # colour (as Debian's own build), no tools, no JPEG transcoding helpers beyond the library.
+    fetch jpeg-xl
+    local unaligned=-Wa,-muse-unaligned-vector-move
+    cmake_lib libjxl "$SRC/jpeg-xl" -DJPEGXL_FORCE_SYSTEM_BROTLI=ON -DJPEGXL_FORCE_SYSTEM_HWY=ON \
+      -DJPEGXL_FORCE_SYSTEM_LCMS2=ON -DJPEGXL_ENABLE_SKCMS=OFF -DJPEGXL_ENABLE_TOOLS=OFF \
+      -DJPEGXL_ENABLE_DOXYGEN=OFF -DJPEGXL_ENABLE_MANPAGES=OFF -DJPEGXL_ENABLE_BENCHMARK=OFF \
+      -DJPEGXL_ENABLE_EXAMPLES=OFF -DJPEGXL_ENABLE_JNI=OFF -DJPEGXL_ENABLE_SJPEG=OFF \
+      -DJPEGXL_ENABLE_OPENEXR=OFF -DJPEGXL_ENABLE_PLUGINS=OFF -DJPEGXL_ENABLE_FUZZERS=OFF \
+      -DJPEGXL_ENABLE_TCMALLOC=OFF -DCMAKE_C_FLAGS="$unaligned" -DCMAKE_CXX_FLAGS="$unaligned" \
       "${off[@]}"
-    stamp libheif
+    stamp libjxl
+  fi
+  if ! done_ libraw; then
+    fetch libraw
+    [ -x "$SRC/libraw/configure" ] || (cd "$SRC/libraw" && autoreconf -fi >/dev/null 2>&1)
+    auto_lib libraw "$SRC/libraw" --disable-examples --disable-openmp --disable-jasper \
+      --enable-jpeg --enable-lcms --enable-zlib
+    stamp libraw
   fi
 }
 
@@ -301,15 +383,48 @@ PY
   say "dist/$name.zip: $(du -k "$ROOT/dist/$name.zip" | cut -f1) KB, $(find "$stage" -type f | wc -l) files"
 }
 
-steps=("$@")
-[ ${#steps[@]} -eq 0 ] && steps=(qt libs mivora zip)
-for s in "${steps[@]}"; do
-  case "$s" in
-    qt) build_qt ;;
-    libs) build_libs ;;
-    deps) build_qt; build_libs ;;
-    mivora) build_mivora ;;
-    zip) make_zip ;;
-    *) echo "unknown step: $s" >&2; exit 2 ;;
-  esac
-done
+# The installer (scripts/windows/installer.nsi) from the zip's tree, laid out as the Linux
+# package: the programs with their DLLs and Qt's plugins in bin\, the program folder's files in
+# share\mivora\, from which each user's own folder is made on first start.
+make_installer() {
+  local version
+  version=$(sed -n 's/^project(Mivora VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+  local zipped=$ROOT/dist/Mivora-$version-win64
+  [ -d "$zipped" ] || make_zip
+  local stage=$BLD/installer-stage setup=$ROOT/dist/Mivora-$version-setup.exe
+  say "making dist/$(basename "$setup")"
+  rm -rf "$stage" && mkdir -p "$stage/bin" "$stage/share/mivora"
+  local e
+  for e in "$zipped"/*; do
+    case "$(basename "$e")" in
+      LICENSE.txt) cp "$e" "$stage/" ;;
+      *) [ -e "$ROOT/resources/program/$(basename "$e")" ] || cp -r "$e" "$stage/bin/" ;;
+    esac
+  done
+  cp -r "$ROOT/resources/program/." "$stage/share/mivora/"
+  find "$stage" -name .keep -delete
+  local icons=$ROOT/packaging/icons/io.github.mivora.Mivora
+  convert "$icons"-{16,24,32,48,64,256}.png "$stage/mivora.ico"
+  run makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$setup" \
+    "$ROOT/scripts/windows/installer.nsi" >"$BLD/installer.log" 2>&1 || { tail -20 "$BLD/installer.log"; exit 1; }
+  say "dist/$(basename "$setup"): $(du -k "$setup" | cut -f1) KB"
+}
+
+# In one block, read whole before it runs: the script can be edited while a long build runs it.
+{
+  steps=("$@")
+  [ ${#steps[@]} -eq 0 ] && steps=(qt libs mivora zip installer)
+  for s in "${steps[@]}"; do
+    case "$s" in
+      qt) build_qt ;;
+      libs) build_libs ;;
+      formats) build_formats ;;
+      deps) build_qt; build_libs ;;
+      mivora) build_mivora ;;
+      zip) make_zip ;;
+      installer) make_installer ;;
+      *) echo "unknown step: $s" >&2; exit 2 ;;
+    esac
+  done
+  exit 0
+}

@@ -47,6 +47,10 @@ private slots:
     void open_data();
     void open();
     void openCancelledChangesNothing();
+    void openGivenFile_data() { open_data(); }
+    void openGivenFile();
+    void argumentPreset_data();
+    void argumentPreset();
     void saveAsMovesCurrentPreset();
     void saveAsToUnwritableFolder();
     void errorNumberFormat_data();
@@ -443,6 +447,53 @@ void tst_MainWindow::open()
         w->close();
         QCOMPARE(box.ui.messages.last().text, closeQuestion(box.defaultPreset()));
     }
+}
+
+// A preset given to the program (a double-clicked .pro) opens as the open command's file does,
+// without a dialog.
+void tst_MainWindow::openGivenFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, caption);
+    QFETCH(QString, message);
+    MainWindowSandbox box;
+    box.writeText(file, content);
+    auto w = box.start();
+    message.replace(QLatin1Char('@'), box.dir.path());
+
+    w->presets().openFile(box.path(file));
+    QVERIFY(box.ui.fileRequests.isEmpty());
+    QCOMPARE(w->windowTitle(), caption);
+    if (message.isEmpty()) {
+        QVERIFY(box.ui.messages.isEmpty());
+        QCOMPARE(w->currentPresetPath(), box.path(file));
+        QCOMPARE(child<QSpinBox>(w.get(), "numWidth")->value(), 1200);
+    } else {
+        QCOMPARE(box.ui.messages.size(), 1);
+        QCOMPARE(box.ui.messages[0].text, message);
+        QCOMPARE(w->currentPresetPath(), box.defaultPreset());
+    }
+}
+
+void tst_MainWindow::argumentPreset_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("preset");
+    QTest::newRow("none") << QStringList { "mivora" } << QString();
+    QTest::newRow("file") << QStringList { "mivora", "C:/旅行/縮小.pro" } << "C:/旅行/縮小.pro";
+    QTest::newRow("after --lang en") << QStringList { "mivora", "--lang", "en", "a.pro" } << "a.pro";
+    QTest::newRow("after --lang=ja") << QStringList { "mivora", "--lang=ja", "a.pro" } << "a.pro";
+    QTest::newRow("--lang without value") << QStringList { "mivora", "--lang" } << QString();
+    QTest::newRow("first of two") << QStringList { "mivora", "a.pro", "b.pro" } << "a.pro";
+    QTest::newRow("after --") << QStringList { "mivora", "--", "--a.pro" } << "--a.pro";
+}
+
+void tst_MainWindow::argumentPreset()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, preset);
+    QCOMPARE(PresetCommands::argumentPreset(args), preset);
 }
 
 void tst_MainWindow::openCancelledChangesNothing()

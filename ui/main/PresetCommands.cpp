@@ -67,8 +67,11 @@ void PresetCommands::open()
     dlg.setFileName(QString());
     if (!dlg.Show(true))
         return;
+    openFile(dlg.FileName());
+}
 
-    const QString path = dlg.FileName();
+void PresetCommands::openFile(const QString& path)
+{
     int code = 0;
     bool ok = false;
     PresetLoadFailure failure;
@@ -98,6 +101,22 @@ void PresetCommands::open()
         where = loadFailureText(path, failure);
     m_ctx.ui->messageBox(
         m_window, openFailedText(code, where), tr("設定ﾃﾞｰﾀ読み込みｴﾗｰ"), MsgIcon::Stop, MsgButtons::Ok);
+}
+
+QString PresetCommands::argumentPreset(const QStringList& arguments)
+{
+    bool options = true;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (options && a == QLatin1String("--")) {
+            options = false;
+        } else if (options && a == QLatin1String("--lang")) {
+            ++i;
+        } else if (!options || !a.startsWith(QLatin1String("--"))) {
+            return a;
+        }
+    }
+    return QString();
 }
 
 QString PresetCommands::loadFailureText(const QString& path, const PresetLoadFailure& failure)

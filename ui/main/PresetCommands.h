@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 struct Settings;
@@ -39,6 +40,12 @@ public:
     // cmdOpen and cmdSaveAs.
     void open();
     void saveAs();
+    // Opens path as cmdOpen does once a file is chosen (a preset given to the program, a
+    // double-clicked .pro); a failure shows the same message.
+    void openFile(const QString& path);
+    // The preset the program was started with: the first argument that is not an option
+    // ("--lang ja", "--lang=ja"; everything after "--" is a file). Empty when there is none.
+    static QString argumentPreset(const QStringList& arguments);
 
     // Runs after a successful open (the date-stamp page refreshes its sample).
     std::function<void()> afterOpen;
