@@ -1,8 +1,8 @@
 #include "HeifGridDecoder.h"
 
-#include "LanczosReducer.h"
 #include "FailureReason.h"
 #include "KitLog.h"
+#include "LanczosReducer.h"
 
 #include <QCoreApplication>
 #include <QtEndian>

@@ -523,9 +523,10 @@ void tst_Cli::modernSourcesListedAndConverted()
     QVERIFY(QFile::copy(fixtures + "deep16.tif", m_in + "/t.tif"));
     const Ran r = runCli({ "--dry-run", m_preset });
     QCOMPARE(r.code, 0);
-    QVERIFY2(r.out.contains(QStringLiteral(
-                 "読み込む種類: *.jpg *.jpeg *.bmp *.heic *.heif *.avif *.webp *.png *.tif *.tiff *.jxl *.dng "
-                 "*.cr2 *.cr3 *.nef *.arw *.raf *.orf *.rw2 *.pef *.srw\n")),
+    QVERIFY2(
+        r.out.contains(QStringLiteral(
+            "読み込む種類: *.jpg *.jpeg *.bmp *.heic *.heif *.avif *.webp *.png *.tif *.tiff *.jxl *.dng "
+            "*.cr2 *.cr3 *.nef *.arw *.raf *.orf *.rw2 *.pef *.srw\n")),
         qPrintable(r.out));
     const QString outA = QDir(m_out).filePath("a.jpg");
     QVERIFY2(r.out.contains(

@@ -1,9 +1,9 @@
 // The sources beyond JPEG and BMP through the kit (loadPicture): PNG, TIFF, WebP, HEIC and
 // AVIF made here with their own libraries, read by content, flattened, rounded, turned upright,
 // shrunk on load, refused when too large, failed cleanly when damaged.
-#include "engine/kit/LanczosReducer.h"
 #include "engine/kit/HeifGridDecoder.h"
 #include "engine/kit/ImageKit.h"
+#include "engine/kit/LanczosReducer.h"
 #include "testutil/RunProgram.h"
 
 #include <QImageReader>
@@ -1040,7 +1040,7 @@ void tst_KitSources::heifGridOnlyNeededTiles()
         QString error;
         const long before = heifGridTilesDecoded;
         const ImageHandle h = m_kit.loadPicture(path, hint);
-    error = m_kit.IKLastError();
+        error = m_kit.IKLastError();
         out = m_kit.toQImage(h);
         m_kit.IKFreeMemory(h);
         return h ? int(heifGridTilesDecoded - before) : -1;
