@@ -5,8 +5,6 @@
 #include "engine/kit/ImageKit.h"
 
 #include <QFileInfo>
-#include <algorithm>
-#include <iterator>
 
 bool isTitlePattern(const QString& pattern)
 {
@@ -130,14 +128,12 @@ QString SourceSubfolder(const QString& sourceName)
 QDateTime ShootingDate(const ImageKit& kit, const QString& sourcePath)
 {
     const QString lower = sourcePath.toLower();
-    static const char* const kRawEndings[]
-        = { ".dng", ".cr2", ".cr3", ".nef", ".arw", ".raf", ".orf", ".rw2", ".pef", ".srw" };
-    const bool raw = std::any_of(std::begin(kRawEndings), std::end(kRawEndings),
-        [&lower](const char* e) { return lower.endsWith(QLatin1String(e)); });
     const bool jpeg = lower.endsWith(QLatin1String(".jpg")) || lower.endsWith(QLatin1String(".jpeg"));
-    if (jpeg || raw) {
+    {
+        // A JPEG by its name reads its markers; any other source whose kind has a quick EXIF
+        // read (a camera RAW) by its content.
         ExifInfo exif;
-        if (jpeg ? kit.IKJpegExifInfo(sourcePath, exif) : kit.IKRawExifInfo(sourcePath, exif)) {
+        if (jpeg ? kit.IKJpegExifInfo(sourcePath, exif) : kit.IKSourceExifInfo(sourcePath, exif)) {
             // A wall-clock time with no zone: read in local time, 02:30 on the night clocks
             // spring forward would not exist. Qt::UTC is only the zone-free carrier.
             const QString text = GetExifDateText(exif.dateTime);

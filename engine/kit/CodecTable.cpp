@@ -26,14 +26,15 @@ namespace
 
 // In the order they are tried: BMP's two bytes would take what a longer signature names.
 const SourceCodec kSources[] = {
-    { SourceKind::Jpeg, looksLikeJpeg, decodeJpegFile },
+    { SourceKind::Jpeg, looksLikeJpeg, decodeJpegFile, nullptr, readJpegFileExif },
     { SourceKind::Png, looksLikePng, decodePngFile },
     // Before TIFF and HEIF: CR2 and CR3 begin as they do, most other RAWs as any TIFF.
     { SourceKind::Raw, [](const QByteArray& head) { return looksLikeRaw(head) || looksLikeTiff(head); },
         decodeRawFile,
         [](const QString& path, const QByteArray& head) {
             return looksLikeRaw(head) || (!path.isEmpty() && holdsCameraRaw(path));
-        } },
+        },
+        readRawFileExif },
     { SourceKind::Tiff, looksLikeTiff, decodeTiffFile },
     { SourceKind::Webp, looksLikeWebp, decodeWebpFile },
     { SourceKind::Jxl, looksLikeJxl, decodeJxlFile }, // before BMP: nothing else starts FF 0A

@@ -20,6 +20,8 @@ struct SourceCodec {
     // the file is this kind after all, read further than its head; path is empty when only the
     // head is known. nullptr: the recogniser decides alone.
     bool (*confirms)(const QString& path, const QByteArray& head) = nullptr;
+    // The EXIF facts without decoding the pixels; nullptr: the kind has no such quick read.
+    bool (*readExif)(const QString& path, ExifInfo& info) = nullptr;
 };
 
 // The row of the first recogniser that takes head (and, where a row asks, the file at path);

@@ -8,12 +8,12 @@
 #include "JpegCodec.h"
 #include "KitLog.h"
 #include "LanczosReducer.h"
-#include "RawDecoder.h"
 #include "SharpenFilter.h"
 #include "TextRenderer.h"
 #include "platform/AtomicFileWriter.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstring>
@@ -365,9 +365,13 @@ bool ImageKit::IKJpegExifInfo(const QString& path, ExifInfo& info) const
     return readJpegFileExif(path, info);
 }
 
-bool ImageKit::IKRawExifInfo(const QString& path, ExifInfo& info) const
+bool ImageKit::IKSourceExifInfo(const QString& path, ExifInfo& info) const
 {
-    return readRawFileExif(path, info);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const SourceCodec* codec = sourceCodecFor(file.read(32), path);
+    return codec && codec->readExif && codec->readExif(path, info);
 }
 
 bool ImageKit::IKImageExifInfo(ImageHandle h, ExifInfo& info) const

@@ -150,9 +150,9 @@ public:
     bool IKGetImageType(ImageHandle h, ImageInfo& info) const;
     // EXIF of a JPEG file, reading only its markers (no pixel decode). false when none.
     bool IKJpegExifInfo(const QString& path, ExifInfo& info) const;
-    // The date and camera of a camera RAW as LibRaw reads them (no development). false when
-    // LibRaw cannot read the file.
-    bool IKRawExifInfo(const QString& path, ExifInfo& info) const;
+    // EXIF of any source whose kind can be read without decoding the pixels (JPEG's markers, a
+    // camera RAW's metadata as LibRaw reads it), chosen by the file's content. false when none.
+    bool IKSourceExifInfo(const QString& path, ExifInfo& info) const;
     // EXIF kept from the decode of h. false when the image had none.
     bool IKImageExifInfo(ImageHandle h, ExifInfo& info) const;
 
