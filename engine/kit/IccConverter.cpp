@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QThreadStorage>
 #include <cstdint>
 #include <lcms2.h>
 #include <memory>
@@ -99,12 +100,16 @@ Transform transformFor(const QByteArray& icc, cmsUInt32Number inputFormat)
     // A decoder converting row by row asks with the same bytes each time; holding a reference
     // keeps them alive, so the same data pointer means the same profile, and the lookup costs
     // nothing however large the profile.
+    // Qt's thread storage rather than thread_local: MinGW's runtime frees a thread_local's
+    // storage before running its destructor as a worker ends (a crash at the end of runs on
+    // Windows).
     struct Last {
         QByteArray icc;
         cmsUInt32Number format = 0;
         Transform transform;
     };
-    thread_local Last last;
+    static QThreadStorage<Last> perThread;
+    Last& last = perThread.localData();
     if (!last.icc.isEmpty() && last.icc.constData() == icc.constData() && last.icc.size() == icc.size()
         && last.format == inputFormat)
         return last.transform;

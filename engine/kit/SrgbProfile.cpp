@@ -26,6 +26,10 @@ QByteArray makeProfile()
     if (bytes.size() >= 128) {
         static const unsigned char fixedDate[12] = { 0x07, 0xE8, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0 }; // 2024-01-01
         std::copy(std::begin(fixedDate), std::end(fixedDate), bytes.begin() + 24);
+        // So does the platform it was built for (MSFT on Windows): one value, the one every
+        // earlier output carries, so a photo converts to the same bytes on every system.
+        static const char platform[4] = { 'A', 'P', 'P', 'L' };
+        std::copy(std::begin(platform), std::end(platform), bytes.begin() + 40);
         // A profile ID covers the header, date included; all zeros means "not computed".
         std::fill(bytes.begin() + 84, bytes.begin() + 100, '\0');
     }

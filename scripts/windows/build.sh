@@ -2,8 +2,8 @@
 # Cross-builds Mivora for 64-bit Windows on Debian with mingw-w64 and packs the portable zip
 # dist/Mivora-<version>-win64.zip and the installer dist/Mivora-<version>-setup.exe beside it.
 #
-#   scripts/windows/build.sh [step...]     steps: deps qt libs mivora zip installer formats
-#                                          (default: all but formats; deps is qt and libs)
+#   scripts/windows/build.sh [step...]     steps: deps qt libs formats mivora zip installer
+#                                          (default: all; deps is qt, libs and formats)
 #
 # Qt base and every library are built once from Debian's source packages (apt-get source; needs a
 # deb-src line) into a cache outside the repository, kept between runs:
@@ -20,13 +20,16 @@ QT=$CACHE/qt
 STAMPS=$CACHE/stamps
 JOBS=${JOBS:-2}
 TRIPLE=x86_64-w64-mingw32
-TOOLCHAIN=$ROOT/scripts/windows/mingw-w64.cmake
+# The toolchain file is copied into the cache: the build trees there name it, and they outlive
+# the checkout that made them.
+TOOLCHAIN=$CACHE/mingw-w64.cmake
 BUILD_DIR=${WIN_BUILD_DIR:-$ROOT/build-win64}
 export MIVORA_WIN_PREFIX=$PREFIX
 export PKG_CONFIG_LIBDIR=$PREFIX/lib/pkgconfig
 export PKG_CONFIG_PATH=
 export PKG_CONFIG_SYSROOT_DIR=
 mkdir -p "$SRC" "$BLD" "$PREFIX" "$STAMPS"
+cmp -s "$ROOT/scripts/windows/mingw-w64.cmake" "$TOOLCHAIN" || cp "$ROOT/scripts/windows/mingw-w64.cmake" "$TOOLCHAIN"
 
 say() { printf '[%(%H:%M:%S)T] %s\n' -1 "$*"; }
 run() { nice -n "${NICE:-5}" "$@"; }
@@ -273,7 +276,7 @@ build_libs() {
 }
 
 # The JPEG XL and camera RAW sources' libraries: brotli and highway for libjxl, then libjxl and
-# LibRaw. Not yet part of the default steps (the program does not link them on Windows yet).
+# LibRaw.
 build_formats() {
   local off=(-DBUILD_TESTING=OFF)
   if ! done_ brotli; then
@@ -318,7 +321,9 @@ build_mivora() {
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DCMAKE_BUILD_TYPE=Release -DMIVORA_TESTS=OFF -DMIVORA_WIN_PREFIX="$PREFIX" \
     -DCMAKE_PREFIX_PATH="$PREFIX" -DQT_HOST_PATH=/usr \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$BLD/mivora.configure.log" 2>&1 \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    $(command -v ccache >/dev/null && echo -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) \
+    >"$BLD/mivora.configure.log" 2>&1 \
     || { tail -30 "$BLD/mivora.configure.log"; exit 1; }
   run cmake --build "$BUILD_DIR" -j"$JOBS" --target mivora mivora-cli
   say "built $BUILD_DIR/bin/mivora.exe and mivora-cli.exe"
@@ -413,13 +418,13 @@ make_installer() {
 # In one block, read whole before it runs: the script can be edited while a long build runs it.
 {
   steps=("$@")
-  [ ${#steps[@]} -eq 0 ] && steps=(qt libs mivora zip installer)
+  [ ${#steps[@]} -eq 0 ] && steps=(qt libs formats mivora zip installer)
   for s in "${steps[@]}"; do
     case "$s" in
       qt) build_qt ;;
       libs) build_libs ;;
       formats) build_formats ;;
-      deps) build_qt; build_libs ;;
+      deps) build_qt; build_libs; build_formats ;;
       mivora) build_mivora ;;
       zip) make_zip ;;
       installer) make_installer ;;

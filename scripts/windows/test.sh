@@ -96,8 +96,9 @@ def pixels(p):
     size = subprocess.run(["identify", "-format", "%w %h ", p], capture_output=True, text=True).stdout.split()[:2]
     raw = subprocess.run(["convert", p + "[0]", "-depth", "8", "rgb:-"], capture_output=True).stdout
     return size, raw
-worst, bad = 0, []
+worst, bad, same = 0, [], 0
 for n in na:
+    same += open(os.path.join(a, n), "rb").read() == open(os.path.join(b, n), "rb").read()
     (sa, pa), (sb, pb) = pixels(os.path.join(a, n)), pixels(os.path.join(b, n))
     if sa != sb or len(pa) != len(pb) or not pa:
         bad.append("%s: size %s vs %s" % (n, sa, sb)); continue
@@ -106,7 +107,8 @@ for n in na:
     if d > 1:
         bad.append("%s: largest difference %d" % (n, d))
 kinds = sorted({os.path.splitext(n)[1].lower() for n in na})
-print("%d pictures (%s), largest difference %d%s" % (len(na), " ".join(kinds), worst, "".join("\n  " + x for x in bad)))
+print("%d pictures (%s), %d byte for byte the same, largest difference %d%s"
+      % (len(na), " ".join(kinds), same, worst, "".join("\n  " + x for x in bad)))
 sys.exit(1 if bad else 0)
 PY
   ); then
