@@ -242,8 +242,8 @@ then the locale (Japanese for ja*, English otherwise).</translation>
         <source>使い方: mivora-cli [オプション] プリセット.pro
 
 プリセットの設定で、変換元ﾌｫﾙﾀﾞの JPEG・BMP ﾌｧｲﾙ (*.jpg, *.jpeg, *.bmp) と、新しい形式も読む
-プリセット (ModernSources=1、標準設定.pro) では HEIC・HEIF・AVIF・WebP・PNG・TIFF もすべて変換し、
-変換先ﾌｫﾙﾀﾞにプリセットの形式 (JPEG、プログレッシブJPEG、BMP、TIFF、GIF、PNG、WebP、AVIF) で
+プリセット (ModernSources=1、標準設定.pro) では HEIC・HEIF・AVIF・WebP・PNG・TIFF・JPEG XL・RAW もすべて変換し、
+変換先ﾌｫﾙﾀﾞにプリセットの形式 (JPEG、プログレッシブJPEG、BMP、TIFF、GIF、PNG、WebP、AVIF、JPEG XL) で
 書き出します。画面版と同じ変換を行います。ﾌｫﾙﾀﾞは開きません。
 ﾌﾚｰﾑ画像はこのﾌﾟﾛｸﾞﾗﾑのﾌｫﾙﾀﾞにある Frame ﾌｫﾙﾀﾞから読みます。
 
@@ -253,9 +253,9 @@ then the locale (Japanese for ja*, English otherwise).</translation>
 
 Converts every JPEG and BMP file (*.jpg, *.jpeg, *.bmp) of the preset&apos;s source folder, and with
 a preset that reads the newer formats (ModernSources=1, as the default preset does) every HEIC,
-HEIF, AVIF, WebP, PNG and TIFF file too, with the preset&apos;s settings, and writes the results to
-its target folder in the preset&apos;s format (JPEG, progressive JPEG, BMP, TIFF, GIF, PNG, WebP or
-AVIF), exactly as the window does. It opens no folder. Frame pictures are read from the Frame
+HEIF, AVIF, WebP, PNG, TIFF, JPEG XL and camera RAW file too, with the preset&apos;s settings, and
+writes the results to its target folder in the preset&apos;s format (JPEG, progressive JPEG, BMP,
+TIFF, GIF, PNG, WebP, AVIF or JPEG XL), exactly as the window does. It opens no folder. Frame pictures are read from the Frame
 folder of the program folder.
 
 Options:

@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
-# The Windows build's speed against the Linux build's, on the bench's corpus and fit640 job
-# (bench/run.py makes both the same way): mivora-cli.exe from the zip under Wine and the Linux
+# The Windows build's speed against the Linux build's, on the bench's corpus and its fit640 and
+# fit1920 jobs (bench/run.py makes them the same way): mivora-cli.exe from the zip under Wine and the Linux
 # mivora-cli, with --jobs 1 and with every core, run back to back in turns, and the ratio of
 # their wall times per pair (a shared machine's speed drifts between minutes, hardly within a
-# pair). Wine's own start (mivora-cli.exe --version) is timed apart.
+# pair). Wine's own start (mivora-cli.exe --help) is timed apart.
 #
-#   bash scripts/windows/bench.sh [photos (10)] [pairs (5)]
+#   bash scripts/windows/bench.sh [photos (40)] [pairs (5)]
 #
 # Needs scripts/windows/build.sh (the zip, or WIN_APP=folder holding mivora-cli.exe), the Linux
 # build (LINUX_CLI; default build-bench/bin, else build/bin), and what bench/run.py needs for its
 # corpus (libjpeg headers). Writes into bench/work/wine/.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-COUNT=${1:-10}
+COUNT=${1:-40}
 PAIRS=${2:-5}
 # The bench's own Release build when there is one (docs/PERFORMANCE.md), else build/.
 LINUX_CLI=${LINUX_CLI:-$ROOT/build-bench/bin/mivora-cli}
@@ -44,13 +44,11 @@ import run as bench
 
 name, w, h, seed = bench.CORPORA[0]
 corpus = bench.subset(bench.make_corpus(name, w, h, seed, max(count, 1)), count)
-preset = os.path.join(work, "fit640.pro")
-bench.write_preset(preset, bench.fit_preset(640, 480))
 exe = os.path.join(work, "app", "mivora-cli.exe")
 def winpath(p):
     return subprocess.run([wine, "winepath", "-w", p], capture_output=True, text=True).stdout.strip()
 out = os.path.join(work, "out")
-wcorpus, wpreset, wout = winpath(corpus), winpath(preset), winpath(out)
+wcorpus, wout = winpath(corpus), winpath(out)
 cores = os.cpu_count()
 
 def timed(cmd):
@@ -63,9 +61,12 @@ def timed(cmd):
     subprocess.run(cmd(out), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return time.monotonic() - t
 
-start = [timed(lambda o: [wine, exe, "--version"]) for _ in range(3)]
-print(f"Wine start of mivora-cli.exe --version: median {statistics.median(start):.2f} s")
-for jobs in (1, cores):
+start = [timed(lambda o: [wine, exe, "--help"]) for _ in range(3)]
+print(f"Wine start of mivora-cli.exe --help: median {statistics.median(start):.2f} s")
+for (w, h), jobs in [(size, j) for size in ((640, 480), (1920, 1080)) for j in (1, cores)]:
+    preset = os.path.join(work, f"fit{w}.pro")
+    bench.write_preset(preset, bench.fit_preset(w, h))
+    wpreset = winpath(preset)
     lin, win, ratio = [], [], []
     for i in range(pairs):
         runs = {
@@ -75,7 +76,7 @@ for jobs in (1, cores):
         order = ("linux", "wine") if i % 2 == 0 else ("wine", "linux")
         got = {k: runs[k]() for k in order}
         lin.append(got["linux"]); win.append(got["wine"]); ratio.append(got["wine"] / got["linux"])
-    print(f"fit640 {name} x{count} --jobs {jobs}: linux median {statistics.median(lin):.2f} s, "
+    print(f"fit{w} {name} x{count} --jobs {jobs}: linux median {statistics.median(lin):.2f} s, "
           f"wine median {statistics.median(win):.2f} s; wine/linux per pair "
           + ", ".join(f"{r:.2f}" for r in ratio) + f"; median {statistics.median(ratio):.2f}")
 PY

@@ -3,10 +3,11 @@
 # fresh Wine prefix (a temporary folder) whose user has a Japanese name:
 #  1. the installer, silent (/S): the uninstall list's key, the .pro association and the Start
 #     menu's shortcuts where Windows looks for them;
-#  2. the installed mivora-cli.exe converts every fixture kind (JPEG, PNG, WebP, TIFF, HEIC, AVIF)
+#  2. the installed mivora-cli.exe converts every fixture kind (JPEG, PNG, WebP, TIFF, HEIC, AVIF,
+#     JPEG XL, DNG)
 #     with the user's default preset (made in the user's own folder on first start) into JPEG,
-#     WebP and AVIF, between folders with Japanese names; every picture equals the Linux build's
-#     within 1 per channel, and the same files fail;
+#     WebP, AVIF and JPEG XL, between folders with Japanese names; every output is byte for byte the
+#     Linux build's, and the same files fail;
 #  3. the installed mivora.exe opens its window "Mivora - 標準設定" (docs/screenshots/
 #     windows-main.png), its about box shows the Windows version read from the registry
 #     (windows-about.png), and a .pro file started through the association opens in it;
@@ -15,7 +16,7 @@
 #  5. the installer run with its window, page by page (docs/screenshots/windows-setup-*.png);
 #  6. the portable zip: folders given by a preset in CP932, one file name outside CP932.
 # Needs: scripts/windows/build.sh run before (zip and installer), the Linux build in build/
-# (mivora-cli), wine64, xvfb-run, xdotool, ImageMagick and the ja_JP.UTF-8 locale.
+# (mivora-cli), wine64, xvfb-run, xdotool, ImageMagick, djxl and the ja_JP.UTF-8 locale.
 # KEEP_PREFIX=1 keeps the prefix and prints where it is.
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -80,6 +81,9 @@ compare_folders() { # label linux-folder windows-folder
   if out=$(python3 - "$2" "$3" <<'PY'
 import os, subprocess, sys
 a, b = sys.argv[1], sys.argv[2]
+# The same photo gives the same file on every system; MIVORA_WIN_PIXELS_ONLY=1 asks only for
+# pixels within 1 per channel (for a Wine or CPU whose codec paths round otherwise).
+strict = os.environ.get("MIVORA_WIN_PIXELS_ONLY") != "1"
 def listing(top):
     # Every file and folder below, by relative path (folders end in /).
     out = []
@@ -93,6 +97,10 @@ if la != lb or not la:
     print("different files: linux %s, windows %s" % (la, lb)); sys.exit(1)
 na = [n for n in la if not n.endswith("/")]
 def pixels(p):
+    if p.lower().endswith(".jxl"):  # ImageMagick 6 has no JPEG XL: libjxl's own djxl decodes
+        png = os.path.join(os.environ.get("TMPDIR", "/tmp"), "mivora-wine-jxl.png")
+        subprocess.run(["djxl", p, png], capture_output=True)
+        p = png
     size = subprocess.run(["identify", "-format", "%w %h ", p], capture_output=True, text=True).stdout.split()[:2]
     raw = subprocess.run(["convert", p + "[0]", "-depth", "8", "rgb:-"], capture_output=True).stdout
     return size, raw
@@ -106,6 +114,8 @@ for n in na:
     worst = max(worst, d)
     if d > 1:
         bad.append("%s: largest difference %d" % (n, d))
+    elif strict and open(os.path.join(a, n), "rb").read() != open(os.path.join(b, n), "rb").read():
+        bad.append("%s: the same pixels, other bytes" % n)
 kinds = sorted({os.path.splitext(n)[1].lower() for n in na})
 print("%d pictures (%s), %d byte for byte the same, largest difference %d%s"
       % (len(na), " ".join(kinds), same, worst, "".join("\n  " + x for x in bad)))
@@ -177,7 +187,8 @@ echo "== installed mivora-cli.exe, the user's default preset"
 icli() { "$WINE" "$instwin\\bin\\mivora-cli.exe" --lang en "$@"; }
 src="$home/デスクトップ/写真 2026"; mkdir -p "$src"
 cp "$photos"/*.jpg "$photos"/*.jpeg "$sources"/*.png "$sources"/*.webp "$sources"/*.tif \
-  "$sources"/*.heic "$sources"/*.avif "$src/"
+  "$sources"/*.heic "$sources"/*.avif "$ROOT"/tests/fuzz/corpus/fuzz_convert_jxl/*.jxl \
+  "$ROOT"/tests/fuzz/corpus/fuzz_convert_raw/*.dng "$src/"
 # The user's default preset, as the first start makes it (the program folder is chosen before
 # the preset is read).
 userwin="C:\\users\\$USER\\AppData\\Local\\mivora"
@@ -196,7 +207,7 @@ run_both "default preset (JPEG)" "$shipped" "$userpreset" jpeg
   && pass "user folder made on first start: $userwin" \
   || fail "user folder: $(ls "$userdir" 2>&1 | tr '\n' ' ')"
 # The user's own presets for the other outputs, kept beside the default one.
-for kind in WebP:7 AVIF:8; do
+for kind in WebP:7 AVIF:8 JXL:9; do
   name=${kind%%:*}
   preset_with "$shipped" "$work/$name.pro" Type="${kind#*:}"
   cp "$work/$name.pro" "$userdir/${name}出力.pro"
@@ -307,14 +318,35 @@ if gui "Mivora - 標準設定" "$work/gui.txt" "$instwin\\bin\\mivora.exe"; then
 else
   fail "no window captioned \"Mivora - 標準設定\"; windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
 fi
-# A preset double-clicked in a Japanese folder: Explorer starts the association's command.
+# A preset double-clicked in a Japanese folder: Explorer starts the association's command with
+# the file for %1. Wine's HKEY_CLASSES_ROOT leaves out HKCU\Software\Classes (Wine bug 14771),
+# where Windows finds a per-user association, so `start file.pro` cannot find it here: the
+# command stored under the user's key is run as Explorer would run it.
 trip="$home/デスクトップ/旅行 設定"; mkdir -p "$trip"
 preset_with "$shipped" "$trip/北海道.pro" NewWidth=1200 NewHeight=900
-if gui "Mivora - 北海道" "$work/gui2.txt" start "$(winpath "$trip/北海道.pro")"; then
-  pass ".pro started through the association opens in \"$(xdotool getwindowname "$win")\""
+opener=$(sed -n 's/^"\([^"]*\)" "%1"$/\1/p' <<<"$command")
+if [ -n "$opener" ] && gui "Mivora - 北海道" "$work/gui2.txt" "$opener" "$(winpath "$trip/北海道.pro")"; then
+  pass ".pro opened by the association's command opens in \"$(xdotool getwindowname "$win")\""
   shot windows-preset-opened.png "$win"
 else
-  fail ".pro through the association: no window \"Mivora - 北海道\"; windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+  fail ".pro through the association's command ($command): no window \"Mivora - 北海道\"; windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+fi
+# The window converts as a user would: a HEIC and an AVIF into AVIF between Japanese folders,
+# started with 実行 (Alt+G) on a preset of the user's own.
+gsrc="$home/デスクトップ/夜景 写真"; gout="$home/デスクトップ/AVIF 変換後"
+mkdir -p "$gsrc" "$gout" "$work/linux-gui"
+cp "$sources/exif6.heic" "$sources/plain.avif" "$gsrc/"
+preset_with "$shipped" "$userdir/AVIF窓.pro" Type=8 InportFolder="$(winpath "$gsrc")" ExportFolder="$(winpath "$gout")"
+"$LINUX_CLI" --lang en --input "$gsrc" --output "$work/linux-gui" "$userdir/AVIF窓.pro" >/dev/null 2>&1
+if gui "Mivora - AVIF窓" "$work/gui3.txt" "$instwin\\bin\\mivora.exe" "$userwin\\AVIF窓.pro"; then
+  xdotool windowactivate --sync "$win" 2>/dev/null
+  xdotool key --window "$win" alt+g
+  for _ in $(seq 60); do [ "$(ls "$gout" | wc -l)" -ge 2 ] && break; sleep 1; done
+  sleep 3
+  shot windows-converted.png
+  compare_folders "the window's 実行, HEIC and AVIF into AVIF" "$work/linux-gui" "$gout"
+else
+  fail "no window \"Mivora - AVIF窓\""
 fi
 "$WINESERVER" -k 2>/dev/null
 "$WINESERVER" -w 2>/dev/null
