@@ -14,6 +14,7 @@
 #  4. the silent uninstall removes the program, its keys and shortcuts, and leaves the user's
 #     folder with their presets;
 #  5. the installer run with its window, page by page (docs/screenshots/windows-setup-*.png);
+#     then for all users (/AllUsers): Program Files, the machine's keys, `start file.pro`;
 #  6. the portable zip: folders given by a preset in CP932, one file name outside CP932.
 # Needs: scripts/windows/build.sh run before (zip and installer), the Linux build in build/
 # (mivora-cli), wine64, xvfb-run, xdotool, ImageMagick, djxl and the ja_JP.UTF-8 locale.
@@ -395,6 +396,40 @@ if [ -n "$setupwin" ]; then
 else
   fail "installer window did not open"
 fi
+
+echo "== all users (/AllUsers, started by an administrator, as Wine's user is)"
+"$WINESERVER" -k 2>/dev/null
+"$WINE" "$(winpath "$setup")" /S /AllUsers
+status=$?
+"$WINESERVER" -w
+pf="$WINEPREFIX/drive_c/Program Files/Mivora"
+pfwin=$(winpath "$pf")
+machine_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Mivora'
+common_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Mivora"
+if [ $status = 0 ] && [ -f "$pf/bin/mivora.exe" ] && [ "$(reg_value "$machine_key" InstallLocation)" = "$pfwin" ] \
+  && [ "$(reg_default 'HKLM\Software\Classes\.pro')" = "Mivora.Preset" ] && [ -f "$common_menu/Mivora.lnk" ]; then
+  pass "all users: $pfwin, the machine's uninstall list and association, the common Start menu"
+else
+  fail "all users: exit $status, $(ls "$pf" 2>&1 | tr '\n' ' '), key $(reg_value "$machine_key" InstallLocation), .pro $(reg_default 'HKLM\Software\Classes\.pro'), menu $(ls "$common_menu" 2>&1 | tr '\n' ' ')"
+fi
+# The machine's classes are in Wine's HKEY_CLASSES_ROOT, so here the association is found the
+# way Explorer finds it.
+if gui "Mivora - 北海道" "$work/gui4.txt" start "$(winpath "$trip/北海道.pro")"; then
+  pass "start 北海道.pro opens \"$(xdotool getwindowname "$win")\" through the machine's association"
+else
+  fail "start 北海道.pro: no window \"Mivora - 北海道\"; windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+fi
+"$WINESERVER" -k 2>/dev/null
+"$WINESERVER" -w 2>/dev/null
+"$WINE" "$pfwin\\uninstall.exe" /S /AllUsers
+"$WINESERVER" -w
+left=
+[ -e "$pf" ] && left="$left Program Files folder"
+[ -e "$common_menu" ] && left="$left common Start menu folder"
+reg_query "$machine_key" | grep -q REG_ && left="$left uninstall key"
+reg_query 'HKLM\Software\Classes\Mivora.Preset' | grep -q . && left="$left Mivora.Preset"
+[ -z "$left" ] && [ -f "$userdir/AVIF出力.pro" ] && pass "all users uninstalled; the user's folder stays" \
+  || fail "left after the all-users uninstall:$left; user folder: $(ls "$userdir" 2>&1 | tr '\n' ' ')"
 
 echo "== portable zip, folders from a preset"
 "$WINESERVER" -k 2>/dev/null
