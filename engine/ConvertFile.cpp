@@ -135,8 +135,9 @@ FileResult loadOne(
     clearFailureReason();
     if (s.modernSources) {
         // By content: a file whose name lies is read as what it is, or fails with the reason.
-        kit.setRawEmbeddedPreview(s.rawEmbeddedPreview);
-        source.reset(kit.loadPicture(sourcePath, hint, qRgb(s.resize.red, s.resize.green, s.resize.blue)));
+        LoadHint asked = hint;
+        asked.rawEmbeddedPreview = s.rawEmbeddedPreview;
+        source.reset(kit.loadPicture(sourcePath, asked, qRgb(s.resize.red, s.resize.green, s.resize.blue)));
     } else if (isJpeg)
         source.reset(kit.IKJpegFileLoad(sourcePath, hint));
     else if (isBmp)

@@ -22,6 +22,4 @@ struct DecodeRequest {
     LoadHint hint; // the size the caller will reduce to (see LoadHint), upright
     QRgb background = qRgb(255, 255, 255); // what transparent pixels are laid over
     qint64 maxBytes = ImageKit::kMaxDecodedBytes; // refused above this at 4 bytes a pixel
-    bool rawEmbeddedPreview
-        = false; // a camera RAW may give its own JPEG preview ([Mivora] RawEmbeddedPreview)
 };

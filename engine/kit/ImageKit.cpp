@@ -105,7 +105,6 @@ struct ImageKit::Table {
     std::unordered_map<ImageHandle, Entry> entries;
     ImageHandle lastId = 0;
     std::atomic<qint64> maxBytes { ImageKit::kMaxDecodedBytes };
-    std::atomic<bool> rawEmbeddedPreview { false };
 
     ImageHandle add(Entry e)
     {
@@ -173,7 +172,6 @@ ImageHandle ImageKit::load(const QString& path, const DecodeRequest& asked, cons
 {
     DecodeRequest request = asked;
     request.maxBytes = std::min<qint64>(request.maxBytes, d->maxBytes);
-    request.rawEmbeddedPreview = d->rawEmbeddedPreview;
     DecodedPicture p;
     if (!codec)
         p = decodeSourceFile(path, request);
@@ -207,11 +205,6 @@ QString ImageKit::IKLastError() const
 void ImageKit::setDecodeLimit(qint64 bytes)
 {
     d->maxBytes = std::min(bytes, kMaxDecodedBytes);
-}
-
-void ImageKit::setRawEmbeddedPreview(bool on)
-{
-    d->rawEmbeddedPreview = on;
 }
 
 ImageHandle ImageKit::IKCreateImage(int w, int h, int r, int g, int b)

@@ -81,6 +81,9 @@ struct LoadHint {
     // formula, and an RGB profile is converted to sRGB. loadPicture sets it; IKJpegFileLoad
     // keeps the formula and the pixels as stored.
     bool colourManaged = false;
+    // A camera RAW may answer with its own embedded JPEG when that covers minSizeFor's size
+    // ([Mivora] RawEmbeddedPreview).
+    bool rawEmbeddedPreview = false;
 };
 
 // Inclusive crop rectangle, as the resize geometry computes it.
@@ -193,8 +196,6 @@ public:
     // Lowers this kit's picture limit, for decoding and for every picture an operation makes
     // (the fuzz harness keeps pictures small, as the libraries' own fuzzers do).
     void setDecodeLimit(qint64 bytes);
-    // Camera RAWs may then be read from their embedded JPEG preview when it is large enough.
-    void setRawEmbeddedPreview(bool on);
 
 private:
     // One source row, or by content when codec is nullptr.

@@ -345,7 +345,7 @@ DecodedPicture decodeRawFile(const QString& path, const DecodeRequest& request)
     const QSize need = neededSize(request.hint, fullW, fullH);
     fillExif(raw.imgdata, r);
 
-    if (request.rawEmbeddedPreview && pictureFits(need.width(), need.height(), request.maxBytes)) {
+    if (request.hint.rawEmbeddedPreview && pictureFits(need.width(), need.height(), request.maxBytes)) {
         QImage preview = embeddedPreview(raw, request, need, fullW, fullH, orientation);
         if (!preview.isNull()) {
             r.fullWidth = fullW;

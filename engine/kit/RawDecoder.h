@@ -2,8 +2,8 @@
 // Camera RAW sources (DNG, CR2, CR3, NEF, ARW, RAF, ORF, RW2, PEF, SRW) developed with LibRaw:
 // the camera's white balance, sRGB, 8 bits, turned upright by the RAW's own orientation. When
 // the caller needs at most half the sensor's size, LibRaw's half-size development (one pixel a
-// Bayer quad, no demosaicing) stands in for shrink-on-load. With request.rawEmbeddedPreview the
-// camera's own JPEG preview is used instead when it is at least the size needed. The date,
+// Bayer quad, no demosaicing) stands in for shrink-on-load. With the hint's rawEmbeddedPreview
+// the camera's own JPEG preview is used instead when it is at least the size needed. The date,
 // camera and lens come from LibRaw's metadata as a small EXIF block.
 #include "DecodedPicture.h"
 

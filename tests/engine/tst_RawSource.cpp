@@ -326,15 +326,14 @@ void tst_RawSource::embeddedPreviewWhenLargeEnough()
     p.previewWidth = preview.width();
     p.previewHeight = preview.height();
     const QString path = write(QStringLiteral("preview.dng"), testutil::makeDng(p));
-    m_kit.setRawEmbeddedPreview(option);
     LoadHint hint;
+    hint.rawEmbeddedPreview = option;
     hint.minWidth = need.height(); // upright
     hint.minHeight = need.width();
     hint.reduceToMinSize = !need.isEmpty();
     QString error;
     ImageInfo info;
     const QImage image = load(path, hint, &error, &info);
-    m_kit.setRawEmbeddedPreview(false);
     QVERIFY2(!image.isNull(), qPrintable(error));
     QCOMPARE(QSize(info.photo.width, info.photo.height), QSize(128, 192));
     if (!need.isEmpty())
@@ -354,10 +353,10 @@ void tst_RawSource::cutPreviewStillDevelops()
     const QByteArray dng = testutil::makeDng(p);
     const QString path
         = write(QStringLiteral("cutpreview.dng"), dng.left(dng.size() - p.previewJpeg.size() / 2));
-    m_kit.setRawEmbeddedPreview(true);
+    LoadHint hint;
+    hint.rawEmbeddedPreview = true;
     QString error;
-    const QImage image = load(path, {}, &error);
-    m_kit.setRawEmbeddedPreview(false);
+    const QImage image = load(path, hint, &error);
     QVERIFY2(!image.isNull(), qPrintable(error));
     const QRgb white = meanAround(image, 1.0 / 6, 0.25, 3);
     QVERIFY2(channelDistance(white, qRgb(255, 255, 255)) <= 12, qPrintable(rgbText(white)));
