@@ -99,10 +99,8 @@ Transform transformFor(const QByteArray& icc, cmsUInt32Number inputFormat)
 {
     // A decoder converting row by row asks with the same bytes each time; holding a reference
     // keeps them alive, so the same data pointer means the same profile, and the lookup costs
-    // nothing however large the profile.
-    // Qt's thread storage rather than thread_local: MinGW's runtime frees a thread_local's
-    // storage before running its destructor as a worker ends (a crash at the end of runs on
-    // Windows).
+    // nothing however large the profile. Qt's thread storage rather than thread_local: MinGW's
+    // runtime frees a thread_local's storage before running its destructor as a worker ends.
     struct Last {
         QByteArray icc;
         cmsUInt32Number format = 0;
