@@ -18,9 +18,10 @@
 // the picture's border dropped and the rest renormalised, as the kit does. Decodes go through
 // libjpeg-turbo as the kit's do: the same scale choice (JpegScale), rows fed to the reducer as
 // they come.
-#include "../../engine/kit/AreaReducer.h"
 #include "../../engine/kit/JpegScale.h"
 #include "../../engine/kit/LanczosReducer.h"
+#include "../../tests/testutil/LanczosReference.h"
+#include "AreaReducer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,48 +117,6 @@ template <typename Reducer> QImage decodeReduced(const char* path, int num, int 
     return out;
 }
 
-double kernel(double x)
-{
-    x = std::fabs(x);
-    if (x < 1e-12)
-        return 1.0;
-    if (x >= 3.0)
-        return 0.0;
-    const double px = M_PI * x;
-    return 3.0 * std::sin(px) * std::sin(px / 3.0) / (px * px);
-}
-
-// One axis of a three-channel double picture: alongRows, lines x n to lines x m; otherwise
-// n rows of `lines` pixels to m rows.
-std::vector<double> lanczosAxis(const std::vector<double>& in, int n, int m, int lines, bool alongRows)
-{
-    std::vector<double> out(size_t(m) * lines * 3);
-    const double scale = double(n) / m, stretch = std::max(1.0, scale);
-    std::vector<std::pair<int, double>> taps;
-    for (int i = 0; i < m; ++i) {
-        const double c = (i + 0.5) * scale - 0.5;
-        taps.clear();
-        double sum = 0;
-        for (int k = int(std::floor(c - 3 * stretch)); k <= int(std::ceil(c + 3 * stretch)); ++k)
-            if (k >= 0 && k < n && kernel((k - c) / stretch) != 0) {
-                taps.emplace_back(k, kernel((k - c) / stretch));
-                sum += taps.back().second;
-            }
-        for (int l = 0; l < lines; ++l) {
-            double v[3] = { 0, 0, 0 };
-            for (const auto& [k, wt] : taps) {
-                const double* s = &in[(alongRows ? size_t(l) * n + k : size_t(k) * lines + l) * 3];
-                for (int ch = 0; ch < 3; ++ch)
-                    v[ch] += wt * s[ch];
-            }
-            double* d = &out[(alongRows ? size_t(l) * m + i : size_t(i) * lines + l) * 3];
-            for (int ch = 0; ch < 3; ++ch)
-                d[ch] = v[ch] / sum;
-        }
-    }
-    return out;
-}
-
 // Double-precision Lanczos-3, rounded to bytes only at the end (the reference) or not.
 std::vector<double> lanczosExact(const Picture& p, int w, int h)
 {
@@ -165,8 +124,8 @@ std::vector<double> lanczosExact(const Picture& p, int w, int h)
     for (size_t i = 0; i < size_t(p.w) * p.h; ++i)
         for (int ch = 0; ch < 3; ++ch)
             v[i * 3 + ch] = p.bgrx[i * 4 + 2 - ch];
-    const auto across = lanczosAxis(v, p.w, w, p.h, true);
-    auto both = lanczosAxis(across, p.h, h, w, false);
+    const auto across = lanczosref::filter(v, p.w, w, p.h, true);
+    auto both = lanczosref::filter(across, p.h, h, w, false);
     for (double& d : both)
         d = std::clamp(std::round(d), 0.0, 255.0);
     return both;

@@ -2,6 +2,7 @@
 
 #include "CHandle.h"
 #include "ExifCompactor.h"
+#include "ExifEntries.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -37,34 +38,10 @@ bool isTiffHeader(const QByteArray& block)
         || (t[0] == 'M' && t[1] == 'M' && t[2] == 0 && t[3] == 0x2A);
 }
 
-void removeTag(ExifContent* c, ExifTag tag)
-{
-    while (ExifEntry* e = exif_content_get_entry(c, tag))
-        exif_content_remove_entry(c, e);
-}
-
 void clearIfd(ExifContent* c)
 {
     while (c->count > 0)
         exif_content_remove_entry(c, c->entries[0]);
-}
-
-void setLong(ExifData* ed, ExifContent* c, ExifTag tag, int value)
-{
-    removeTag(c, tag);
-    ExifEntry* e = exif_entry_new();
-    if (!e)
-        return;
-    exif_content_add_entry(c, e);
-    exif_entry_unref(e); // the IFD holds it now
-    // libexif's default for these is a LONG of one component, laid out in the block's order.
-    exif_entry_initialize(e, tag);
-    if (e->format == EXIF_FORMAT_LONG && e->data && e->size >= 4)
-        exif_set_long(e->data, exif_data_get_byte_order(ed), ExifLong(value));
-    else if (e->format == EXIF_FORMAT_SHORT && e->data && e->size >= 2)
-        exif_set_short(e->data, exif_data_get_byte_order(ed), ExifShort(value));
-    else
-        exif_content_remove_entry(c, e);
 }
 
 void setOrientationUpright(ExifData* ed)
@@ -146,21 +123,21 @@ QByteArray rewriteExif(const QByteArray& block, int width, int height, MetadataP
     setOrientationUpright(ed.get());
     dropThumbnail(ed.get());
     for (ExifTag tag : kPixelTags)
-        removeTag(ifd0, tag);
+        removeExifTag(ifd0, tag);
     // Points into the old picture's pixels.
-    removeTag(exifIfd, EXIF_TAG_SUBJECT_AREA);
-    removeTag(exifIfd, EXIF_TAG_SUBJECT_LOCATION);
+    removeExifTag(exifIfd, EXIF_TAG_SUBJECT_AREA);
+    removeExifTag(exifIfd, EXIF_TAG_SUBJECT_LOCATION);
     // The camera's own notes hold their copies of the size, the orientation and previews, at
     // offsets into the old block that libexif does not follow when it moves them (an Olympus
     // note's equipment directory ends up pointing nowhere).
-    removeTag(exifIfd, EXIF_TAG_MAKER_NOTE);
-    removeTag(ed->ifd[EXIF_IFD_INTEROPERABILITY], kRelatedImageWidth);
-    removeTag(ed->ifd[EXIF_IFD_INTEROPERABILITY], kRelatedImageLength);
+    removeExifTag(exifIfd, EXIF_TAG_MAKER_NOTE);
+    removeExifTag(ed->ifd[EXIF_IFD_INTEROPERABILITY], kRelatedImageWidth);
+    removeExifTag(ed->ifd[EXIF_IFD_INTEROPERABILITY], kRelatedImageLength);
     if (policy == MetadataPolicy::WithoutLocation) {
         clearIfd(ed->ifd[EXIF_IFD_GPS]);
         // Either may hold a place too (XMP's photoshop:City, IPTC's location fields).
-        removeTag(ifd0, kXmp);
-        removeTag(ifd0, kIptc);
+        removeExifTag(ifd0, kXmp);
+        removeExifTag(ifd0, kIptc);
     }
     // The output is written with sRGB's profile: DCF's Adobe RGB statement (ColorSpace
     // "uncalibrated" with the index "R03") would make a reader that follows it take the sRGB
@@ -173,8 +150,8 @@ QByteArray rewriteExif(const QByteArray& block, int width, int height, MetadataP
     if (index && index->format == EXIF_FORMAT_ASCII && index->data && index->size >= 3
         && std::memcmp(index->data, "R03", 3) == 0)
         std::memcpy(index->data, "R98", 3);
-    setLong(ed.get(), exifIfd, EXIF_TAG_PIXEL_X_DIMENSION, width);
-    setLong(ed.get(), exifIfd, EXIF_TAG_PIXEL_Y_DIMENSION, height);
+    setExifInteger(ed.get(), exifIfd, EXIF_TAG_PIXEL_X_DIMENSION, width);
+    setExifInteger(ed.get(), exifIfd, EXIF_TAG_PIXEL_Y_DIMENSION, height);
 
     // Largest first, one at a time, so that everything that fits stays.
     QByteArray out = save(ed.get());

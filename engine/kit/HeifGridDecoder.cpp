@@ -1,5 +1,6 @@
 #include "HeifGridDecoder.h"
 
+#include "CHandle.h"
 #include "FailureReason.h"
 #include "KitLog.h"
 #include "LanczosReducer.h"
@@ -17,16 +18,6 @@ std::atomic<long> heifGridTilesDecoded { 0 };
 
 namespace
 {
-
-struct ContextDeleter {
-    void operator()(heif_context* c) const { heif_context_free(c); }
-};
-struct HandleDeleter {
-    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
-};
-struct ImageDeleter {
-    void operator()(heif_image* i) const { heif_image_release(i); }
-};
 
 std::uint32_t readU32(const uchar* p)
 {
@@ -146,7 +137,7 @@ QImage decodeTile(
         error = QCoreApplication::translate("HeifDecoder", "ﾀｲﾙ %1 のﾃﾞｰﾀが壊れています").arg(id);
         return {};
     }
-    std::unique_ptr<heif_context, ContextDeleter> ctx(heif_context_alloc());
+    CHandle<heif_context, heif_context_free> ctx(heif_context_alloc());
     if (!ctx) {
         error = outOfMemoryReason(grid.tileWidth, grid.tileHeight);
         return {};
@@ -160,7 +151,7 @@ QImage decodeTile(
     heif_image_handle* rawHandle = nullptr;
     if (e.code == heif_error_Ok)
         e = heif_context_get_primary_image_handle(ctx.get(), &rawHandle);
-    std::unique_ptr<heif_image_handle, HandleDeleter> handle(rawHandle);
+    CHandle<heif_image_handle, heif_image_handle_release> handle(rawHandle);
     heif_image* rawImage = nullptr;
     if (e.code == heif_error_Ok && handle) {
         if (heif_image_handle_get_luma_bits_per_pixel(handle.get()) != 8) {
@@ -169,7 +160,7 @@ QImage decodeTile(
         }
         e = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_444, nullptr);
     }
-    std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
+    CHandle<heif_image, heif_image_release> image(rawImage);
     if (e.code != heif_error_Ok || !image) {
         error = QCoreApplication::translate("HeifDecoder", "ﾀｲﾙ %1: %2")
                     .arg(id)

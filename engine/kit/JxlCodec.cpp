@@ -1,5 +1,6 @@
 #include "JxlCodec.h"
 
+#include "CHandle.h"
 #include "DecodeSteps.h"
 #include "ExifReader.h"
 #include "FailureReason.h"
@@ -17,16 +18,7 @@
 namespace
 {
 
-struct DecoderFree {
-    void operator()(JxlDecoder* d) const { JxlDecoderDestroy(d); }
-};
-struct EncoderFree {
-    void operator()(JxlEncoder* e) const { JxlEncoderDestroy(e); }
-};
-struct RunnerFree {
-    void operator()(void* r) const { JxlResizableParallelRunnerDestroy(r); }
-};
-using Runner = std::unique_ptr<void, RunnerFree>;
+using Runner = CHandle<void, JxlResizableParallelRunnerDestroy>;
 
 // A runner on all cores, or fewer for a small picture (libjxl's own suggestion).
 Runner makeRunner(qint64 w, qint64 h)
@@ -193,7 +185,7 @@ DecodedPicture decodeJxlFile(const QString& path, const DecodeRequest& request)
         return r;
     }
     const QByteArray bytes = file.readAll();
-    std::unique_ptr<JxlDecoder, DecoderFree> dec(JxlDecoderCreate(nullptr));
+    CHandle<JxlDecoder, JxlDecoderDestroy> dec(JxlDecoderCreate(nullptr));
     Runner runner(JxlResizableParallelRunnerCreate(nullptr));
     if (!dec || !runner
         || JxlDecoderSetParallelRunner(dec.get(), JxlResizableParallelRunner, runner.get()) != JXL_DEC_SUCCESS
@@ -346,7 +338,7 @@ QByteArray encodeJxl(
 {
     if (rgb32.isNull() || rgb32.format() != QImage::Format_RGB32)
         return {};
-    std::unique_ptr<JxlEncoder, EncoderFree> enc(JxlEncoderCreate(nullptr));
+    CHandle<JxlEncoder, JxlEncoderDestroy> enc(JxlEncoderCreate(nullptr));
     const Runner runner = makeRunner(rgb32.width(), rgb32.height());
     if (!enc || !runner
         || JxlEncoderSetParallelRunner(enc.get(), JxlResizableParallelRunner, runner.get())
@@ -415,7 +407,7 @@ QByteArray encodeJxl(
 
 QByteArray recompressJpegToJxl(const QByteArray& jpegFileBytes, int effort, QString* reason)
 {
-    std::unique_ptr<JxlEncoder, EncoderFree> enc(JxlEncoderCreate(nullptr));
+    CHandle<JxlEncoder, JxlEncoderDestroy> enc(JxlEncoderCreate(nullptr));
     // The size is not known before libjxl parses the JPEG; all cores.
     const Runner runner = makeRunner(1 << 16, 1 << 16);
     if (!enc || !runner

@@ -1,7 +1,8 @@
 #include "RawDecoder.h"
 
-#include "AreaReducer.h"
+#include "CHandle.h"
 #include "DecodeSteps.h"
+#include "ExifEntries.h"
 #include "ExifReader.h"
 #include "FailureReason.h"
 #include "JpegCodec.h"
@@ -62,10 +63,6 @@ struct RawProcessor {
         return raw->open_file(QFile::encodeName(path).constData());
 #endif
     }
-};
-
-struct ProcessedDeleter {
-    void operator()(libraw_processed_image_t* p) const { LibRaw::dcraw_clear_mem(p); }
 };
 
 enum class TiffLook { Picture, Dng, Other };
@@ -173,23 +170,13 @@ void addRational(ExifData* ed, ExifIfd ifd, ExifTag tag, double value, unsigned 
 
 void addShort(ExifData* ed, ExifIfd ifd, ExifTag tag, int value)
 {
-    if (value <= 0 || value > 65535)
-        return;
-    ExifEntry* e = exif_entry_new();
-    if (!e)
-        return;
-    exif_content_add_entry(ed->ifd[ifd], e);
-    exif_entry_initialize(e, tag);
-    if (e->format == EXIF_FORMAT_SHORT && e->data)
-        exif_set_short(e->data, exif_data_get_byte_order(ed), ExifShort(value));
-    else
-        exif_content_remove_entry(ed->ifd[ifd], e);
-    exif_entry_unref(e);
+    if (value > 0 && value <= 65535)
+        setExifInteger(ed, ed->ifd[ifd], tag, value);
 }
 
 QByteArray exifBlock(const libraw_data_t& d, const QByteArray& dateTime)
 {
-    std::unique_ptr<ExifData, decltype(&exif_data_unref)> ed(exif_data_new(), exif_data_unref);
+    CHandle<ExifData, exif_data_unref> ed(exif_data_new());
     if (!ed)
         return {};
     exif_data_set_byte_order(ed.get(), EXIF_BYTE_ORDER_INTEL);
@@ -392,7 +379,7 @@ DecodedPicture decodeRawFile(const QString& path, const DecodeRequest& request)
         return r;
     }
     int e = LIBRAW_SUCCESS;
-    std::unique_ptr<libraw_processed_image_t, ProcessedDeleter> image(raw.dcraw_make_mem_image(&e));
+    CHandle<libraw_processed_image_t, LibRaw::dcraw_clear_mem> image(raw.dcraw_make_mem_image(&e));
     if (!image || e != LIBRAW_SUCCESS) {
         r.error = librawReason(e != LIBRAW_SUCCESS ? e : LIBRAW_UNSUFFICIENT_MEMORY);
         return r;
